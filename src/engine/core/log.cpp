@@ -1,0 +1,119 @@
+#include "engine/core/log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+namespace engine {
+
+namespace detail {
+
+// Everything the log writes to, behind one lock: SDK callbacks log from their own threads.
+struct LogSinks {
+    std::mutex mutex;
+    bool toStderr = true;
+    std::FILE* file = nullptr;
+    std::vector<LogCapture*> captures;
+
+    static LogSinks& Get() {
+        // Never destroyed, so that lines logged while statics are torn down still have a home.
+        static LogSinks* sinks = new LogSinks;
+        return *sinks;
+    }
+
+    void Write(LogLevel level, std::string_view text) {
+        const char* prefix = level == LogLevel::Error     ? "[error] "
+                             : level == LogLevel::Warning ? "[warning] "
+                                                          : "";
+        std::lock_guard lock(mutex);
+        if (toStderr) std::fprintf(stderr, "%s%.*s\n", prefix, int(text.size()), text.data());
+        if (file) {
+            std::fprintf(file, "%s%.*s\n", prefix, int(text.size()), text.data());
+            // Flushed per line: the lines just before a crash are the ones worth reading.
+            std::fflush(file);
+        }
+        for (LogCapture* capture : captures)
+            capture->lines_.push_back({level, std::string(text)});
+    }
+
+    std::vector<LogLine> Lines(const LogCapture& capture) {
+        std::lock_guard lock(mutex);
+        return capture.lines_;
+    }
+
+    void Clear(LogCapture& capture) {
+        std::lock_guard lock(mutex);
+        capture.lines_.clear();
+    }
+};
+
+}  // namespace detail
+
+using detail::LogSinks;
+
+void Log(std::string_view text) {
+    LogSinks::Get().Write(LogLevel::Info, text);
+}
+void LogWarning(std::string_view text) {
+    LogSinks::Get().Write(LogLevel::Warning, text);
+}
+void LogError(std::string_view text) {
+    LogSinks::Get().Write(LogLevel::Error, text);
+}
+
+void SetLogToStderr(bool on) {
+    LogSinks& sinks = LogSinks::Get();
+    std::lock_guard lock(sinks.mutex);
+    sinks.toStderr = on;
+}
+
+void SetLogFile(const std::string& path) {
+    LogSinks& sinks = LogSinks::Get();
+    std::lock_guard lock(sinks.mutex);
+    if (sinks.file) std::fclose(sinks.file);
+    sinks.file = nullptr;
+    if (path.empty()) return;
+    sinks.file = std::fopen(path.c_str(), "w");
+    // Logging through Write would take the lock again; this one line goes to stderr directly.
+    if (!sinks.file) std::fprintf(stderr, "[error] Cannot open the log file %s\n", path.c_str());
+}
+
+LogCapture::LogCapture() {
+    LogSinks& sinks = LogSinks::Get();
+    std::lock_guard lock(sinks.mutex);
+    sinks.captures.push_back(this);
+}
+
+LogCapture::~LogCapture() {
+    LogSinks& sinks = LogSinks::Get();
+    std::lock_guard lock(sinks.mutex);
+    std::erase(sinks.captures, this);
+}
+
+std::vector<LogLine> LogCapture::Lines() const {
+    return LogSinks::Get().Lines(*this);
+}
+
+bool LogCapture::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
+
+bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
+    std::vector<LogLine> lines = Lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const LogLine& line) {
+        return line.level == level && line.text.find(fragment) != std::string::npos;
+    });
+}
+
+int LogCapture::Count(std::string_view fragment) const {
+    std::vector<LogLine> lines = Lines();
+    return int(std::count_if(lines.begin(), lines.end(), [&](const LogLine& line) {
+        return line.text.find(fragment) != std::string::npos;
+    }));
+}
+
+void LogCapture::Clear() {
+    LogSinks::Get().Clear(*this);
+}
+
+}  // namespace engine

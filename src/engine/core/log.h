@@ -1,0 +1,71 @@
+// The log: one line per message to stderr and to "log.txt" in the data directory.
+// Tests install a capture sink and read back what was logged.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/str.h"
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+void Log(std::string_view text);
+void LogWarning(std::string_view text);
+void LogError(std::string_view text);
+
+// Variadic forms: the arguments are joined with engine::Str.
+template <class A, class B, class... R>
+void Log(A&& a, B&& b, R&&... r) {
+    Log(std::string_view(Str(a, b, r...)));
+}
+template <class A, class B, class... R>
+void LogWarning(A&& a, B&& b, R&&... r) {
+    LogWarning(std::string_view(Str(a, b, r...)));
+}
+template <class A, class B, class... R>
+void LogError(A&& a, B&& b, R&&... r) {
+    LogError(std::string_view(Str(a, b, r...)));
+}
+
+// Where log lines go besides the capture sinks. Stderr is on by default; the file opens when a
+// path is given (the app gives <data dir>/log.txt) and is started afresh each run. Lines of
+// warnings and errors carry a "[warning] " or "[error] " prefix there.
+void SetLogToStderr(bool on);
+// Empty closes the file; a file that cannot be opened is reported on stderr and left closed.
+void SetLogFile(const std::string& path);
+
+namespace detail {
+struct LogSinks;
+}  // namespace detail
+
+// Records every line logged while it lives; for tests and tools. Several may be alive at once;
+// each sees the lines logged after its construction. Thread-safe.
+class LogCapture {
+  public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogLine> Lines() const;
+    // True when some captured line contains `fragment` (at `level`, when given).
+    bool Contains(std::string_view fragment) const;
+    bool Contains(LogLevel level, std::string_view fragment) const;
+    // How many captured lines contain `fragment`.
+    int Count(std::string_view fragment) const;
+    void Clear();
+
+  private:
+    friend struct detail::LogSinks;
+    std::vector<LogLine> lines_;  // guarded by the log's lock
+};
+
+}  // namespace engine

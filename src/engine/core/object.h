@@ -1,0 +1,334 @@
+// Scene objects and their components: the things a scene is made of.
+//
+// A GameObject has a name, a tag, an active flag, a Transform and components. Components get
+// the usual lifecycle calls from the frame loop: Awake when first active, OnEnable/OnDisable
+// with hierarchy activity, Start before their first Update, then Update/FixedUpdate/LateUpdate
+// every frame (only for components that override them), OnDestroy at destruction.
+// Destroy() is deferred to the end of the frame; DestroyImmediate() is immediate.
+// A Ref<T> is the way to keep hold of an object that may be destroyed: it reads as null after.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+class Collider;
+class Scene;
+namespace detail {
+struct DestroyQueue;
+struct ComponentLists;
+}  // namespace detail
+
+// [SECTION] Object and Ref
+
+// Shared between an object and every Ref to it; cleared when the object is destroyed.
+struct LifeToken {
+    bool alive = true;
+};
+
+class Object {
+  public:
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
+    bool IsAlive() const { return life_->alive; }
+
+  private:
+    std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
+};
+
+// A weak reference to an Object that reads as null once the target is destroyed.
+template <class T>
+class Ref {
+  public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) : ptr_(target), life_(target ? target->lifeToken() : nullptr) {}
+    template <class U>
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+    T* get() const { return life_ && life_->alive ? ptr_ : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+    void Reset() { *this = Ref(); }
+
+  private:
+    T* ptr_ = nullptr;
+    std::shared_ptr<LifeToken> life_;
+};
+
+// [SECTION] Transform
+
+class Transform {
+  public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+
+    Vec3 localPosition = Vec3::Zero();
+    Quat localRotation = Quat::Identity();
+    Vec3 localScale = Vec3::One();
+
+    Vec3 localEulerAngles() const { return localRotation.EulerAngles(); }
+    void SetLocalEulerAngles(Vec3 degrees) { localRotation = Quat::Euler(degrees); }
+
+    // World space, through the parent chain.
+    Mat4 localToWorldMatrix() const;
+    Vec3 position() const;
+    void SetPosition(Vec3 world);
+    Quat rotation() const;
+    void SetRotation(Quat world);
+    Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+    void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::Euler(degrees)); }
+    Vec3 lossyScale() const;
+    Vec3 forward() const { return engine::Rotate(rotation(), Vec3::Forward()); }
+    Vec3 right() const { return engine::Rotate(rotation(), Vec3::Right()); }
+    Vec3 up() const { return engine::Rotate(rotation(), Vec3::Up()); }
+    Vec3 TransformPoint(Vec3 local) const { return localToWorldMatrix().MultiplyPoint(local); }
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
+    void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
+    // Rotates by Euler degrees about the local axes.
+    void Rotate(Vec3 eulerDegrees) { localRotation = localRotation * Quat::Euler(eulerDegrees); }
+
+    // Hierarchy. SetParent keeps the world pose unless worldPositionStays is false.
+    Transform* parent() const { return parent_; }
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    // Finds a descendant by a "/"-separated path of child names ("Body/Head").
+    Transform* Find(std::string_view path) const;
+    Transform* root();
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling() { SetSiblingIndex(-1); }
+    bool IsChildOf(const Transform& ancestor) const;
+
+  private:
+    friend class GameObject;
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+// [SECTION] GameObject
+
+class GameObject : public Object {
+  public:
+    // Creates an object in the active scene (or under `parent`, in the parent's scene).
+    static GameObject* Create(std::string name, Transform* parent = nullptr);
+    ~GameObject() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    Scene* scene() const { return scene_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Finders over every loaded scene; only active objects are found.
+    static GameObject* Find(std::string_view name);
+    static GameObject* FindWithTag(std::string_view tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+    template <class T>
+    static T* FindObjectOfType(bool includeInactive = false);
+    template <class T>
+    static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+    // Every object of every loaded scene, roots before their children.
+    static std::vector<GameObject*> AllObjects();
+
+  private:
+    friend class Scene;
+    friend class Component;
+    friend class Transform;
+    friend void Destroy(Object*);
+    friend void DestroyImmediate(Object*);
+    friend void DontDestroyOnLoad(GameObject*);
+    friend struct detail::DestroyQueue;
+    explicit GameObject(std::string name);
+
+    Component* AttachComponent(std::unique_ptr<Component> component);
+    void RefreshActiveInHierarchy(bool parentActive);
+    void DestroyNow();
+    void MoveToScene(Scene* target);
+
+    Transform transform_{*this};
+    std::vector<std::unique_ptr<Component>> components_;
+    Scene* scene_ = nullptr;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroying_ = false;
+    bool destroyQueued_ = false;
+};
+
+// [SECTION] Component
+
+class Component : public Object {
+  public:
+    ~Component() override;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const { return gameObject_->transform(); }
+    const std::string& name() const { return gameObject_->name; }
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    bool isActiveAndEnabled() const { return enabled_ && gameObject_->activeInHierarchy(); }
+
+    // Timed routines owned by this component: they stop when it is destroyed or its object
+    // is deactivated. The first step runs inside StartRoutine.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle& handle);
+    void StopAllRoutines();
+
+    // Lifecycle, called by the engine.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    // The base versions of the per-frame calls take the component off the frame's lists,
+    // so only components that override them are visited.
+    virtual void Update();
+    virtual void FixedUpdate();
+    virtual void LateUpdate();
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+
+  protected:
+    Component() = default;
+
+  private:
+    friend class GameObject;
+    friend struct detail::ComponentLists;
+    friend void DestroyImmediate(Object*);
+    void SetActiveState(bool active);  // hierarchy activity changed or enable toggled
+    void RunAwake();
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;  // OnEnable called and not yet OnDisable
+    bool wantsUpdate_ = true, wantsFixedUpdate_ = true, wantsLateUpdate_ = true;
+    int listSlot_[3] = {-1, -1, -1};
+    bool startQueued_ = false;
+};
+
+// [SECTION] Lifetime
+
+// Destroys a GameObject (with its children) or a Component at the end of this frame.
+void Destroy(Object* object);
+void Destroy(const Ref<GameObject>& object);
+// Destroys it now. Do not call on an object whose method is running further up the stack.
+void DestroyImmediate(Object* object);
+// Keeps a root object (and its children) alive across scene loads.
+void DontDestroyOnLoad(GameObject* object);
+
+// [SECTION] Template definitions
+
+template <class T, class... Args>
+T* GameObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "AddComponent<T>: T must derive Component");
+    return static_cast<T*>(AttachComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (Transform* child : transform_.children()) {
+        if (auto* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !activeInHierarchy_) return out;
+    for (auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    for (Transform* child : transform_.children()) {
+        auto more = child->gameObject().GetComponentsInChildren<T>(includeInactive);
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const Transform* t = &transform_; t; t = t->parent()) {
+        if (auto* c = t->gameObject().GetComponent<T>()) return c;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::FindObjectOfType(bool includeInactive) {
+    for (GameObject* go : AllObjects()) {
+        if (!includeInactive && !go->activeInHierarchy()) continue;
+        if (auto* t = go->GetComponent<T>()) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive) {
+    std::vector<T*> out;
+    for (GameObject* go : AllObjects()) {
+        if (!includeInactive && !go->activeInHierarchy()) continue;
+        for (auto& c : go->components()) {
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+    }
+    return out;
+}
+
+}  // namespace engine

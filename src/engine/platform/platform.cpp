@@ -1,0 +1,200 @@
+#include "engine/platform/platform.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kAppFolder = "catwalk-crown";
+
+std::mutex dataDirMutex;
+std::string dataDir;        // empty: the per-user default
+bool dataDirReady = false;  // resolved and created
+
+std::atomic<bool> failBeforeRename{false};
+
+std::string ErrorText(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
+
+std::string DefaultDataDirectory() {
+    // XDG asks to ignore a relative XDG_DATA_HOME.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return Str(xdg, "/", kAppFolder);
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* user = getpwuid(getuid());
+        home = user ? user->pw_dir : nullptr;
+    }
+    if (!home || home[0] != '/') {
+        LogWarning("No home directory; keeping game data in ./", kAppFolder);
+        return kAppFolder;
+    }
+    return Str(home, "/.local/share/", kAppFolder);
+}
+
+// mkdir -p. Folders the game creates are private to the user.
+bool MakeDirectories(const std::string& dir) {
+    for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        std::string prefix = dir.substr(0, slash);
+        if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+            LogError("Cannot create the folder ", prefix, ": ", ErrorText(errno));
+            return false;
+        }
+        if (slash == std::string::npos) break;
+    }
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        LogError("Cannot use ", dir, " as a folder: it is not one");
+        return false;
+    }
+    return true;
+}
+
+std::string ParentDirectory(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        bytes.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+// Makes a rename inside `dir` durable. Some file systems cannot sync a folder; by then the new
+// file is already in place, so this only warns.
+void SyncDirectory(const std::string& dir) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0)
+        LogWarning("Cannot sync the folder ", dir, ": ", ErrorText(errno));
+    if (fd >= 0) close(fd);
+}
+
+}  // namespace
+
+const std::string& DataDirectory() {
+    std::lock_guard lock(dataDirMutex);
+    if (!dataDirReady) {
+        if (dataDir.empty()) dataDir = DefaultDataDirectory();
+        // A folder that cannot be made is reported here; the writes into it then fail and log.
+        MakeDirectories(dataDir);
+        dataDirReady = true;
+    }
+    return dataDir;
+}
+
+void SetDataDirectory(std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    std::lock_guard lock(dataDirMutex);
+    dataDir = std::move(dir);
+    dataDirReady = false;
+}
+
+std::string DataPath(std::string_view name) {
+    return Str(DataDirectory(), "/", name);
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(size_t(st.st_size));
+    char buf[16384];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buf, size_t(n));
+    }
+    close(fd);
+    return text;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
+    // A unique name per write: two writers of one file never share a temporary, and one left
+    // behind by a crash never blocks the next write.
+    std::string temp = path + ".tmp-XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        LogError("Cannot write ", path, ": cannot create a temporary file: ", ErrorText(errno));
+        return false;
+    }
+    bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
+    int err = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        err = errno;
+    }
+    if (!written) {
+        unlink(temp.c_str());
+        LogError("Cannot write ", path, ": ", ErrorText(err));
+        return false;
+    }
+    if (failBeforeRename) {
+        LogWarning("Stopped writing ", path, " before the rename (test hook); ", temp, " remains");
+        return false;
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        err = errno;
+        unlink(temp.c_str());
+        LogError("Cannot write ", path, ": cannot replace it: ", ErrorText(err));
+        return false;
+    }
+    SyncDirectory(ParentDirectory(path));
+    return true;
+}
+
+std::string KeepAside(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        LogError("Cannot keep ", path, " aside: ", ErrorText(errno));
+        return "";
+    }
+    for (int n = 1;; ++n) {
+        std::string aside = Str(path, ".corrupt-", n);
+        if (lstat(aside.c_str(), &st) == 0) continue;
+        if (errno != ENOENT || rename(path.c_str(), aside.c_str()) != 0) {
+            LogError("Cannot keep ", path, " aside as ", aside, ": ", ErrorText(errno));
+            return "";
+        }
+        return aside;
+    }
+}
+
+namespace detail {
+void SetAtomicWriteFailBeforeRename(bool fail) {
+    failBeforeRename = fail;
+}
+}  // namespace detail
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+// Files and folders of the running game: the per-user data directory and durable writes.
+// Every file the game writes goes through WriteFileAtomic, so a crash leaves either the old
+// or the new file, never a torn one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The per-user data directory ($XDG_DATA_HOME/catwalk-crown, else ~/.local/share/catwalk-crown).
+// SetDataDirectory overrides it (the app's --data-dir, the test harness); an empty one goes
+// back to the default. The directory and its parents are created on first use (a failure is
+// logged). Always ends without a slash. Set it before other threads start using it.
+const std::string& DataDirectory();
+void SetDataDirectory(std::string dir);
+// DataDirectory() + "/" + name.
+std::string DataPath(std::string_view name);
+
+// Whole-file read; nullopt when the file is missing or unreadable.
+std::optional<std::string> ReadFile(const std::string& path);
+// True for a regular file (a symbolic link to one counts).
+bool FileExists(const std::string& path);
+
+// Writes `bytes` to a temporary file beside `path`, flushes and fsyncs it, renames it over
+// `path` and fsyncs the directory. Returns false (and logs one line) on any failure, leaving
+// the old file untouched. The new file is readable by the user only. A folder that cannot be
+// synced after the rename is only warned about: the new content is in place by then.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// Keeps an unreadable file aside instead of overwriting it: renames `path` to
+// "<path>.corrupt-<n>" with the first free n and returns the new name ("" on failure).
+std::string KeepAside(const std::string& path);
+
+namespace detail {
+// Test hook: when set, WriteFileAtomic stops just before its rename, as a crash would: the
+// synced temporary file stays behind, the target keeps its old content, the call returns false.
+void SetAtomicWriteFailBeforeRename(bool fail);
+}  // namespace detail
+
+}  // namespace engine

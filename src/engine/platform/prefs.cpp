@@ -1,0 +1,176 @@
+#include "engine/platform/prefs.h"
+
+#include <nlohmann/json.hpp>
+
+#include <climits>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "engine/core/log.h"
+#include "engine/platform/platform.h"
+
+namespace engine {
+
+namespace {
+
+using Values = std::map<std::string, int, std::less<>>;
+
+struct Store {
+    std::mutex mutex;
+    bool loaded = false;
+    std::string path;  // where it was loaded from, and so where it saves
+    Values values;
+    bool dirty = false;
+    // A failed write waits for the next change before SaveIfDirty tries again.
+    bool retryBlocked = false;
+    // The file on disk could not be read nor kept aside: saving would destroy it.
+    bool keepOffDisk = false;
+};
+
+Store store;
+
+std::optional<int> IntOf(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        uint64_t v = value.get<uint64_t>();
+        if (v <= uint64_t(INT_MAX)) return int(v);
+    } else if (value.is_number_integer()) {
+        int64_t v = value.get<int64_t>();
+        if (v >= INT_MIN && v <= INT_MAX) return int(v);
+    }
+    return std::nullopt;
+}
+
+// The values of a well-formed file, or nullopt with `reason` set.
+std::optional<Values> Parse(const std::string& text, std::string& reason) {
+    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded()) {
+        reason = "not JSON";
+        return std::nullopt;
+    }
+    if (!json.is_object()) {
+        reason = "not a JSON object";
+        return std::nullopt;
+    }
+    Values values;
+    for (const auto& [key, value] : json.items()) {
+        std::optional<int> v = IntOf(value);
+        if (!v) {
+            reason = Str("the value of \"", key, "\" is not an int");
+            return std::nullopt;
+        }
+        values.emplace(key, *v);
+    }
+    return values;
+}
+
+void LoadLocked() {
+    store.path = DataPath(Prefs::kFileName);
+    store.values.clear();
+    store.loaded = true;
+    store.dirty = false;
+    store.retryBlocked = false;
+    store.keepOffDisk = false;
+
+    std::optional<std::string> text = ReadFile(store.path);
+    std::string reason = "cannot be read";
+    if (!text && !FileExists(store.path)) return;  // a first run
+    if (text) {
+        if (std::optional<Values> values = Parse(*text, reason)) {
+            store.values = std::move(*values);
+            return;
+        }
+    }
+    std::string aside = KeepAside(store.path);
+    if (aside.empty()) {
+        store.keepOffDisk = true;
+        LogError("The preference store ", store.path, " is unreadable (", reason,
+                 ") and could not be kept aside; starting empty and not saving over it");
+    } else {
+        LogError("The preference store ", store.path, " is unreadable (", reason,
+                 "); kept aside as ", aside, ", starting empty");
+    }
+}
+
+void EnsureLoadedLocked() {
+    if (!store.loaded) LoadLocked();
+}
+
+bool SaveLocked() {
+    store.retryBlocked = true;
+    if (store.keepOffDisk) {
+        LogError("Not saving the preference store over the unreadable ", store.path);
+        return false;
+    }
+    nlohmann::json json = nlohmann::json::object();
+    for (const auto& [key, value] : store.values)
+        json[key] = value;
+    // Keys that are not UTF-8 are written with replacement characters rather than throwing.
+    std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    if (!WriteFileAtomic(store.path, text)) return false;
+    store.dirty = false;
+    store.retryBlocked = false;
+    return true;
+}
+
+void MarkChangedLocked() {
+    store.dirty = true;
+    store.retryBlocked = false;
+}
+
+}  // namespace
+
+int Prefs::GetInt(std::string_view key, int defaultValue) {
+    std::lock_guard lock(store.mutex);
+    EnsureLoadedLocked();
+    auto it = store.values.find(key);
+    return it == store.values.end() ? defaultValue : it->second;
+}
+
+void Prefs::SetInt(std::string_view key, int value) {
+    std::lock_guard lock(store.mutex);
+    EnsureLoadedLocked();
+    auto it = store.values.find(key);
+    if (it == store.values.end()) {
+        store.values.emplace(std::string(key), value);
+    } else {
+        if (it->second == value) return;
+        it->second = value;
+    }
+    MarkChangedLocked();
+}
+
+bool Prefs::HasKey(std::string_view key) {
+    std::lock_guard lock(store.mutex);
+    EnsureLoadedLocked();
+    return store.values.contains(key);
+}
+
+void Prefs::DeleteKey(std::string_view key) {
+    std::lock_guard lock(store.mutex);
+    EnsureLoadedLocked();
+    auto it = store.values.find(key);
+    if (it == store.values.end()) return;
+    store.values.erase(it);
+    MarkChangedLocked();
+}
+
+bool Prefs::Save() {
+    std::lock_guard lock(store.mutex);
+    EnsureLoadedLocked();
+    return SaveLocked();
+}
+
+bool Prefs::SaveIfDirty() {
+    std::lock_guard lock(store.mutex);
+    if (!store.dirty) return true;
+    if (store.retryBlocked) return false;
+    return SaveLocked();
+}
+
+void Prefs::Reload() {
+    std::lock_guard lock(store.mutex);
+    LoadLocked();
+}
+
+}  // namespace engine

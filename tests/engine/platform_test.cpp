@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/prefs.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every test gets a fresh data directory and a store loaded from it.
+class PlatformTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/catwalk-platform-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        SetDataDirectory(dir);
+        Prefs::Reload();
+    }
+    void TearDown() override {
+        detail::SetAtomicWriteFailBeforeRename(false);
+        std::error_code ignored;
+        fs::permissions(dir + "/locked", fs::perms::owner_all, ignored);  // a failed test's
+        fs::remove_all(dir, ignored);
+    }
+
+    // Names in the data directory, sorted.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Written without the code under test.
+    static void Put(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    std::string dir;
+};
+
+// Restores an environment variable when it goes out of scope.
+class EnvVar {
+  public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value, 1);
+    }
+    ~EnvVar() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// [SECTION] Data directory and files
+
+TEST_F(PlatformTest, DataDirectoryIsCreatedWithItsParents) {
+    SetDataDirectory(dir + "/a/b//");
+    EXPECT_EQ(DataDirectory(), dir + "/a/b");
+    EXPECT_TRUE(fs::is_directory(dir + "/a/b"));
+    EXPECT_EQ(DataPath("save.json"), dir + "/a/b/save.json");
+}
+
+TEST_F(PlatformTest, DefaultDataDirectoryFollowsXdg) {
+    EnvVar home("HOME", (dir + "/home").c_str());
+    {
+        EnvVar xdg("XDG_DATA_HOME", (dir + "/xdg").c_str());
+        SetDataDirectory("");
+        EXPECT_EQ(DataDirectory(), dir + "/xdg/catwalk-crown");
+        EXPECT_TRUE(fs::is_directory(DataDirectory()));
+    }
+    // A relative XDG_DATA_HOME is ignored.
+    EnvVar xdg("XDG_DATA_HOME", "relative/data");
+    SetDataDirectory("");
+    EXPECT_EQ(DataDirectory(), dir + "/home/.local/share/catwalk-crown");
+    EXPECT_TRUE(fs::is_directory(DataDirectory()));
+}
+
+TEST_F(PlatformTest, ReadFileReturnsExactBytes) {
+    const std::string path = dir + "/blob.bin";
+    EXPECT_FALSE(ReadFile(path));
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(FileExists(dir));
+
+    std::string bytes(100000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 % 256);
+    ASSERT_TRUE(WriteFileAtomic(path, bytes));
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_EQ(ReadFile(path), bytes);
+    ASSERT_TRUE(WriteFileAtomic(path, ""));
+    EXPECT_EQ(ReadFile(path), "");
+}
+
+TEST_F(PlatformTest, AtomicWriteReplacesContentAndLeavesNoTemporary) {
+    const std::string path = dir + "/save.json";
+    ASSERT_TRUE(WriteFileAtomic(path, "old"));
+    ASSERT_TRUE(WriteFileAtomic(path, "new"));
+    EXPECT_EQ(ReadFile(path), "new");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"save.json"});
+}
+
+TEST_F(PlatformTest, WriteStoppedBeforeRenameKeepsOldFile) {
+    const std::string path = dir + "/save.json";
+    ASSERT_TRUE(WriteFileAtomic(path, "old"));
+
+    detail::SetAtomicWriteFailBeforeRename(true);
+    EXPECT_FALSE(WriteFileAtomic(path, "new"));
+    EXPECT_EQ(ReadFile(path), "old");
+
+    // The temporary the "crash" left behind does not block the next write.
+    detail::SetAtomicWriteFailBeforeRename(false);
+    EXPECT_TRUE(WriteFileAtomic(path, "newer"));
+    EXPECT_EQ(ReadFile(path), "newer");
+}
+
+TEST_F(PlatformTest, FailedWriteLogsOneLineAndLeavesNoTemporary) {
+    fs::create_directory(dir + "/taken");
+    std::vector<std::string> targets = {dir + "/missing/save.json", dir + "/taken"};
+    // Permissions do not stop root.
+    if (geteuid() != 0) {
+        fs::create_directory(dir + "/locked");
+        Put(dir + "/locked/save.json", "old");
+        chmod((dir + "/locked").c_str(), 0500);
+        targets.push_back(dir + "/locked/save.json");
+    }
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        LogCapture capture;
+        EXPECT_FALSE(WriteFileAtomic(target, "new"));
+        EXPECT_EQ(capture.Count(target), 1);
+        EXPECT_TRUE(capture.Contains(LogLevel::Error, target));
+    }
+    std::vector<std::string> expected = {"taken"};
+    if (geteuid() != 0) {
+        expected = {"locked", "taken"};
+        chmod((dir + "/locked").c_str(), 0700);
+        EXPECT_EQ(ReadFile(dir + "/locked/save.json"), "old");
+    }
+    EXPECT_EQ(Entries(), expected);
+    EXPECT_TRUE(fs::is_empty(dir + "/taken"));
+}
+
+TEST_F(PlatformTest, KeepAsideTakesFirstFreeNumber) {
+    const std::string path = dir + "/profile.json";
+    Put(path, "first");
+    EXPECT_EQ(KeepAside(path), path + ".corrupt-1");
+    EXPECT_FALSE(FileExists(path));
+    Put(path, "second");
+    EXPECT_EQ(KeepAside(path), path + ".corrupt-2");
+    fs::remove(path + ".corrupt-1");
+    Put(path, "third");
+    EXPECT_EQ(KeepAside(path), path + ".corrupt-1");
+    EXPECT_EQ(ReadFile(path + ".corrupt-1"), "third");
+    EXPECT_EQ(ReadFile(path + ".corrupt-2"), "second");
+
+    LogCapture capture;
+    EXPECT_EQ(KeepAside(path), "");
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, path));
+}
+
+// [SECTION] Prefs
+
+TEST_F(PlatformTest, PrefsStartEmptyWithoutWritingAnything) {
+    EXPECT_FALSE(Prefs::HasKey("music"));
+    EXPECT_EQ(Prefs::GetInt("music"), 0);
+    EXPECT_EQ(Prefs::GetInt("music", 7), 7);
+    EXPECT_TRUE(Prefs::SaveIfDirty());
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(PlatformTest, PrefsRoundTripThroughFile) {
+    Prefs::SetInt("music", 1);
+    Prefs::SetInt("level", -5);
+    Prefs::SetInt("gone", 3);
+    Prefs::DeleteKey("gone");
+    EXPECT_FALSE(Prefs::HasKey("gone"));
+    ASSERT_TRUE(Prefs::Save());
+
+    Prefs::SetInt("music", 99);  // never saved
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("music"), 1);
+    EXPECT_EQ(Prefs::GetInt("level"), -5);
+    EXPECT_FALSE(Prefs::HasKey("gone"));
+
+    Prefs::DeleteKey("music");
+    ASSERT_TRUE(Prefs::Save());
+    Prefs::Reload();
+    EXPECT_FALSE(Prefs::HasKey("music"));
+    EXPECT_TRUE(Prefs::HasKey("level"));
+
+    // A file written by hand with the int extremes reads back exactly.
+    Put(dir + "/prefs.json", R"({"min": -2147483648, "max": 2147483647})");
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("min"), INT_MIN);
+    EXPECT_EQ(Prefs::GetInt("max"), INT_MAX);
+    EXPECT_FALSE(Prefs::HasKey("level"));
+}
+
+TEST_F(PlatformTest, PrefsSaveIfDirtyWritesOnlyChanges) {
+    const std::string path = dir + "/prefs.json";
+    Prefs::SetInt("sound", 1);
+    ASSERT_TRUE(Prefs::SaveIfDirty());
+    EXPECT_TRUE(FileExists(path));
+
+    fs::remove(path);
+    EXPECT_TRUE(Prefs::SaveIfDirty());
+    Prefs::SetInt("sound", 1);  // same value: nothing changed
+    EXPECT_TRUE(Prefs::SaveIfDirty());
+    EXPECT_FALSE(FileExists(path));
+
+    Prefs::SetInt("sound", 0);
+    EXPECT_TRUE(Prefs::SaveIfDirty());
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("sound", 5), 0);
+}
+
+TEST_F(PlatformTest, PrefsFailedSaveRetriesOnTheNextChange) {
+    Prefs::SetInt("sound", 1);
+    fs::remove_all(dir);  // the folder vanished under the game
+
+    LogCapture capture;
+    EXPECT_FALSE(Prefs::SaveIfDirty());
+    EXPECT_FALSE(Prefs::SaveIfDirty());
+    EXPECT_EQ(capture.Count("prefs.json"), 1);
+
+    Prefs::SetInt("sound", 2);
+    EXPECT_FALSE(Prefs::SaveIfDirty());
+    EXPECT_EQ(capture.Count("prefs.json"), 2);
+
+    fs::create_directory(dir);
+    EXPECT_FALSE(Prefs::SaveIfDirty());  // still waiting for a change
+    EXPECT_TRUE(Prefs::Save());
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("sound"), 2);
+}
+
+TEST_F(PlatformTest, CorruptPrefsAreKeptAsideAndReported) {
+    struct Case {
+        const char* what;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"music\": 1"},
+        {"empty", ""},
+        {"not an object", "[1, 2]"},
+        {"fraction", R"({"music": 1.5})"},
+        {"string", R"({"music": "1"})"},
+        {"above int", R"({"music": 2147483648})"},
+        {"below int", R"({"music": -2147483649})"},
+    };
+    const std::string path = dir + "/prefs.json";
+    const std::string aside = path + ".corrupt-1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(path, c.bytes);
+        LogCapture capture;
+        Prefs::Reload();
+        EXPECT_TRUE(capture.Contains(LogLevel::Error, path));
+        EXPECT_FALSE(Prefs::HasKey("music"));
+        EXPECT_EQ(ReadFile(aside), c.bytes);
+
+        // The next save writes a fresh file and leaves the kept one alone.
+        Prefs::SetInt("music", 4);
+        ASSERT_TRUE(Prefs::Save());
+        Prefs::Reload();
+        EXPECT_EQ(Prefs::GetInt("music"), 4);
+        EXPECT_EQ(ReadFile(aside), c.bytes);
+        fs::remove(aside);
+    }
+}
+
+}  // namespace
+}  // namespace engine
