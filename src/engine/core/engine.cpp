@@ -78,6 +78,7 @@ void RunFixedSteps() {
         Time::fixedTime += Time::fixedDeltaTime;
         ++Time::fixedStepCount;
         lists.Run(detail::ComponentLists::kFixedUpdate);
+        detail::PhysicsStep();
         detail::ResumeRoutines(detail::WaitKind::FixedStep);
     }
     if (s.fixedAccumulator > Time::fixedDeltaTime) s.fixedAccumulator = 0;
@@ -92,6 +93,7 @@ void RunFrame(double realSeconds) {
     LoopState& s = Loop();
 
     // 1. Platform events: input, focus (app pause/resume) and quit, before anything reads them.
+    detail::BeginInputFrame();
     if (s.platform) s.platform->PollEvents();
     AdvanceTime(realSeconds);
     DeliverAppEvents();
@@ -99,18 +101,22 @@ void RunFrame(double realSeconds) {
     // Components enabled since the last frame get Start before their first step of any kind.
     lists.RunPendingStarts();
 
-    // 2. Fixed steps on scaled time: FixedUpdate, then the fixed waits.
+    // 2. Fixed steps on scaled time: FixedUpdate, physics (movers, triggers), fixed waits.
     RunFixedSteps();
 
-    // 3. Finished asset loads reach their callbacks, then Update, then the routines whose
-    //    wait is over: a routine sees the state that this frame's Update produced.
+    // 3. Finished asset loads and UI pointer events reach their listeners, then Update, then
+    //    the routines whose wait is over: a routine sees what this frame's Update produced.
     detail::DeliverAssetLoads();
+    detail::DispatchUIEvents();
     lists.RunPendingStarts();
     lists.Run(detail::ComponentLists::kUpdate);
     detail::ResumeRoutines(detail::WaitKind::NextFrame);
 
-    // 4. Tweens on scaled or unscaled time.
+    // 4-5. Tweens, then animators: an animated rig node ends the frame in its clip's pose.
     detail::UpdateTweens();
+    detail::UpdateAnimators();
+    detail::UpdateParticles();
+    detail::UpdateAudio();
 
     // 6. LateUpdate sees final poses (cameras follow here).
     lists.Run(detail::ComponentLists::kLateUpdate);
@@ -153,6 +159,7 @@ void Shutdown() {
     detail::ComponentLists::Get().Clear();
     detail::ShutdownTweens();
     detail::ShutdownAssets();
+    detail::ShutdownAudio();
     Application::focusChanged.Clear();
     Application::quitting.Clear();
 }

@@ -4,9 +4,17 @@
 
 namespace engine::detail {
 
+void BeginInputFrame();    // input: forget last frame's presses and releases
+void DispatchUIEvents();   // ui: pointer events go to the topmost interactable node
+void PhysicsStep();        // physics: movers, then trigger enter/exit, in each fixed step
 void DeliverAssetLoads();  // assets: completions reach their callbacks on the main thread
 void UpdateTweens();       // tween: advance every live tween
+void UpdateAnimators();    // anim: advance animators and pose their rigs
+void UpdateParticles();    // particles: simulate live particle systems
+void UpdateAudio();        // audio: retire finished voices
+
 void ShutdownTweens();
 void ShutdownAssets();
+void ShutdownAudio();
 
 }  // namespace engine::detail

@@ -1,0 +1,6 @@
+#include "engine/core/frame_hooks.h"
+
+namespace engine::detail {
+void UpdateAudio() {}
+void ShutdownAudio() {}
+}  // namespace engine::detail
