@@ -1,6 +1,266 @@
-#include "engine/core/frame_hooks.h"
+#include "engine/assets/assets.h"
 
-namespace engine::detail {
-void DeliverAssetLoads() {}
-void ShutdownAssets() {}
-}  // namespace engine::detail
+#include <algorithm>
+#include <cassert>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/prefab.h"
+#include "engine/core/frame_hooks.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/platform/platform.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+using detail::AssetRequest;
+using nlohmann::json;
+
+JsonAsset::JsonAsset(nlohmann::json value)
+    : json_(std::make_unique<nlohmann::json>(std::move(value))) {}
+JsonAsset::~JsonAsset() = default;
+
+namespace {
+
+// [SECTION] State
+
+struct AssetState {
+    std::string contentRoot = CATWALK_CONTENT_DIR;
+    std::map<std::type_index, detail::ErasedLoader> loaders;
+    // Loaded assets by type and resolved path, for as long as someone holds them.
+    std::map<std::pair<std::type_index, std::string>, std::weak_ptr<const void>> cache;
+    // Requests not yet completed, in the order they were made (so by request frame too).
+    std::vector<std::shared_ptr<AssetRequest>> pending;
+    std::string loadError;  // the reason a loader gave while it runs
+};
+
+// Parses JSON text; on failure reports the parser's message as the load error.
+std::optional<json> ParseJson(const std::string& bytes) {
+    try {
+        return json::parse(bytes);
+    } catch (const json::parse_error& e) {
+        // Drop the "[json.exception.parse_error.101] " prefix: the rest says where and why.
+        std::string_view what = e.what();
+        size_t end = what.find("] ");
+        Assets::ReportLoadError(std::string(end == what.npos ? what : what.substr(end + 2)));
+        return std::nullopt;
+    }
+}
+
+AssetState MakeState() {
+    AssetState s;
+    s.loaders[typeid(TextAsset)] = [](const std::string&, const std::string& bytes) {
+        return std::make_shared<TextAsset>(TextAsset{bytes});
+    };
+    s.loaders[typeid(JsonAsset)] = [](const std::string&,
+                                      const std::string& bytes) -> std::shared_ptr<JsonAsset> {
+        auto doc = ParseJson(bytes);
+        return doc ? std::make_shared<JsonAsset>(std::move(*doc)) : nullptr;
+    };
+    s.loaders[typeid(Prefab)] = [](const std::string& path,
+                                   const std::string& bytes) -> std::shared_ptr<Prefab> {
+        auto doc = ParseJson(bytes);
+        if (!doc) return nullptr;
+        // Instances are called as the asset: "Map/Map_1.prefab" makes "Map_1".
+        std::string error;
+        auto prefab = Prefab::FromJson(fs::path(path).stem().string(), *doc, error);
+        if (!prefab) Assets::ReportLoadError(error);
+        return prefab;
+    };
+    return s;
+}
+
+AssetState& State() {
+    static AssetState s = MakeState();
+    return s;
+}
+
+// [SECTION] Reading
+
+// An address as log lines show it: quoted, with control characters escaped.
+std::string Quoted(std::string_view address) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (char c : address) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7f) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+bool IsInside(const fs::path& target, const fs::path& root) {
+    auto [r, t] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+    return r == root.end();
+}
+
+// The bytes of the file at `path`, or nullopt after logging why.
+std::optional<std::string> ReadContent(std::string_view address, const std::string& path) {
+    if (!FileExists(path)) {
+        LogError("Assets: cannot load ", Quoted(address), ": no such file");
+        return std::nullopt;
+    }
+    auto bytes = ReadFile(path);
+    if (!bytes) LogError("Assets: cannot load ", Quoted(address), ": the file cannot be read");
+    return bytes;
+}
+
+// Reads and parses one request's asset, or hands out the one already held. Null after logging
+// exactly one line.
+std::shared_ptr<const void> LoadNow(const AssetRequest& request) {
+    AssetState& s = State();
+    auto path = Assets::Resolve(request.address);
+    if (!path) return nullptr;
+    auto key = std::make_pair(request.type, *path);
+    if (auto it = s.cache.find(key); it != s.cache.end()) {
+        if (auto held = it->second.lock()) return held;
+    }
+    auto loader = s.loaders.find(request.type);
+    if (loader == s.loaders.end()) {
+        LogError("Assets: cannot load ", Quoted(request.address), ": no loader for its type");
+        return nullptr;
+    }
+    auto bytes = ReadContent(request.address, *path);
+    if (!bytes) return nullptr;
+
+    s.loadError.clear();
+    std::shared_ptr<const void> asset;
+    // Loaders come from other modules; whatever they throw ends here as a failed load.
+    try {
+        asset = loader->second(*path, *bytes);
+    } catch (const std::exception& e) {
+        asset = nullptr;
+        s.loadError = e.what();
+    }
+    if (!asset) {
+        LogError("Assets: cannot load ", Quoted(request.address), ": ",
+                 s.loadError.empty() ? std::string("its data is not valid") : s.loadError);
+        return nullptr;
+    }
+    s.cache[key] = asset;
+    return asset;
+}
+
+}  // namespace
+
+// [SECTION] Assets
+
+void Assets::SetContentRoot(std::string path) {
+    State().contentRoot = std::move(path);
+}
+
+const std::string& Assets::ContentRoot() {
+    return State().contentRoot;
+}
+
+std::optional<std::string> Assets::Resolve(std::string_view address) {
+    auto reject = [address](std::string_view why) -> std::optional<std::string> {
+        LogError("Assets: rejected address ", Quoted(address), ": ", why);
+        return std::nullopt;
+    };
+    if (address.empty()) return reject("it is empty");
+    if (address.find('\0') != address.npos) return reject("it contains a NUL character");
+    if (address.find('\\') != address.npos) return reject("it contains a backslash");
+    if (address.front() == '/') return reject("it is an absolute path");
+    fs::path relative(address);
+    for (const fs::path& part : relative) {
+        if (part == "..") return reject("it has a \"..\" component");
+    }
+
+    // Symbolic links may point anywhere: compare where the address really leads.
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(State().contentRoot, ec);
+    if (ec) return reject(Str("the content folder cannot be resolved: ", ec.message()));
+    if (!root.has_filename()) root = root.parent_path();
+    fs::path full = root / relative.lexically_normal();
+    fs::path target = fs::weakly_canonical(full, ec);
+    if (ec) return reject(Str("it cannot be resolved: ", ec.message()));
+    if (!IsInside(target, root)) return reject("it leads outside the content folder");
+    return full.string();
+}
+
+void Assets::ReportLoadError(std::string reason) {
+    State().loadError = std::move(reason);
+}
+
+std::optional<std::string> Assets::LoadSettingsText(std::string_view address) {
+    auto path = Resolve(address);
+    if (!path) return std::nullopt;
+    return ReadContent(address, *path);
+}
+
+// [SECTION] Requests and delivery
+
+namespace detail {
+
+std::shared_ptr<AssetRequest> RequestLoad(std::type_index type, std::string address) {
+    assert(State().loaders.count(type) &&
+           "Assets::LoadAsync<T>: no loader for T; call Assets::RegisterLoader<T> first");
+    auto request = std::make_shared<AssetRequest>(std::move(address), type, Time::frameCount);
+    State().pending.push_back(request);
+    return request;
+}
+
+void AddCompletion(const std::shared_ptr<AssetRequest>& request,
+                   std::function<void(const std::shared_ptr<AssetRequest>&)> fn) {
+    if (!request) {
+        assert(!"AssetHandle::Completed on an empty handle: keep the handle LoadAsync returned");
+        return;
+    }
+    if (request->status != AsyncStatus::None) {
+        fn(request);
+    } else {
+        request->waiting.push_back(std::move(fn));
+    }
+}
+
+void AddLoader(std::type_index type, ErasedLoader loader) {
+    State().loaders[type] = std::move(loader);
+}
+
+void DeliverAssetLoads() {
+    AssetState& s = State();
+    std::erase_if(s.cache, [](const auto& entry) { return entry.second.expired(); });
+
+    // Only requests from earlier frames: one made earlier in this frame, or by a callback
+    // below, waits for the next frame, so a load never completes in the frame it was asked for.
+    auto firstLater = std::find_if(s.pending.begin(), s.pending.end(), [](const auto& r) {
+        return r->requestFrame >= Time::frameCount;
+    });
+    std::vector<std::shared_ptr<AssetRequest>> due(std::make_move_iterator(s.pending.begin()),
+                                                   std::make_move_iterator(firstLater));
+    s.pending.erase(s.pending.begin(), firstLater);
+
+    for (const auto& request : due) {
+        request->result = LoadNow(*request);
+        request->status = request->result ? AsyncStatus::Succeeded : AsyncStatus::Failed;
+        auto waiting = std::move(request->waiting);
+        request->waiting.clear();
+        for (auto& fn : waiting)
+            fn(request);
+    }
+}
+
+// Pending loads are dropped without completing: their callbacks belong to objects that are
+// gone. Loaders and the content root stay for the next start.
+void ShutdownAssets() {
+    AssetState& s = State();
+    s.pending.clear();
+    s.cache.clear();
+    s.loadError.clear();
+}
+
+}  // namespace detail
+
+}  // namespace engine

@@ -26,14 +26,14 @@ struct TextAsset {
 
 // A parsed JSON document.
 class JsonAsset {
-public:
+  public:
     explicit JsonAsset(nlohmann::json value);
     ~JsonAsset();
     JsonAsset(const JsonAsset&) = delete;
     JsonAsset& operator=(const JsonAsset&) = delete;
     const nlohmann::json& json() const { return *json_; }
 
-private:
+  private:
     std::unique_ptr<nlohmann::json> json_;
 };
 
@@ -44,9 +44,11 @@ enum class AsyncStatus { None, Succeeded, Failed };
 namespace detail {
 // One load request, shared by every copy of its handle and by the queue until it completes.
 struct AssetRequest {
+    AssetRequest(std::string a, std::type_index t, int64_t frame)
+        : address(std::move(a)), type(t), requestFrame(frame) {}
     std::string address;
     std::type_index type;
-    int64_t requestFrame = 0;
+    int64_t requestFrame;
     AsyncStatus status = AsyncStatus::None;
     std::shared_ptr<const void> result;  // a T when status is Succeeded
     std::vector<std::function<void(const std::shared_ptr<AssetRequest>&)>> waiting;
@@ -63,7 +65,7 @@ void AddLoader(std::type_index type, ErasedLoader loader);
 // or released) has status None and no result.
 template <class T>
 class AssetHandle {
-public:
+  public:
     AssetHandle() = default;
     explicit AssetHandle(std::shared_ptr<detail::AssetRequest> request)
         : request_(std::move(request)) {}
@@ -88,21 +90,22 @@ public:
     // nobody holds it (through a handle or a Result pointer).
     void Release() { request_.reset(); }
 
-private:
+  private:
     std::shared_ptr<detail::AssetRequest> request_;
 };
 
 // [SECTION] Assets
 
 class Assets {
-public:
+  public:
     // Where addresses point into. Defaults to the game's content folder (CATWALK_CONTENT_DIR).
     static void SetContentRoot(std::string path);
     static const std::string& ContentRoot();
 
-    // The absolute path of `address` inside the content root, or nullopt (with one line logged
-    // naming the address) for an empty or absolute address, a ".." component, a backslash, a
-    // NUL, or one whose target (symbolic links followed) lies outside the content root.
+    // The absolute path of `address` inside the content root (the root's real path joined with
+    // the normalised address), or nullopt (with one line logged naming the address) for an empty
+    // or absolute address, a ".." component, a backslash, a NUL, or one whose target (symbolic
+    // links followed) lies outside the content root.
     static std::optional<std::string> Resolve(std::string_view address);
 
     // Requests `address` as a T. The file is read and parsed when the frame loop delivers loads,
@@ -116,15 +119,13 @@ public:
 
     // Teaches the asset system to read a T. The loader gets the resolved path and the file's bytes
     // and returns the asset, or null when the bytes are not a valid T; it logs nothing itself
-    // (the asset system logs the one failure line) but may say why with ReportLoadError. A later
+    // (the asset system logs the one failure line) but may say why with ReportLoadError. An
+    // exception escaping it fails the load the same way, its message as the reason. A later
     // registration for the same T replaces the earlier one. Loaders stay across engine restarts.
     template <class T>
     static void RegisterLoader(
         std::function<std::shared_ptr<T>(const std::string& path, const std::string& bytes)> fn) {
-        detail::AddLoader(std::type_index(typeid(T)),
-                          [fn = std::move(fn)](const std::string& path, const std::string& bytes) {
-                              return std::shared_ptr<const void>(fn(path, bytes));
-                          });
+        detail::AddLoader(std::type_index(typeid(T)), std::move(fn));
     }
     // Called by a loader about to return null: `reason` ends the line logged for the failure.
     static void ReportLoadError(std::string reason);
@@ -144,9 +145,10 @@ const std::string& AssetHandle<T>::address() const {
 
 template <class T>
 void AssetHandle<T>::Completed(std::function<void(const AssetHandle&)> fn) {
-    detail::AddCompletion(request_, [fn = std::move(fn)](const std::shared_ptr<detail::AssetRequest>& request) {
-        fn(AssetHandle(request));
-    });
+    detail::AddCompletion(
+        request_, [fn = std::move(fn)](const std::shared_ptr<detail::AssetRequest>& request) {
+            fn(AssetHandle(request));
+        });
 }
 
 }  // namespace engine

@@ -39,19 +39,16 @@ struct PrefabNode {
 };
 
 class Prefab {
-public:
+  public:
     // Reads a prefab document. `name` is what instances are called (the asset's file name
     // without extension). Null when the document is malformed, with `error` saying where.
     static std::shared_ptr<Prefab> FromJson(std::string name, const nlohmann::json& doc,
                                             std::string& error);
-    // The same from the document's text.
-    static std::shared_ptr<Prefab> Parse(std::string name, std::string_view text,
-                                         std::string& error);
 
     const std::string& name() const { return name_; }
     const PrefabNode& root() const { return root_; }
 
-private:
+  private:
     std::string name_;
     PrefabNode root_;
 };
@@ -59,7 +56,7 @@ private:
 // [SECTION] Component types readable from data
 
 class ComponentRegistry {
-public:
+  public:
     // Adds the component(s) of a prefab entry to `object` and fills them from `fields`.
     using Reader = std::function<void(GameObject& object, const nlohmann::json& fields)>;
     // Registers the reader of "type"; a later registration replaces it. Registrations stay

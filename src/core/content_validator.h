@@ -1,0 +1,23 @@
+// Checks the shipped content before the game relies on it: every catalogue loads, the counts,
+// ranges and indexes the game expects hold, every id fits the profile's arrays, and every
+// address a catalogue names (or the game builds from catalogue numbers) is a safe relative
+// path to a file that exists under the content root. `--validate-content` runs it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/catalogue_loader.h"
+
+// Every problem of the content under `contentRoot`, loader problems first; empty when clean.
+std::vector<ContentProblem> ValidateContent(const std::string& contentRoot);
+
+// Prints each problem to stdout as "<file>: <field>: <message>" ("<file>: <message>" for a
+// whole file) and then one summary line. Returns the exit status: 0 when clean, 1 otherwise.
+int RunValidateContent(const std::string& contentRoot);
+
+// An address is safe when it is a non-empty relative path with "/" separators that never
+// steps outside its root: no leading "/", no drive letter, no backslash, no "." or ".."
+// component, no empty component.
+bool IsSafeAddress(std::string_view address);

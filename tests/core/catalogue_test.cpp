@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/catalogue_loader.h"
+#include "core/content_validator.h"
+#include "engine/core/log.h"
+
+namespace {
+
+const std::string kBrokenRoot = std::string(CATWALK_TEST_FIXTURES) + "/broken_content";
+
+std::string Describe(const std::vector<ContentProblem>& problems) {
+    std::string out;
+    for (const ContentProblem& p : problems)
+        out += p.file + ": " + p.field + ": " + p.message + "\n";
+    return out;
+}
+
+const ContentProblem* FindProblem(const std::vector<ContentProblem>& problems,
+                                  const std::string& file, const std::string& field) {
+    for (const ContentProblem& p : problems) {
+        if (p.file == file && p.field == field) return &p;
+    }
+    return nullptr;
+}
+
+TEST(ContentValidator, ShippedContentHasNoProblems) {
+    std::vector<ContentProblem> problems = ValidateContent(DefaultContentRoot());
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
+
+    testing::internal::CaptureStdout();
+    int status = RunValidateContent(DefaultContentRoot());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("no problems"), std::string::npos) << out;
+}
+
+TEST(ContentValidator, BrokenFixtureNamesEachProblem) {
+    struct Case {
+        std::string file, field, messagePart;
+    };
+    const std::string topics = "Catalogue/Topics.json";
+    const std::vector<Case> cases = {
+        {topics, "topics[0].topicIcon", "\"..\""},
+        {topics, "topics[0].topicItem[0].itemPath[1]", "\"..\""},
+        {topics, "topics[0].topicItem[0].itemPath[2]", "absolute"},
+        {topics, "topics[0].topicItem[0].itemPath[3]", "not found"},
+        {topics, "topics[0].topicItem[1].whatIsItem", "not a WhatIsItem"},
+        {topics, "topics[0].topicItem[1].itemPath", "4 item addresses"},
+        {topics, "topics[0].topicItem", "6 topic items"},
+        {topics, "topics[0].topicUnlock", "true or false"},
+        {topics, "fixedTopics[1]", "1-based"},
+        {topics, "unlockTopic[0]", "1-based"},
+        {"Catalogue/Maps.json", "topicInMap[0].topicInMap[1]", "0-based"},
+        {"Catalogue/Models.json", "modelData[0].modelType", "not a ModelType"},
+        {"Catalogue/Models.json", "modelData", "at least 4 models"},
+        {"Catalogue/Reactions.json", "", "missing"},
+        {"Catalogue/Customize.json", "", "missing"},
+    };
+    std::vector<ContentProblem> problems = ValidateContent(kBrokenRoot);
+    for (const Case& c : cases) {
+        const ContentProblem* p = FindProblem(problems, c.file, c.field);
+        if (!p) {
+            ADD_FAILURE() << "no problem at " << c.file << ": " << c.field << "\n"
+                          << Describe(problems);
+            continue;
+        }
+        EXPECT_NE(p->message.find(c.messagePart), std::string::npos)
+            << c.field << ": " << p->message;
+    }
+    // The valid entries of the same fixture are not reported.
+    for (const char* good :
+         {"topics[0].topicImage", "topics[0].topicItem[0].itemPath[0]", "topicInMap[0]",
+          "topicInMap[0].mapImg", "lables[Hair].prefab", "lables[Hair]"}) {
+        for (const ContentProblem& p : problems) {
+            EXPECT_NE(p.field, good) << p.file << ": " << p.message;
+        }
+    }
+
+    testing::internal::CaptureStdout();
+    int status = RunValidateContent(kBrokenRoot);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("Catalogue/Topics.json: fixedTopics[1]: topic number 2"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Catalogue/Customize.json: missing"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::to_string(problems.size()) + " problems"), std::string::npos) << out;
+}
+
+TEST(CatalogueLoader, BadFieldIsLoggedAndTheRestIsRead) {
+    engine::LogCapture log;
+    TopicData data = LoadTopicData(kBrokenRoot);
+    EXPECT_EQ(log.Count("Catalogue/Topics.json: topics[0].topicItem[1].whatIsItem: "), 1);
+    EXPECT_EQ(log.Count("Catalogue/Topics.json: topics[0].topicUnlock: "), 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Catalogue/Reactions.json"));
+    ASSERT_EQ(data.topics.size(), 1u);
+    EXPECT_EQ(data.topics[0].topicName, "Tiny Topic");
+    ASSERT_EQ(data.topics[0].topicItem.size(), 2u);
+    EXPECT_EQ(data.topics[0].topicItem[0].whatIsItem, WhatIsItem::Hair);
+    EXPECT_EQ(data.topics[0].topicItem[0].itemPath[0], "Hair/hair_ok.prefab");
+    EXPECT_EQ(LableFor(data, WhatIsItem::Hair), "Lables/lable_Hair.prefab");
+    EXPECT_EQ(LableFor(data, WhatIsItem::Hat), "");
+    ASSERT_EQ(data.topicInMap.size(), 1u);
+    EXPECT_EQ(data.topicInMap[0].name, "Testville");
+}
+
+TEST(CatalogueIndex, NumbersAndIndexesAtTheirBounds) {
+    TopicData data;
+    data.topics.resize(3);
+    data.topics[0].topicName = "A";
+    data.topics[1].topicName = "B";
+    data.topics[2].topicName = "C";
+    data.fixedTopics = {3, 1, 2, 2, 1};
+    data.unlockTopic = {2, 3};
+    data.topicInMap.resize(2);
+    data.topicInMap[0].name = "M1";
+    data.topicInMap[1].name = "M2";
+
+    auto topicName = [](const Topic* t) { return t ? t->topicName : std::string("none"); };
+    auto mapName = [](const MapData* m) { return m ? m->name : std::string("none"); };
+    struct Case {
+        std::string what, got, expected;
+    };
+    const std::vector<Case> cases = {
+        {"topic number 1", topicName(FindTopicByNumber(data, 1)), "A"},
+        {"topic number 3", topicName(FindTopicByNumber(data, 3)), "C"},
+        {"topic number 0", topicName(FindTopicByNumber(data, 0)), "none"},
+        {"topic number 4", topicName(FindTopicByNumber(data, 4)), "none"},
+        {"topic index 0", topicName(FindTopic(data, 0)), "A"},
+        {"topic index 3", topicName(FindTopic(data, 3)), "none"},
+        {"topic index -1", topicName(FindTopic(data, -1)), "none"},
+        {"play 1", topicName(FixedTopicForPlay(data, 1)), "C"},
+        {"play 5", topicName(FixedTopicForPlay(data, 5)), "A"},
+        {"play 0", topicName(FixedTopicForPlay(data, 0)), "none"},
+        {"play 6", topicName(FixedTopicForPlay(data, 6)), "none"},
+        {"unlock 0", std::to_string(UnlockTopicIndex(data, 0)), "1"},
+        {"unlock 1", std::to_string(UnlockTopicIndex(data, 1)), "2"},
+        {"unlock 2", std::to_string(UnlockTopicIndex(data, 2)), "-1"},
+        {"map 1", mapName(FindMap(data, 1)), "M1"},
+        {"map 2", mapName(FindMap(data, 2)), "M2"},
+        {"map 3", mapName(FindMap(data, 3)), "none"},
+        {"map 0", mapName(FindMap(data, 0)), "none"},
+        {"map address", MapAddress(3), "Map/Map_3.prefab"},
+        {"foot effect", EffectAddress(EffectType::Foot, 2), "FootEffect/ef_2.prefab"},
+        {"blink effect", EffectAddress(EffectType::Blink, 0), "BlinkEffect/ef_0.prefab"},
+        {"road piece", RoadAddress(1), "Road/Road_01.prefab"},
+        {"sky piece", SkyAddress(6), "Sky/Sky_06.prefab"},
+        {"item name", ItemNameFromAddress("Hat/beach_straw_cap.prefab"), "beach_straw_cap"},
+        {"item name, no folder", ItemNameFromAddress("beach_straw_cap.prefab"), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.what;
+}
+
+TEST(ContentValidator, SafeAddresses) {
+    struct Case {
+        const char* address;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"Sprites/NameTag/tag_03.png", true},
+        {"..hidden/x.png", true},
+        {"", false},
+        {"../x.png", false},
+        {"Map/../../x", false},
+        {"Map/..", false},
+        {"/etc/hosts", false},
+        {"C:/x.png", false},
+        {"Map\\x.prefab", false},
+        {"Map//x.prefab", false},
+        {"./Map/x.prefab", false},
+        {"Map/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSafeAddress(c.address), c.safe) << c.address;
+}
+
+}  // namespace

@@ -1,0 +1,536 @@
+#!/usr/bin/env python3
+"""Writes Catwalk Crown's authored catalogues and the placeholder assets they address.
+
+Usage: tools/gen_content.py [--out CONTENT_DIR]      (default: the repo's content/)
+
+Output is deterministic: running it twice writes the same bytes. Catalogues go to
+content/Catalogue/*.json (one JSON object per file, members named as the record fields,
+enumerations as their numbers; see src/core/catalogue_loader.h). Every address a catalogue
+names, and every address the game builds from catalogue numbers, gets a file:
+
+  *.prefab  JSON template tree: {"name": str, "children": [node, ...], "components": []};
+            a child node has the same shape. Item templates are "<Slot>/<itemName>.prefab"
+            and their "name" is the item's inventory name. Shoes carry one child holding the
+            left and the right shoe; effect-slot items carry one child for the particles.
+  *.mat     JSON material: {"name": str, "color": [r, g, b, a]} with components in 0..1.
+  *.png     4 x 4 solid-colour RGBA picture.
+  *.wav     16-bit mono PCM at 11025 Hz: a soft sine tone with fades (music: a slow
+            three-note arpeggio).
+
+Only the Python 3 standard library is used.
+"""
+
+import argparse
+import colorsys
+import hashlib
+import json
+import math
+import os
+import struct
+import zlib
+
+# ---------------------------------------------------------------------------------------------
+# Enumerations (numeric values are stored in the catalogues)
+
+SLOTS = ["FullDress", "Shirt", "Skirt", "Hair", "Glass", "Shoe", "Hat", "Neck", "Wing", "Effect"]
+SLOT = {name: i for i, name in enumerate(SLOTS)}
+MODEL_FREE, MODEL_RUBY, MODEL_ADS = 0, 1, 2
+EFFECT_TYPES = ["Body", "Blink", "Foot"]
+REWARD_RUBY, REWARD_ITEM, REWARD_EFFECT = 0, 1, 2
+CLIP_NAMES = [
+    "ButtonClick", "Top1", "Top2", "Lose", "TimeUp", "AddRuby", "UnlockNewMap",
+    "UnlockNewConcept", "UnlockNameTag", "EquipItem", "Gorgeous", "Perfect", "Stunning",
+    "Wonderful", "Amazing", "Attractive", "Elegant", "Great", "Cool", "Good", "Nice", "Pretty",
+    "Fine", "NotBad", "Wow", "UpgradeLike", "UpgradeRuby",
+]
+CLIP = {name: i for i, name in enumerate(CLIP_NAMES)}
+
+# ---------------------------------------------------------------------------------------------
+# Content: topics with one (slot, four items in rising worth) pair per choosing round
+
+TOPICS = [
+    ("beach", "Summer Beach", 0.13, [
+        ("Hat", ["straw_cap", "bucket_hat", "sun_visor", "giant_sunhat"]),
+        ("Glass", ["round_shades", "sport_shades", "heart_shades", "starfish_shades"]),
+        ("FullDress", ["striped_swimsuit", "sarong_dress", "ruffle_swimsuit", "seashell_gown"]),
+        ("Hair", ["wet_bob", "beach_waves", "flower_braid", "mermaid_locks"]),
+        ("Shoe", ["flip_flops", "jelly_sandals", "cork_wedges", "seashell_heels"]),
+        ("Effect", ["sea_spray", "bubble_trail", "sunbeam_glow", "wave_splash"]),
+    ]),
+    ("gala", "Gala Night", 0.78, [
+        ("FullDress", ["satin_slip", "velvet_gown", "sequin_mermaid", "diamond_ballgown"]),
+        ("Hair", ["sleek_bun", "hollywood_curls", "crystal_updo", "tiara_chignon"]),
+        ("Neck", ["silver_chain", "pearl_strand", "ruby_pendant", "diamond_riviere"]),
+        ("Glass", ["clear_frames", "cat_eye_frames", "gold_lorgnette", "jeweled_masquerade"]),
+        ("Shoe", ["black_pumps", "satin_heels", "glitter_stilettos", "crystal_slippers"]),
+        ("Wing", ["organza_wings", "swan_wings", "peacock_wings", "firebird_wings"]),
+    ]),
+    ("street", "Street Style", 0.55, [
+        ("Shirt", ["graphic_tee", "denim_jacket", "oversized_hoodie", "neon_bomber"]),
+        ("Skirt", ["cargo_shorts", "ripped_jeans", "plaid_mini", "holographic_skirt"]),
+        ("Hat", ["beanie", "snapback", "bucket_hat", "designer_cap"]),
+        ("Glass", ["wire_frames", "shield_shades", "visor_shades", "led_shades"]),
+        ("Shoe", ["canvas_sneakers", "high_tops", "chunky_trainers", "gold_sneakers"]),
+        ("Hair", ["messy_bun", "space_buns", "box_braids", "neon_braids"]),
+    ]),
+    ("office", "Office Chic", 0.60, [
+        ("Shirt", ["plain_blouse", "silk_blouse", "tailored_blazer", "power_suit_jacket"]),
+        ("Skirt", ["pleated_skirt", "pencil_skirt", "wide_trousers", "designer_pencil"]),
+        ("Glass", ["reading_glasses", "tortoise_frames", "gold_rims", "smart_glasses"]),
+        ("Hair", ["low_ponytail", "neat_bob", "french_twist", "executive_waves"]),
+        ("Shoe", ["ballet_flats", "loafers", "slingbacks", "red_sole_heels"]),
+        ("Neck", ["lanyard", "silk_scarf", "pearl_necklace", "gold_collar"]),
+    ]),
+    ("fairy", "Fairy Tale", 0.85, [
+        ("FullDress", ["peasant_dress", "flower_frock", "rose_gown", "starlight_gown"]),
+        ("Hair", ["braided_crown", "tower_braid", "rose_waves", "starry_tresses"]),
+        ("Wing", ["paper_wings", "butterfly_wings", "dragonfly_wings", "pixie_glow_wings"]),
+        ("Hat", ["flower_wreath", "pointy_hennin", "silver_tiara", "enchanted_crown"]),
+        ("Shoe", ["wooden_clogs", "ribbon_flats", "glass_slippers", "moonbeam_heels"]),
+        ("Effect", ["firefly_swirl", "petal_drift", "star_sparkle", "fairy_dust_storm"]),
+    ]),
+    ("rock", "Rock Star", 0.0, [
+        ("Shirt", ["band_tee", "studded_vest", "leather_jacket", "flame_jacket"]),
+        ("Skirt", ["torn_leggings", "tartan_kilt", "leather_pants", "chain_skirt"]),
+        ("Hair", ["spiky_crop", "mohawk", "rocker_mullet", "electric_shag"]),
+        ("Glass", ["aviators", "round_rock_shades", "star_shades", "flame_shades"]),
+        ("Shoe", ["combat_boots", "studded_boots", "platform_boots", "guitar_heels"]),
+        ("Neck", ["chain_choker", "spike_collar", "pick_pendant", "diamond_skull_chain"]),
+    ]),
+    ("winter", "Winter Wonderland", 0.52, [
+        ("FullDress", ["knit_dress", "puffer_dress", "fur_trim_dress", "ice_queen_gown"]),
+        ("Hat", ["bobble_hat", "earmuffs", "fur_hat", "snowflake_crown"]),
+        ("Glass", ["snow_goggles", "frosted_shades", "mirror_goggles", "crystal_frost_shades"]),
+        ("Shoe", ["snow_boots", "fur_boots", "ice_skates", "crystal_boots"]),
+        ("Wing", ["snow_angel_wings", "frost_wings", "aurora_wings", "blizzard_wings"]),
+        ("Effect", ["snowfall", "frost_mist", "diamond_dust", "aurora_swirl"]),
+    ]),
+    ("disco", "Retro Disco", 0.92, [
+        ("Shirt", ["ruffle_shirt", "sequin_top", "halter_top", "mirrorball_top"]),
+        ("Skirt", ["flare_pants", "velvet_bellbottoms", "lame_shorts", "glitter_flares"]),
+        ("Hair", ["feathered_hair", "afro_puff", "big_curls", "glitter_afro"]),
+        ("Glass", ["tinted_squares", "oversized_rounds", "rainbow_shades", "mirrorball_shades"]),
+        ("Shoe", ["platform_shoes", "roller_skates", "glitter_platforms", "light_up_platforms"]),
+        ("Neck", ["peace_pendant", "bead_layers", "gold_medallion", "mirror_chain"]),
+    ]),
+    ("garden", "Garden Party", 0.30, [
+        ("FullDress", ["gingham_dress", "floral_sundress", "tea_dress", "rose_garden_gown"]),
+        ("Hat", ["sun_bonnet", "floppy_hat", "flower_fascinator", "peacock_fascinator"]),
+        ("Glass", ["lemon_shades", "daisy_shades", "butterfly_shades", "rose_gold_shades"]),
+        ("Shoe", ["garden_wellies", "espadrilles", "bow_heels", "flower_heels"]),
+        ("Wing", ["leaf_wings", "bumblebee_wings", "monarch_wings", "blossom_wings"]),
+        ("Hair", ["loose_waves", "daisy_braid", "ribbon_curls", "blossom_updo"]),
+    ]),
+    ("space", "Space Explorer", 0.68, [
+        ("FullDress", ["flight_suit", "silver_jumpsuit", "nebula_dress", "galaxy_gown"]),
+        ("Hat", ["antenna_headband", "astronaut_helmet", "orbit_halo", "comet_crown"]),
+        ("Glass", ["visor", "hologram_visor", "star_map_shades", "supernova_shades"]),
+        ("Shoe", ["moon_boots", "magnet_boots", "rocket_boots", "stardust_heels"]),
+        ("Wing", ["solar_panels", "jet_pack", "comet_wings", "galaxy_wings"]),
+        ("Effect", ["orbit_rings", "meteor_shower", "nebula_cloud", "supernova_burst"]),
+    ]),
+    ("idol", "Pop Idol", 0.90, [
+        ("Shirt", ["crop_top", "sequin_jacket", "stage_top", "spotlight_jacket"]),
+        ("Skirt", ["tennis_skirt", "pleated_mini", "sparkle_shorts", "stage_tutu"]),
+        ("Hair", ["twin_tails", "pastel_bob", "rainbow_ponytail", "starlight_waves"]),
+        ("Hat", ["cat_ear_headband", "pastel_beret", "heart_headset", "star_tiara"]),
+        ("Shoe", ["ankle_boots", "platform_sneakers", "glitter_boots", "star_heels"]),
+        ("Effect", ["confetti", "light_sticks", "heart_burst", "fireworks"]),
+    ]),
+    ("royal", "Royal Ball", 0.12, [
+        ("FullDress", ["velvet_cape_dress", "brocade_gown", "crinoline_gown", "coronation_gown"]),
+        ("Hair", ["ringlets", "crown_braid", "pearl_updo", "royal_cascade"]),
+        ("Hat", ["ribbon_headband", "jeweled_comb", "silver_tiara", "imperial_crown"]),
+        ("Glass", ["monocle", "lorgnette", "gold_mask", "jeweled_mask"]),
+        ("Shoe", ["satin_slippers", "buckle_heels", "pearl_heels", "golden_slippers"]),
+        ("Wing", ["lace_wings", "gilded_wings", "phoenix_wings", "royal_swan_wings"]),
+    ]),
+]
+
+# Runway maps: (city, 0-based topic indexes the map unlocks).
+MAPS = [
+    ("Paris", [0, 1, 2]),
+    ("Milan", [3, 4]),
+    ("New York", [5, 6]),
+    ("Tokyo", [7, 8]),
+    ("London", [9, 10]),
+    ("Seoul", [11]),
+]
+FIXED_TOPICS = [1, 2, 3, 1, 2]  # 1-based topic numbers of plays 1 to 5
+UNLOCK_TOPIC = [4, 6, 8, 10, 12, 5, 7, 9, 11]  # 1-based, in the order wins unlock them
+
+# Reaction tiers: 0 for score 5, 1 for 3 and 4, 2 for 2, 3 for 1.
+REACTION_TIERS = [
+    ["Gorgeous", "Perfect", "Stunning", "Amazing"],
+    ["Wonderful", "Attractive", "Elegant", "Great"],
+    ["Cool", "Good", "Nice", "Pretty"],
+    ["Fine", "NotBad", "Wow"],
+]
+
+# Models in id order: (name, unlock type, skin tone index, hue). Ids 0-2 are owned at start.
+MODELS = [
+    ("Ava", MODEL_FREE, 0, 0.95), ("Bella", MODEL_FREE, 2, 0.58), ("Chloe", MODEL_FREE, 4, 0.33),
+    ("Daisy", MODEL_RUBY, 1, 0.15), ("Emma", MODEL_RUBY, 3, 0.75), ("Fiona", MODEL_RUBY, 5, 0.05),
+    ("Gigi", MODEL_RUBY, 0, 0.45), ("Hana", MODEL_RUBY, 2, 0.88), ("Iris", MODEL_ADS, 4, 0.70),
+    ("Jade", MODEL_ADS, 1, 0.40), ("Kiki", MODEL_ADS, 3, 0.10), ("Luna", MODEL_ADS, 5, 0.65),
+]
+SKIN_TONES = [
+    (0.99, 0.86, 0.74), (0.95, 0.78, 0.62), (0.87, 0.67, 0.50),
+    (0.74, 0.53, 0.37), (0.55, 0.38, 0.26), (0.38, 0.26, 0.18),
+]
+
+# Cosmetic effects per type, id = position; claimFrom names the reward that grants one.
+EFFECTS = {
+    "Body": ["Sparkle Aura", "Heart Cloud", "Rose Petals", "Star Dust", "Butterflies",
+             "Golden Glow"],
+    "Blink": ["Twinkle", "Wink Star", "Lash Glitter", "Heart Eyes", "Rainbow Flash",
+              "Diamond Gleam"],
+    "Foot": ["Flower Steps", "Glitter Trail", "Bubble Steps", "Music Notes", "Fire Steps",
+             "Crown Prints"],
+}
+CLAIM_FROM = {("Body", 4): "Daily Reward", ("Blink", 5): "Online Reward",
+              ("Foot", 5): "Achievements"}
+
+WIN_ANIMS = ["Blow a Kiss", "Spin Twirl", "Victory Pose", "Hair Flip", "Royal Curtsy",
+             "Crown Dance"]
+WALK_ANIMS = ["Classic Catwalk", "Sassy Strut", "Runway Glide", "Bouncy Step", "Diva Sway",
+              "Power Walk"]
+
+RANK_COUNT = 12  # one name tag per award: first visit, five milestones, a second climb
+
+# ---------------------------------------------------------------------------------------------
+# Placeholder asset writers
+
+
+class Writer:
+    def __init__(self, root):
+        self.root = root
+        self.sizes = {}  # address -> bytes written
+
+    def write(self, address, data):
+        path = os.path.join(self.root, *address.split("/"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        self.sizes[address] = len(data)
+        return address
+
+    def json(self, address, value):
+        text = json.dumps(value, indent=2, ensure_ascii=False) + "\n"
+        return self.write(address, text.encode("utf-8"))
+
+    def prefab(self, address, name, children=()):
+        return self.json(address, node(name, children))
+
+    def material(self, address, rgb):
+        name = address.rsplit("/", 1)[-1].split(".")[0]
+        return self.json(address, {"name": name, "color": [round(c, 3) for c in rgb] + [1.0]})
+
+    def png(self, address, rgb):
+        return self.write(address, png_bytes(rgb))
+
+    def wav(self, address, samples):
+        return self.write(address, wav_bytes(samples))
+
+
+def node(name, children=()):
+    return {"name": name, "children": list(children), "components": []}
+
+
+def png_bytes(rgb, size=4):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    pixel = bytes(int(round(c * 255)) for c in rgb) + b"\xff"
+    raw = b"".join(b"\x00" + pixel * size for _ in range(size))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+RATE = 11025
+
+
+def tone(freqs, seconds, volume=0.18):
+    """Samples of the notes in `freqs` played one after another, each faded in and out."""
+    out = []
+    per_note = int(RATE * seconds / len(freqs))
+    fade = max(1, per_note // 5)
+    for f in freqs:
+        for i in range(per_note):
+            envelope = min(1.0, i / fade, (per_note - 1 - i) / fade)
+            out.append(volume * envelope * math.sin(2 * math.pi * f * i / RATE))
+    return out
+
+
+def wav_bytes(samples):
+    data = b"".join(struct.pack("<h", int(max(-1.0, min(1.0, s)) * 32767)) for s in samples)
+    fmt = struct.pack("<HHIIHH", 1, 1, RATE, RATE * 2, 2, 16)
+    return (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE" +
+            b"fmt " + struct.pack("<I", len(fmt)) + fmt +
+            b"data" + struct.pack("<I", len(data)) + data)
+
+
+def colour(hue, light=0.6, sat=0.65):
+    return colorsys.hls_to_rgb(hue % 1.0, light, sat)
+
+
+def name_hue(name):
+    return hashlib.md5(name.encode("utf-8")).digest()[0] / 255.0
+
+
+# ---------------------------------------------------------------------------------------------
+# Catalogue builders
+
+
+def item_reward_ruby(amount):
+    return {"whatIsReward": REWARD_RUBY, "ruby": amount}
+
+
+def build(root):
+    w = Writer(root)
+    items = {}  # item name -> (address, icon, topic name)
+
+    # Item templates and their icons: card p of each round is worth more than card p - 1,
+    # so the icons get brighter and richer along the round.
+    topics = []
+    for index, (key, title, hue, rounds) in enumerate(TOPICS):
+        topic_items = []
+        for slot, words in rounds:
+            paths = []
+            for tier, word in enumerate(words):
+                name = f"{key}_{word}"
+                address = f"{slot}/{name}.prefab"
+                if slot == "Shoe":
+                    children = [node("shoes", [node("shoe_left"), node("shoe_right")])]
+                elif slot == "Effect":
+                    children = [node("particles")]
+                else:
+                    children = []
+                w.prefab(address, name, children)
+                icon = w.png(f"Sprites/Items/{name}.png",
+                             colour(hue + 0.04 * tier, 0.45 + 0.1 * tier, 0.4 + 0.15 * tier))
+                items[name] = (address, icon, title)
+                paths.append(address)
+            topic_items.append({"whatIsItem": SLOT[slot], "itemPath": paths})
+        topics.append({
+            "topicName": title,
+            "topicID": index,
+            "topicUnlock": False,
+            "topicImage": w.png(f"Sprites/Topics/{key}.png", colour(hue, 0.55)),
+            "topicIcon": w.png(f"Sprites/Topics/{key}_icon.png", colour(hue, 0.7)),
+            "topicItem": topic_items,
+        })
+
+    lables = []
+    for slot in SLOTS:
+        address = w.prefab(f"Lables/lable_{slot}.prefab", f"lable_{slot}",
+                           [node("board"), node("text")])
+        lables.append({"whatIsItem": SLOT[slot], "prefab": address})
+    w.json("Catalogue/Topics.json", {
+        "topics": topics,
+        "fixedTopics": FIXED_TOPICS,
+        "unlockTopic": UNLOCK_TOPIC,
+        "lables": lables,
+    })
+
+    maps = []
+    for k, (city, batch) in enumerate(MAPS):
+        number = k + 1
+        w.prefab(f"Map/Map_{number}.prefab", f"Map_{number}",
+                 [node("runway"), node("stage"), node("skyline")])
+        slug = city.lower().replace(" ", "_")
+        maps.append({
+            "mapImg": w.png(f"Sprites/Maps/{slug}.png", colour(0.1 * k + 0.5, 0.5)),
+            "mapImgPopup": w.png(f"Sprites/Maps/{slug}_popup.png", colour(0.1 * k + 0.5, 0.65)),
+            "mapId": number,
+            "name": city,
+            "topicInMap": batch,
+        })
+    w.json("Catalogue/Maps.json", {"topicInMap": maps})
+
+    tiers = []
+    for t, words in enumerate(REACTION_TIERS):
+        reactions = [{"clipName": CLIP[word],
+                      "tmpSprite": w.png(f"Sprites/Reactions/{word}.png",
+                                         colour(0.12 + 0.2 * t, 0.6, 0.9))}
+                     for word in words]
+        tiers.append({"tier": t, "reaction": reactions})
+    w.json("Catalogue/Reactions.json", {"itemReactionTMPs": tiers})
+
+    models = []
+    for model_id, (name, kind, skin, hue) in enumerate(MODELS):
+        slug = name.lower()
+        hair = f"Hair/model_{slug}_hair"
+        shoes = f"Shoe/model_{slug}_shoes"
+        w.prefab(hair + ".prefab", f"model_{slug}_hair")
+        w.prefab(shoes + ".prefab", f"model_{slug}_shoes",
+                 [node("shoes", [node("shoe_left"), node("shoe_right")])])
+        models.append({
+            "modelID": model_id,
+            "modelName": name,
+            "modelUiImg": w.png(f"Sprites/Models/{slug}.png", colour(hue, 0.65)),
+            "modelType": kind,
+            "skinMat": w.material(f"Materials/Skin/skin_{skin + 1:02d}.mat", SKIN_TONES[skin]),
+            "emotionMat": w.material(f"Materials/Face/face_{slug}.mat", colour(hue, 0.85, 0.3)),
+            "shirtMat": w.material(f"Materials/Shirt/shirt_{slug}.mat", colour(hue, 0.55)),
+            "skirtMat": w.material(f"Materials/Skirt/skirt_{slug}.mat", colour(hue + 0.5, 0.4)),
+            "hairPath": hair,
+            "shoePath": shoes,
+            "modelWalkAnim": f"CatWalk {model_id % len(WALK_ANIMS)}",
+            "modelWinAnim": f"Win {model_id % len(WIN_ANIMS)}",
+        })
+    w.json("Catalogue/Models.json", {"modelData": models})
+
+    effect_items = {}
+    effects = []
+    for type_index, type_name in enumerate(EFFECT_TYPES):
+        for effect_id, title in enumerate(EFFECTS[type_name]):
+            w.prefab(f"{type_name}Effect/ef_{effect_id}.prefab", f"ef_{effect_id}",
+                     [node("particles")])
+            slug = title.lower().replace(" ", "_")
+            record = {
+                "effectID": effect_id,
+                "effectImg": w.png(f"Sprites/Effects/{type_name.lower()}_{slug}.png",
+                                   colour(name_hue(title), 0.6, 0.8)),
+                "effectType": type_index,
+                "claimFrom": CLAIM_FROM.get((type_name, effect_id), ""),
+            }
+            effect_items[(type_name, effect_id)] = record
+            effects.append(record)
+
+    def anims(names, prefix, id_field, name_field, img_field):
+        out = []
+        for i, title in enumerate(names):
+            slug = title.lower().replace(" ", "_")
+            out.append({
+                id_field: i,
+                name_field: title,
+                img_field: w.png(f"Sprites/Anims/{prefix}_{slug}.png",
+                                 colour(name_hue(title), 0.6)),
+            })
+        return out
+
+    w.json("Catalogue/Customize.json", {
+        "effectItems": effects,
+        "winItems": anims(WIN_ANIMS, "win", "winItemID", "winItemName", "winItemImg"),
+        "walkItems": anims(WALK_ANIMS, "walk", "walkItemID", "walkItemName", "walkItemImg"),
+    })
+
+    def item_reward(name):
+        address, icon, title = items[name]
+        return {"whatIsReward": REWARD_ITEM, "items": address, "itemIcon": icon,
+                "itemTopic": title}
+
+    def effect_reward(type_name, effect_id):
+        record = effect_items[(type_name, effect_id)]
+        return {"whatIsReward": REWARD_EFFECT, "itemIcon": record["effectImg"],
+                "effects": record}
+
+    days = [
+        (False, [item_reward_ruby(100)]),
+        (False, [item_reward_ruby(150), item_reward("street_gold_sneakers")]),
+        (False, [effect_reward("Body", 4)]),
+        (True, [item_reward_ruby(300)]),
+        (False, [item_reward_ruby(200), item_reward("idol_star_tiara")]),
+        (True, [item_reward_ruby(250), effect_reward("Foot", 3)]),
+        (True, [item_reward_ruby(1000), item_reward("royal_imperial_crown"),
+                effect_reward("Body", 5)]),
+    ]
+    w.json("Catalogue/DailyReward.json", {"dayRewards": [
+        {"needAdsToClaim": ads,
+         "iconImg": w.png(f"Sprites/Daily/day_{d + 1}.png", colour(0.12 + 0.05 * d, 0.6, 0.8)),
+         "itemRewardInDays": rewards}
+        for d, (ads, rewards) in enumerate(days)]})
+
+    gifts = [
+        ([0, 2, 0], [item_reward_ruby(50)]),
+        ([0, 5, 0], [item_reward("beach_seashell_heels")]),
+        ([0, 10, 0], [effect_reward("Blink", 5)]),
+        ([0, 15, 0], [item_reward_ruby(200)]),
+        ([0, 30, 0], [item_reward("gala_crystal_slippers"), item_reward_ruby(100)]),
+        ([1, 0, 0], [item_reward_ruby(500), effect_reward("Blink", 4)]),
+    ]
+    w.json("Catalogue/OnlineReward.json", {"onceOnlineReward": [
+        {"onlineRewardIndex": g, "rewardTime": wait, "itemInOnlineReward": rewards}
+        for g, (wait, rewards) in enumerate(gifts)]})
+
+    # One achievement per topic id: play the topic 3 times, and own its six featured items
+    # (the card-3 item of each round, which a rewarded ad unlocks).
+    collect_effects = [("Foot", 5), ("Body", 3), ("Blink", 2)]
+    achievements = []
+    for index, (key, title, hue, rounds) in enumerate(TOPICS):
+        featured = [f"{key}_{words[3]}" for _, words in rounds]
+        achievements.append({
+            "topicName": title,
+            "modelImg": models[index % len(models)]["modelUiImg"],
+            "collectItem": [items[name][1] for name in featured],
+            "collectItemName": featured,
+            "giftPlayTime": {"itemRewardInDays": [item_reward_ruby(200)]},
+            "giftCollectItem": {"itemRewardInDays": [
+                item_reward_ruby(500), effect_reward(*collect_effects[index % 3])]},
+        })
+    w.json("Catalogue/Achievements.json", {"achievements": achievements})
+
+    # Queen-event road: start, milestone and final pieces, the road and sky pieces the game
+    # builds by number, and the rank road of name tags.
+    w.prefab("QueenEvent/StartPoint.prefab", "StartPoint", [node("endPos"), node("standPos")])
+    w.prefab("QueenEvent/MilestonePoint.prefab", "MilestonePoint",
+             [node("endPos"), node("standPos"), node("medal")])
+    w.prefab("QueenEvent/QueenPoint.prefab", "QueenPoint", [node("standPos"), node("throne")])
+    for piece in range(1, 6):
+        w.prefab(f"Road/Road_0{piece}.prefab", f"Road_0{piece}",
+                 [node("endPos"), node("standPos"), node("rival")])
+    for piece in range(1, 7):
+        w.prefab(f"Sky/Sky_0{piece}.prefab", f"Sky_0{piece}")
+    ranks = []
+    for i in range(RANK_COUNT):
+        ranks.append({
+            "rank": 100 * i,
+            "star": 60 * i * (i + 1),
+            "nameTagPath": w.png(f"Sprites/NameTag/tag_{i + 1:02d}.png",
+                                 colour(0.08 * i, 0.55, 0.75)),
+        })
+    w.json("Catalogue/QueenEvent.json", {
+        "startPointPath": "QueenEvent/StartPoint.prefab",
+        "middelPointPath": "QueenEvent/MilestonePoint.prefab",
+        "lastPointPath": "QueenEvent/QueenPoint.prefab",
+        "playerRoadLocalPos": [0.0248, 0.0036, -0.0272],
+        "playerPointLocalPos": [0.0066, 0.0032, -0.1524],
+        "playerLastPointLocalPos": [0.0081, 0.0038, -0.1514],
+        "spawnPosRate": [0.0, -0.081, 1.52],
+        "spawnPosConnect": [0.0, 0.0, 5.521],
+        "rank": ranks,
+    })
+
+    # Sounds: one short tone per clip name (pitch rising with the value), one music loop
+    # per map.
+    clips = []
+    for value, name in enumerate(CLIP_NAMES):
+        base = 330.0 * 2 ** (value / 24.0)
+        address = w.wav(f"Audio/Sfx/{name}.wav", tone([base, base * 1.25], 0.2))
+        clips.append({"clipName": value, "clipReference": address})
+    music = []
+    for k, (city, _) in enumerate(MAPS):
+        root_note = 220.0 * 2 ** (k / 12.0)
+        slug = city.lower().replace(" ", "_")
+        music.append(w.wav(f"Audio/Music/{slug}.wav",
+                           tone([root_note, root_note * 1.26, root_note * 1.5], 1.5, 0.12)))
+    w.json("Catalogue/AudioClips.json", {"clipList": clips, "bgAudioClips": music})
+    return w
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=os.path.join(here, "..", "content"),
+                        help="content folder to write (default: the repo's content/)")
+    args = parser.parse_args()
+    w = build(os.path.normpath(args.out))
+    print(f"wrote {len(w.sizes)} files, {sum(w.sizes.values())} bytes, "
+          f"under {os.path.normpath(args.out)}")
+
+
+if __name__ == "__main__":
+    main()
