@@ -34,11 +34,17 @@ struct Scheduler {
     uint64_t lastId = 0;
     uint64_t serial = 0;  // orders suspensions within a frame (for end-of-frame waits)
     int walkDepth = 0;
+    bool anyFinished = false;  // some routine ended since the last sweep
 };
 
 Scheduler& Sched() {
     static Scheduler s;
     return s;
+}
+
+void Finish(RoutineState& s) {
+    s.finished = true;
+    Sched().anyFinished = true;
 }
 
 RoutineState* FindState(uint64_t id) {
@@ -59,9 +65,12 @@ void DestroyFrames(RoutineState& s) {
 
 void Sweep() {
     auto& rs = Sched().routines;
-    if (Sched().walkDepth > 0) return;
+    if (Sched().walkDepth > 0 || !Sched().anyFinished) return;
+    Sched().anyFinished = false;
     for (auto& r : rs) {
         if (r->finished && !r->running) DestroyFrames(*r);
+        // A routine still on the stack is swept by the walk that resumed it.
+        if (r->finished && r->running) Sched().anyFinished = true;
     }
     std::erase_if(rs, [](const std::unique_ptr<RoutineState>& r) { return !r->root; });
 }
@@ -108,7 +117,7 @@ void Suspend(Routine::Handle h, WaitKind kind, double seconds, std::function<boo
     s->suspendFrame = Time::frameCount;
     s->suspendFixedStep = Time::fixedStepCount;
     s->suspendSerial = ++Sched().serial;
-    s->condition = std::move(until);
+    if (until || s->condition) s->condition = std::move(until);
     if (kind == WaitKind::Scaled) s->until = Time::time + seconds;
     if (kind == WaitKind::Realtime) s->until = Time::realtimeSinceStartup + seconds;
 }
@@ -134,7 +143,7 @@ RoutineHandle StartOwnedRoutine(Component* owner, Routine routine) {
 
 void StopRoutinesOf(const Component* owner) {
     for (auto& r : Sched().routines) {
-        if (r->owner == owner) r->finished = true;
+        if (r->owner == owner) Finish(*r);
     }
     Sweep();
 }
@@ -156,7 +165,7 @@ void ResumeRoutines(WaitKind phase) {
 void ShutdownRoutines() {
     auto& rs = Sched().routines;
     for (auto& r : rs)
-        r->finished = true;
+        Finish(*r);
     Sweep();
     rs.clear();
 }
@@ -184,7 +193,7 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
         s->leaf = p.continuation;
         return p.continuation;
     }
-    if (s) s->finished = true;
+    if (s) detail::Finish(*s);
     return std::noop_coroutine();
 }
 
@@ -196,7 +205,7 @@ void Routine::promise_type::unhandled_exception() {
     } catch (...) {
         LogError("Routine stopped by an unknown error");
     }
-    if (state) state->finished = true;
+    if (state) detail::Finish(*state);
 }
 
 std::coroutine_handle<> Routine::NestedAwaiter::await_suspend(Handle parent) noexcept {
@@ -216,7 +225,7 @@ RoutineHandle StartRoutine(Routine routine) {
 }
 
 void StopRoutine(RoutineHandle& handle) {
-    if (auto* s = detail::FindState(handle.id)) s->finished = true;
+    if (auto* s = detail::FindState(handle.id)) detail::Finish(*s);
     handle = {};
     detail::Sweep();
 }
