@@ -1,0 +1,18 @@
+#include "core/profile_store.h"
+
+#include <nlohmann/json.hpp>
+
+UserData LoadProfile(sdk::SaveStore& store) {
+    UserData data = UserData::CreateDefault();
+    nlohmann::json value;
+    if (store.Load(kProfileFileName, kProfileKey, value)) data.ReadJson(value);
+    return data;
+}
+
+void SaveProfile(const UserData& data, sdk::SaveStore& store) {
+    store.Save(kProfileFileName, kProfileKey, kProfileTypeTag, data.ToJson());
+}
+
+bool FlushProfile(sdk::SaveStore& store) {
+    return store.Flush();
+}

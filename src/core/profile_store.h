@@ -1,0 +1,22 @@
+// Where the player's profile lives: key "userData" of the save file "userData.json" in the data
+// directory. GameManager loads it once at start-up, saves after every change and flushes on
+// quit. Saving costs the caller the serialization only; the disk write happens on the save
+// store's writer thread (sdk/save/save_file.h).
+#pragma once
+
+#include <string_view>
+
+#include "core/user_data.h"
+#include "sdk/save/save_file.h"
+
+inline constexpr std::string_view kProfileFileName = "userData.json";
+inline constexpr std::string_view kProfileKey = "userData";
+// The save file's type tag for the record.
+inline constexpr std::string_view kProfileTypeTag = "UserData,CatwalkCrown";
+
+// A fresh default profile (first login now) overlaid with the saved one, if there is one.
+UserData LoadProfile(sdk::SaveStore& store = sdk::SaveStore::Default());
+// Replaces the saved profile with `data`.
+void SaveProfile(const UserData& data, sdk::SaveStore& store = sdk::SaveStore::Default());
+// Blocks until the last SaveProfile is on disk; false when a write failed (it was logged).
+bool FlushProfile(sdk::SaveStore& store = sdk::SaveStore::Default());

@@ -1,0 +1,239 @@
+#include "sdk/save/save_file.h"
+
+#include <cassert>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/platform/platform.h"
+
+namespace sdk {
+
+namespace {
+
+using nlohmann::json;
+
+struct Entry {
+    std::string typeTag;
+    std::string valueJson;
+};
+using Entries = std::map<std::string, Entry, std::less<>>;
+
+struct FileState {
+    Entries entries;
+    std::string onDisk;        // what "<file>" holds, as this store last read or wrote it
+    std::string backupOnDisk;  // what "<file>.bak" holds, as this store last read or wrote it
+    bool queued = false;       // in the writer's queue
+};
+
+void AssertPlainFileName(std::string_view fileName) {
+    assert(!fileName.empty() && fileName.find('/') == std::string_view::npos &&
+           "save files are plain names inside the data directory");
+    (void)fileName;
+}
+
+// The entries of a save file's text; nullopt when it is not JSON or not in the save layout.
+std::optional<Entries> ParseEntries(const std::string& text) {
+    json file = json::parse(text, nullptr, false);
+    if (!file.is_object()) return std::nullopt;
+    Entries entries;
+    for (const auto& item : file.items()) {
+        const json& stored = item.value();
+        if (!stored.is_object()) return std::nullopt;
+        auto tag = stored.find("__type");
+        auto value = stored.find("value");
+        if (tag == stored.end() || !tag->is_string() || value == stored.end()) return std::nullopt;
+        entries.emplace(item.key(), Entry{tag->get<std::string>(), value->dump()});
+    }
+    return entries;
+}
+
+std::string Quoted(std::string_view text) {
+    return json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string Compose(const Entries& entries) {
+    std::string out = "{";
+    for (const auto& [key, entry] : entries) {
+        if (out.size() > 1) out += ',';
+        out += Quoted(key);
+        out += ":{\"__type\":";
+        out += Quoted(entry.typeTag);
+        out += ",\"value\":";
+        out += entry.valueJson;
+        out += '}';
+    }
+    out += '}';
+    return out;
+}
+
+std::string AsideText(const std::string& aside) {
+    return aside.empty() ? "it could not be kept aside"
+                         : engine::Str("kept aside as \"", aside, "\"");
+}
+
+// The state of "<path>" the first time this store touches it, recovering from the backup when
+// the file is missing or broken (see the header).
+FileState ReadFileState(const std::string& path, const SaveStore::WriteFunction& write) {
+    FileState file;
+    std::optional<std::string> text = engine::ReadFile(path);
+    if (text) {
+        if (std::optional<Entries> entries = ParseEntries(*text)) {
+            file.entries = std::move(*entries);
+            file.onDisk = std::move(*text);
+            return file;
+        }
+    }
+    bool broken = text || engine::FileExists(path);
+    if (broken)
+        engine::LogError("SaveStore: \"", path, "\" is not a readable save file; ",
+                         AsideText(engine::KeepAside(path)));
+
+    std::string backupPath = path + ".bak";
+    std::optional<std::string> backup = engine::ReadFile(backupPath);
+    if (!backup) {
+        if (broken) engine::LogError("SaveStore: \"", path, "\" has no backup; starting empty");
+        return file;
+    }
+    std::optional<Entries> entries = ParseEntries(*backup);
+    if (!entries) {
+        engine::LogError("SaveStore: the backup \"", backupPath, "\" is not readable either; ",
+                         AsideText(engine::KeepAside(backupPath)), "; starting empty");
+        return file;
+    }
+    engine::LogWarning("SaveStore: loaded the backup \"", backupPath, "\" in place of \"", path,
+                       "\"");
+    file.entries = std::move(*entries);
+    file.backupOnDisk = *backup;
+    // Put the save back at once: a quit before the next save must still find "<path>".
+    if (write(path, *backup)) file.onDisk = std::move(*backup);
+    return file;
+}
+
+}  // namespace
+
+struct SaveStore::State {
+    WriteFunction write;
+    std::mutex mutex;
+    std::condition_variable wake;  // the writer: a file was queued, or stop
+    std::condition_variable idle;  // Flush(): nothing queued and nothing being written
+    std::map<std::string, FileState, std::less<>> files;  // by path
+    std::deque<std::string> queue;                        // paths with unwritten changes
+    bool writing = false;
+    bool writeFailed = false;  // since the last Flush()
+    bool stopping = false;
+    std::thread writer;
+
+    // The file's state, read from disk on first use. Called with `mutex` held.
+    FileState& File(const std::string& path) {
+        auto it = files.find(path);
+        if (it == files.end()) it = files.emplace(path, ReadFileState(path, write)).first;
+        return it->second;
+    }
+
+    void WriterLoop() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (queue.empty()) return;
+            std::string path = std::move(queue.front());
+            queue.pop_front();
+            FileState& file = files.find(path)->second;
+            file.queued = false;
+            // Composed from the newest entries: saves made while an older write ran are
+            // coalesced into this one.
+            std::string text = Compose(file.entries);
+            if (text != file.onDisk) {
+                std::string previous = file.onDisk == file.backupOnDisk ? "" : file.onDisk;
+                writing = true;
+                lock.unlock();
+                bool backedUp = previous.empty() || write(path + ".bak", previous);
+                bool written = write(path, text);
+                lock.lock();
+                writing = false;
+                if (!previous.empty() && backedUp) file.backupOnDisk = std::move(previous);
+                if (written) file.onDisk = std::move(text);
+                if (!backedUp || !written) writeFailed = true;
+            }
+            if (queue.empty()) idle.notify_all();
+        }
+    }
+};
+
+SaveStore::SaveStore() : SaveStore(engine::WriteFileAtomic) {}
+
+SaveStore::SaveStore(WriteFunction write) : state_(std::make_unique<State>()) {
+    state_->write = std::move(write);
+}
+
+SaveStore::~SaveStore() {
+    Flush();
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+    }
+    state_->wake.notify_all();
+    if (state_->writer.joinable()) state_->writer.join();
+}
+
+SaveStore& SaveStore::Default() {
+    static SaveStore store;
+    return store;
+}
+
+bool SaveStore::Load(std::string_view fileName, std::string_view key, nlohmann::json& value) {
+    AssertPlainFileName(fileName);
+    std::string path = engine::DataPath(fileName);
+    std::string text;
+    {
+        std::lock_guard lock(state_->mutex);
+        const Entries& entries = state_->File(path).entries;
+        auto it = entries.find(key);
+        if (it == entries.end()) return false;
+        text = it->second.valueJson;
+    }
+    json parsed = json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) {
+        engine::LogError("SaveStore: the value of \"", key, "\" in \"", path, "\" is not JSON");
+        return false;
+    }
+    value = std::move(parsed);
+    return true;
+}
+
+void SaveStore::Save(std::string_view fileName, std::string_view key, std::string_view typeTag,
+                     std::string valueJson) {
+    AssertPlainFileName(fileName);
+    assert(json::accept(valueJson) && "Save takes the value as valid JSON text");
+    std::string path = engine::DataPath(fileName);
+    State& s = *state_;
+    {
+        std::lock_guard lock(s.mutex);
+        FileState& file = s.File(path);
+        auto it = file.entries.find(key);
+        if (it == file.entries.end()) it = file.entries.emplace(std::string(key), Entry{}).first;
+        it->second.typeTag.assign(typeTag);
+        it->second.valueJson = std::move(valueJson);
+        if (!file.queued) {
+            file.queued = true;
+            s.queue.push_back(std::move(path));
+        }
+        if (!s.writer.joinable()) s.writer = std::thread([&s] { s.WriterLoop(); });
+    }
+    s.wake.notify_one();
+}
+
+bool SaveStore::Flush() {
+    std::unique_lock lock(state_->mutex);
+    state_->idle.wait(lock, [this] { return state_->queue.empty() && !state_->writing; });
+    return !std::exchange(state_->writeFailed, false);
+}
+
+}  // namespace sdk

@@ -1,0 +1,69 @@
+// Save files: JSON files in the data directory that hold values under keys,
+//   {"<key>": {"__type": "<type tag>", "value": <value>}, ...}
+// (keys in sorted order). The caller serializes a value itself; this layer keeps files durable.
+//
+// Saving. Save() only records the new value text in memory and wakes the one writer thread,
+// so the caller's frame pays for its serialization and nothing else. The writer writes each
+// changed file with an atomic replace; a burst of saves to one file is coalesced (only the
+// newest content is written), and a write starts as soon as the previous one ends, so a crash
+// loses at most what was saved during the last write. Flush() blocks until every saved change
+// is on disk; call it on quit. The destructor flushes too.
+//
+// Backup. Before the writer replaces "<file>" it writes the content "<file>" held so far (the
+// previous good save: last read from or written to it) to "<file>.bak", also atomically. So
+// "<file>.bak" is always a complete save, one save behind.
+//
+// Loading. A file that cannot be read, is not JSON, or does not have the layout above is kept
+// aside (engine::KeepAside, never overwritten) and logged as an error naming it; then the
+// backup is loaded and immediately written back as "<file>". When "<file>" is missing, a
+// usable backup is loaded the same way. When there is no usable backup, the file starts empty.
+//
+// One store owns its files: do not point two stores at the same data directory at once.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace sdk {
+
+class SaveStore {
+  public:
+    // Replaces a file durably and returns false (having logged why) on failure.
+    using WriteFunction = std::function<bool(const std::string& path, std::string_view bytes)>;
+
+    // Writes with engine::WriteFileAtomic.
+    SaveStore();
+    // Writes with `write` (tests observe or hold the writer with it).
+    explicit SaveStore(WriteFunction write);
+    ~SaveStore();
+    SaveStore(const SaveStore&) = delete;
+    SaveStore& operator=(const SaveStore&) = delete;
+
+    // The store the game uses.
+    static SaveStore& Default();
+
+    // Sets `value` to the value under `key` of `fileName` (a plain name inside the data
+    // directory) and returns true; returns false, leaving `value` alone, when the file or the
+    // key is missing, so that the caller keeps its default. Sees saves not yet on disk.
+    bool Load(std::string_view fileName, std::string_view key, nlohmann::json& value);
+
+    // Stores `valueJson` (valid JSON text) under `key` of `fileName`, replacing the key's
+    // previous value and keeping the file's other keys. Returns at once; the writer thread
+    // puts it on disk.
+    void Save(std::string_view fileName, std::string_view key, std::string_view typeTag,
+              std::string valueJson);
+
+    // Blocks until every save made before the call is on disk. Returns false when a write
+    // since the previous Flush() failed (the failure was logged).
+    bool Flush();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace sdk

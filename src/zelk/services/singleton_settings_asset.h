@@ -1,0 +1,71 @@
+// Settings assets with one instance per type: the first Instance() loads the authored asset
+// "Resources/<ClassName>.json" under the content root and keeps it for the whole run.
+//
+// A settings type T derives from SingletonSettingsAsset<T> and provides
+//   static constexpr const char* kClassName;             // "GameSettings"
+//   void ReadJson(const nlohmann::json& object);         // from its field table
+// and, when it persists itself in the data directory,
+//   static constexpr std::string_view FileName();        // "GameSettings.json"
+//   std::string ToJson() const;
+// Persistence of a type without FileName() does not compile. T may provide OnEnable(), run
+// once the authored values are in. Instance() is for the main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/log.h"
+#include "zelk/services/json_utils.h"
+
+namespace zelk {
+
+// The folder that holds "Resources/": the game's content root unless a test sets another.
+inline std::string& SettingsContentRoot() {
+    static std::string root = CATWALK_CONTENT_DIR;
+    return root;
+}
+inline void SetSettingsContentRoot(std::string root) {
+    SettingsContentRoot() = std::move(root);
+}
+
+template <class T>
+class SingletonSettingsAsset {
+  public:
+    static T& Instance() {
+        std::unique_ptr<T>& slot = Slot();
+        if (!slot) {
+            slot = std::make_unique<T>();
+            std::string path =
+                engine::Str(SettingsContentRoot(), "/Resources/", T::kClassName, ".json");
+            engine::Log("SingletonSettingsAsset: ", T::kClassName, " from \"", path, "\"");
+            // A missing or broken asset was logged; the record keeps its built-in defaults.
+            JsonUtils::LoadAsset(path,
+                                 [&slot](const nlohmann::json& object) { slot->ReadJson(object); });
+            if constexpr (requires(T & t) { t.OnEnable(); }) slot->OnEnable();
+        }
+        return *slot;
+    }
+
+    // Drops the instance, so that the next Instance() loads the authored asset again (tests).
+    static void ResetInstance() { Slot().reset(); }
+
+    // Copies the members of the saved file T::FileName() onto this record (JsonUtils).
+    bool LoadFromPersistentData() {
+        return JsonUtils::LoadFromPersistentData(static_cast<T&>(*this), T::FileName());
+    }
+    // Writes the whole record to T::FileName(), replacing the file atomically.
+    bool SaveToPersistentData() const {
+        return JsonUtils::SaveToPersistentData(static_cast<const T&>(*this), T::FileName());
+    }
+
+  protected:
+    SingletonSettingsAsset() = default;
+
+  private:
+    static std::unique_ptr<T>& Slot() {
+        static std::unique_ptr<T> instance;
+        return instance;
+    }
+};
+
+}  // namespace zelk

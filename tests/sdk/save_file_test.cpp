@@ -1,0 +1,185 @@
+#include "sdk/save/save_file.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/platform/platform.h"
+#include "engine/testing/harness.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::string ReadText(const std::string& path) {
+    return engine::ReadFile(path).value_or("");
+}
+
+class SaveStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override { engine::SetDataDirectory(dir.path()); }
+    std::string PathOf(std::string_view name) const { return engine::DataPath(name); }
+
+    engine::testing::TempDir dir;
+    engine::LogCapture log;
+};
+
+TEST_F(SaveStoreTest, MissingFileOrKeyLeavesTheCallersDefault) {
+    {
+        sdk::SaveStore store;
+        json value = 5;
+        EXPECT_FALSE(store.Load("a.json", "k", value));
+        EXPECT_EQ(value, 5);
+
+        store.Save("a.json", "k", "Number", "1");
+        EXPECT_FALSE(store.Load("a.json", "other", value));
+        EXPECT_EQ(value, 5);
+        // A save not yet on disk is what a load sees.
+        EXPECT_TRUE(store.Load("a.json", "k", value));
+        EXPECT_EQ(value, 1);
+    }
+    sdk::SaveStore store;
+    json value;
+    EXPECT_TRUE(store.Load("a.json", "k", value));
+    EXPECT_EQ(value, 1);
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, ""));
+}
+
+TEST_F(SaveStoreTest, FlushAndDestructionPutTheLastSaveOnDisk) {
+    sdk::SaveStore store;
+    store.Save("a.json", "k", "T", R"({"a":1})");
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(ReadText(PathOf("a.json")), R"({"k":{"__type":"T","value":{"a":1}}})");
+
+    {
+        sdk::SaveStore quitting;
+        quitting.Save("b.json", "k", "T", "[2]");
+    }
+    EXPECT_EQ(ReadText(PathOf("b.json")), R"({"k":{"__type":"T","value":[2]}})");
+}
+
+TEST_F(SaveStoreTest, SavingOneKeyKeepsTheFilesOtherKeys) {
+    {
+        sdk::SaveStore store;
+        store.Save("a.json", "first", "A", "1");
+        store.Save("a.json", "second", "B", R"("two")");
+    }
+    sdk::SaveStore store;
+    store.Save("a.json", "first", "A", "3");
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(json::parse(ReadText(PathOf("a.json"))),
+              json::parse(R"({"first":{"__type":"A","value":3},
+                              "second":{"__type":"B","value":"two"}})"));
+}
+
+// Holds every write until the test opens the gate, and records what was written where.
+class GatedWriter {
+  public:
+    sdk::SaveStore::WriteFunction Function() {
+        return [this](const std::string& path, std::string_view bytes) {
+            std::unique_lock lock(mutex_);
+            writes_.emplace_back(path, bytes);
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return open_; });
+            return engine::WriteFileAtomic(path, bytes);
+        };
+    }
+    void WaitForWrites(size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return writes_.size() >= count; });
+    }
+    void Open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    std::vector<std::pair<std::string, std::string>> Writes() {
+        std::lock_guard lock(mutex_);
+        return writes_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    std::vector<std::pair<std::string, std::string>> writes_;
+};
+
+TEST_F(SaveStoreTest, BurstOfSavesIsCoalescedAndTheBackupIsThePreviousSave) {
+    GatedWriter writer;
+    sdk::SaveStore store(writer.Function());
+    store.Save("p.json", "k", "T", "0");
+    writer.WaitForWrites(1);  // the writer is now busy with save 0
+    for (int i = 1; i < 1000; ++i)
+        store.Save("p.json", "k", "T", std::to_string(i));
+    writer.Open();
+    ASSERT_TRUE(store.Flush());
+
+    const std::string path = PathOf("p.json");
+    const std::string save0 = R"({"k":{"__type":"T","value":0}})";
+    const std::string save999 = R"({"k":{"__type":"T","value":999}})";
+    using Write = std::pair<std::string, std::string>;
+    EXPECT_EQ(writer.Writes(),
+              (std::vector<Write>{{path, save0}, {path + ".bak", save0}, {path, save999}}));
+    EXPECT_EQ(ReadText(path), save999);
+    EXPECT_EQ(ReadText(path + ".bak"), save0);
+}
+
+TEST_F(SaveStoreTest, FailedWriteIsReportedByFlush) {
+    int attempts = 0;
+    sdk::SaveStore store([&attempts](const std::string&, std::string_view) {
+        ++attempts;
+        return false;
+    });
+    store.Save("a.json", "k", "T", "1");
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(attempts, 1);
+    EXPECT_TRUE(store.Flush());  // nothing new was saved since
+    EXPECT_FALSE(engine::FileExists(PathOf("a.json")));
+}
+
+TEST_F(SaveStoreTest, UnreadableFilesAreKeptAsideNeverOverwritten) {
+    const char* const kBroken[] = {
+        "",
+        "not json",
+        "[1]",
+        R"({"k":5})",
+        R"({"k":{"value":1}})",
+        R"({"k":{"__type":3,"value":1}})",
+        R"({"k":{"__type":"T"}})",
+    };
+    for (const char* text : kBroken) {
+        SCOPED_TRACE(text);
+        engine::testing::TempDir folder;
+        engine::SetDataDirectory(folder.path());
+        log.Clear();
+        ASSERT_TRUE(engine::WriteFileAtomic(PathOf("a.json"), text));
+
+        sdk::SaveStore store;
+        json value;
+        EXPECT_FALSE(store.Load("a.json", "k", value));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "a.json"));
+        store.Save("a.json", "k", "T", "1");
+        ASSERT_TRUE(store.Flush());
+        EXPECT_EQ(ReadText(PathOf("a.json.corrupt-1")), text);
+    }
+}
+
+TEST_F(SaveStoreTest, MissingFileWithABackupIsRestoredFromIt) {
+    const std::string saved = R"({"k":{"__type":"T","value":7}})";
+    ASSERT_TRUE(engine::WriteFileAtomic(PathOf("a.json.bak"), saved));
+    sdk::SaveStore store;
+    json value;
+    EXPECT_TRUE(store.Load("a.json", "k", value));
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(ReadText(PathOf("a.json")), saved);
+}
+
+}  // namespace
