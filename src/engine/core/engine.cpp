@@ -8,6 +8,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/platform/prefs.h"
 
 namespace engine {
@@ -142,6 +143,7 @@ void RunFrame(double realSeconds) {
 void Init() {
     Shutdown();
     Time::Reset();
+    Input::Reset();
     LoopState& s = Loop();
     s.fixedAccumulator = 0;
     s.quitRequested = false;

@@ -22,17 +22,25 @@ struct UIFill {
     float amount = 1;  // 0..1
 };
 
-enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                       LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 struct UIDrawItem {
     enum class Kind { Quad, Text };
     Kind kind = Kind::Quad;
-    // Axis-aligned rectangle in canvas units after pivots, anchors and scales (rotation of UI
-    // nodes is not supported; the reference game does not rotate UI rectangles except for
-    // radial fills, which the fill handles).
-    Vec2 min;  // bottom-left corner
-    Vec2 max;  // top-right corner
+    // Axis-aligned rectangle in canvas units after pivots, anchors and scales. UI nodes do
+    // not rotate; radial fills, the one round shape the screens need, come from the fill.
+    Vec2 min;                      // bottom-left corner
+    Vec2 max;                      // top-right corner
     Color color = Color::White();  // already multiplied by group alpha
     // Quad: sprite address ("" = plain colour); its pixels are stretched over the rectangle.
     std::string sprite;
@@ -43,6 +51,11 @@ struct UIDrawItem {
     TextAlign align = TextAlign::MiddleCenter;
     bool wrap = true;
     bool bold = false;
+    // Scissor: when `clip` is set, only the part inside [clipMin, clipMax] (canvas units) shows.
+    // Scroll lists clip their content to their own rectangle.
+    bool clip = false;
+    Vec2 clipMin;
+    Vec2 clipMax;
 };
 
 using UIDrawList = std::vector<UIDrawItem>;

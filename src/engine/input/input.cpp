@@ -1,0 +1,170 @@
+#include "engine/input/input.h"
+
+#include <bitset>
+#include <cassert>
+#include <cstdint>
+#include <utility>
+
+#include "engine/core/frame_hooks.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kKeyCount = static_cast<int>(KeyCode::Count);
+
+// What one frame sees happen in it.
+struct FrameEdges {
+    bool pressed = false;
+    bool released = false;
+    Vec2 delta;
+    std::bitset<kKeyCount> keysDown;
+    std::bitset<kKeyCount> keysUp;
+    std::string text;
+};
+
+struct InputState {
+    Vec2 position;
+    bool hasPosition = false;  // false until the first pointer feed, which is not movement
+    bool down = false;
+    std::bitset<kKeyCount> keysHeld;
+    FrameEdges current;  // what the running (or last) frame reads
+    FrameEdges next;     // fed after that frame polled its events
+    // Time::frameCount while the current frame polls events; -1 before the first frame.
+    int64_t pollingFrame = -1;
+};
+
+InputState& State() {
+    static InputState s;
+    return s;
+}
+
+// The frame loop runs BeginInputFrame, then the backend's event poll, and only then advances
+// Time::frameCount. So a feed made while frameCount still reads what it read at BeginInputFrame
+// comes from the poll and belongs to this frame; any other feed waits for the next frame.
+FrameEdges& Incoming() {
+    InputState& s = State();
+    return Time::frameCount == s.pollingFrame ? s.current : s.next;
+}
+
+// KeyCode::None (a key the backend does not map) and out-of-range values are no key at all.
+bool IsKey(KeyCode key) {
+    int i = static_cast<int>(key);
+    return i > 0 && i < kKeyCount;
+}
+
+}  // namespace
+
+namespace detail {
+void BeginInputFrame() {
+    InputState& s = State();
+    s.current = std::exchange(s.next, FrameEdges{});
+    s.pollingFrame = Time::frameCount;
+}
+}  // namespace detail
+
+// [SECTION] Pointer
+
+Vec2 Input::mousePosition() {
+    return State().position;
+}
+
+Vec2 Input::mouseDelta() {
+    return State().current.delta;
+}
+
+bool Input::GetMouseButton(int button) {
+    return button == 0 && State().down;
+}
+
+bool Input::GetMouseButtonDown(int button) {
+    return button == 0 && State().current.pressed;
+}
+
+bool Input::GetMouseButtonUp(int button) {
+    return button == 0 && State().current.released;
+}
+
+int Input::touchCount() {
+    const InputState& s = State();
+    return s.down || s.current.released ? 1 : 0;
+}
+
+Touch Input::GetTouch(int index) {
+    assert(index >= 0 && index < touchCount() &&
+           "Input::GetTouch: no such touch; check Input::touchCount() first");
+    (void)index;
+    const InputState& s = State();
+    Touch t;
+    t.position = s.position;
+    t.deltaPosition = s.current.delta;
+    if (s.current.pressed) {
+        t.phase = TouchPhase::Began;
+    } else if (s.current.released && !s.down) {
+        t.phase = TouchPhase::Ended;
+    } else if (s.current.delta != Vec2{}) {
+        t.phase = TouchPhase::Moved;
+    }
+    return t;
+}
+
+float Input::GetAxis(std::string_view axisName) {
+    Vec2 delta = State().current.delta;
+    if (axisName == "Mouse X") return delta.x * mouseSensitivity;
+    if (axisName == "Mouse Y") return delta.y * mouseSensitivity;
+    assert(!"Input::GetAxis: unknown axis; the axes are \"Mouse X\" and \"Mouse Y\"");
+    return 0;
+}
+
+// [SECTION] Keys and text
+
+bool Input::GetKey(KeyCode key) {
+    return IsKey(key) && State().keysHeld[static_cast<int>(key)];
+}
+
+bool Input::GetKeyDown(KeyCode key) {
+    return IsKey(key) && State().current.keysDown[static_cast<int>(key)];
+}
+
+bool Input::GetKeyUp(KeyCode key) {
+    return IsKey(key) && State().current.keysUp[static_cast<int>(key)];
+}
+
+const std::string& Input::inputString() {
+    return State().current.text;
+}
+
+// [SECTION] Feed
+
+void Input::FeedPointer(Vec2 screenPos, bool down) {
+    InputState& s = State();
+    FrameEdges& in = Incoming();
+    // A finger touching down somewhere new has not moved there.
+    bool landing = down && !s.down;
+    if (s.hasPosition && !landing) in.delta = in.delta + (screenPos - s.position);
+    s.position = screenPos;
+    s.hasPosition = true;
+    if (landing) in.pressed = true;
+    if (!down && s.down) in.released = true;
+    s.down = down;
+}
+
+void Input::FeedKey(KeyCode key, bool down) {
+    if (!IsKey(key)) return;
+    InputState& s = State();
+    int i = static_cast<int>(key);
+    if (s.keysHeld[i] == down) return;
+    s.keysHeld[i] = down;
+    (down ? Incoming().keysDown : Incoming().keysUp)[i] = true;
+}
+
+void Input::FeedText(std::string utf8) {
+    Incoming().text += utf8;
+}
+
+void Input::Reset() {
+    State() = InputState{};
+}
+
+}  // namespace engine

@@ -1,5 +1,0 @@
-#include "engine/core/frame_hooks.h"
-
-namespace engine::detail {
-void BeginInputFrame() {}
-}  // namespace engine::detail

@@ -1,0 +1,387 @@
+// Canvas geometry: the screen mapping, node placement, layout groups, scroll clamps and the draw
+// list.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/screen.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_internal.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<Canvas*>& LiveCanvases() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+// Where the canvas's bottom-left corner lies in the window, in pixels.
+Vec2 CanvasOrigin(float scale) {
+    return {(static_cast<float>(Screen::width) - kCanvasWidth * scale) * 0.5f,
+            (static_cast<float>(Screen::height) - kCanvasHeight * scale) * 0.5f};
+}
+
+Vec2 Mul(Vec2 a, Vec2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    Rect r{{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)},
+           {std::min(a.max.x, b.max.x), std::min(a.max.y, b.max.y)}};
+    r.max = {std::max(r.max.x, r.min.x), std::max(r.max.y, r.min.y)};
+    return r;
+}
+
+bool Overlaps(const Rect& a, const Rect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// Puts the pivot and rectangle of a node with `node` (may be null) and transform `t` into `s`.
+void Place(const detail::NodeState& parent, const UINode* node, const Transform& t,
+           detail::NodeState& s) {
+    Vec2 pivot = node ? node->pivot : Vec2{0.5f, 0.5f};
+    s.size = node ? node->size : Vec2{};
+    s.scale = Mul(parent.scale, {t.localScale.x, t.localScale.y});
+    Vec2 anchor = node && node->stretch ? parent.rect.min + Mul(parent.rect.size(), pivot)
+                                        : parent.pivotPoint;
+    s.pivotPoint = anchor + Mul({t.localPosition.x, t.localPosition.y}, parent.scale);
+    Vec2 extent = Mul(s.size, s.scale);
+    Vec2 a = s.pivotPoint - Mul(pivot, extent);
+    Vec2 b = a + extent;
+    // A negative scale mirrors the rectangle; keep min below max.
+    s.rect = {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+// How far the content must move (canvas units) to cover the viewport on the scrolling axes.
+Vec2 ClampShift(const ScrollRect& scroll, const Rect& viewport, const Rect& content) {
+    Vec2 shift;
+    Vec2 v = viewport.size(), c = content.size();
+    if (scroll.horizontal) {
+        shift.x = c.x >= v.x
+                      ? Clamp(0, viewport.max.x - content.max.x, viewport.min.x - content.min.x)
+                      : viewport.min.x - content.min.x;
+    }
+    if (scroll.vertical) {
+        shift.y = c.y >= v.y
+                      ? Clamp(0, viewport.max.y - content.max.y, viewport.min.y - content.min.y)
+                      : viewport.max.y - content.max.y;
+    }
+    return shift;
+}
+
+// [SECTION] Layout helpers
+
+struct LaidOut {
+    Transform* transform;
+    UINode* node;  // may be null: a size-0 child
+    Vec2 size;
+    Vec2 pivot;
+};
+
+std::vector<LaidOut> LaidOutChildren(GameObject& group) {
+    std::vector<LaidOut> out;
+    for (Transform* t : group.transform().children()) {
+        GameObject& child = t->gameObject();
+        if (!child.activeSelf()) continue;
+        UINode* node = child.GetComponent<UINode>();
+        if (node && node->stretch) continue;
+        out.push_back({t, node, node ? node->size : Vec2{}, node ? node->pivot : Vec2{0.5f, 0.5f}});
+    }
+    return out;
+}
+
+// The room inside a group's node, in its local units (origin at its pivot).
+struct Room {
+    float left, right, top, bottom;
+    float width() const { return right - left; }
+    float height() const { return top - bottom; }
+};
+
+Room InnerRoom(const UINode& node, const Padding& p) {
+    return {-node.pivot.x * node.size.x + p.left, (1 - node.pivot.x) * node.size.x - p.right,
+            (1 - node.pivot.y) * node.size.y - p.top, -node.pivot.y * node.size.y + p.bottom};
+}
+
+// Where the block of children sits in spare room: x 0 left .. 1 right, y 0 top .. 1 bottom.
+Vec2 AlignFractions(TextAlign align) {
+    int i = static_cast<int>(align);
+    return {(i % 3) * 0.5f, (i / 3) * 0.5f};
+}
+
+// Sets the local position that puts a child's upper-left corner at (left, top).
+void PlaceChild(const LaidOut& c, float left, float top) {
+    c.transform->localPosition.x = left + c.pivot.x * c.size.x;
+    c.transform->localPosition.y = top - (1 - c.pivot.y) * c.size.y;
+}
+
+void ApplyLinear(LayoutGroup& group, bool vertical, float spacing, bool expand) {
+    UINode* self = group.gameObject().GetComponent<UINode>();
+    if (!self) return;
+    std::vector<LaidOut> kids = LaidOutChildren(group.gameObject());
+    float total = kids.empty() ? 0 : spacing * static_cast<float>(kids.size() - 1);
+    for (const LaidOut& c : kids)
+        total += vertical ? c.size.y : c.size.x;
+    const Padding& p = group.padding;
+    if (group.fitContent) {
+        if (vertical)
+            self->size.y = total + p.top + p.bottom;
+        else
+            self->size.x = total + p.left + p.right;
+    }
+    Room room = InnerRoom(*self, p);
+    Vec2 align = AlignFractions(group.childAlignment);
+    if (vertical) {
+        float top = room.top - align.y * (room.height() - total);
+        for (LaidOut& c : kids) {
+            if (expand && c.node) c.size.x = c.node->size.x = room.width();
+            PlaceChild(c, room.left + align.x * (room.width() - c.size.x), top);
+            top -= c.size.y + spacing;
+        }
+    } else {
+        float left = room.left + align.x * (room.width() - total);
+        for (LaidOut& c : kids) {
+            if (expand && c.node) c.size.y = c.node->size.y = room.height();
+            PlaceChild(c, left, room.top - align.y * (room.height() - c.size.y));
+            left += c.size.x + spacing;
+        }
+    }
+}
+
+}  // namespace
+
+// [SECTION] Canvas
+
+Canvas::~Canvas() {
+    std::erase(LiveCanvases(), this);
+}
+
+void Canvas::OnEnable() {
+    LiveCanvases().push_back(this);
+}
+
+void Canvas::OnDisable() {
+    std::erase(LiveCanvases(), this);
+}
+
+std::vector<Canvas*> Canvas::All() {
+    std::vector<Canvas*> out = LiveCanvases();
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    return out;
+}
+
+float Canvas::ScaleFactor() {
+    return std::min(static_cast<float>(Screen::width) / kCanvasWidth,
+                    static_cast<float>(Screen::height) / kCanvasHeight);
+}
+
+Vec2 Canvas::ScreenToCanvas(Vec2 pixels) {
+    float scale = ScaleFactor();
+    if (scale <= 0) return {};
+    return (pixels - CanvasOrigin(scale)) * (1 / scale);
+}
+
+Vec2 Canvas::CanvasToScreen(Vec2 canvas) {
+    float scale = ScaleFactor();
+    return CanvasOrigin(scale) + canvas * scale;
+}
+
+void Canvas::BuildDrawList(UIDrawList& out) {
+    detail::Walk(*this, true, [&out](GameObject& go, const detail::NodeState& s) {
+        Vec2 extent = s.rect.size();
+        if (extent.x <= 0 || extent.y <= 0) return;
+        if (s.clipped && !Overlaps(s.rect, s.clip)) return;
+        Color tint = Color::White();
+        if (auto* control = go.GetComponent<Selectable>(); control && control->enabled()) {
+            if (!control->interactable || !s.interactable)
+                tint = control->disabledColor;
+            else if (control->isPressed())
+                tint = control->pressedColor;
+        }
+        for (const auto& component : go.components()) {
+            auto* graphic = dynamic_cast<Graphic*>(component.get());
+            if (!graphic || !graphic->enabled()) continue;
+            UIDrawItem item;
+            item.min = s.rect.min;
+            item.max = s.rect.max;
+            const Color& c = graphic->color;
+            item.color = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * s.alpha};
+            if (item.color.a <= 0) continue;
+            item.clip = s.clipped;
+            item.clipMin = s.clip.min;
+            item.clipMax = s.clip.max;
+            if (auto* image = dynamic_cast<Image*>(graphic)) {
+                item.sprite = image->sprite;
+                item.fill.filled = image->type == Image::Type::Filled;
+                item.fill.method = image->fillMethod;
+                item.fill.origin = image->fillOrigin;
+                item.fill.clockwise = image->fillClockwise;
+                item.fill.amount = image->fillAmount();
+            } else if (auto* text = dynamic_cast<Text*>(graphic)) {
+                if (text->text.empty()) continue;
+                item.kind = UIDrawItem::Kind::Text;
+                item.text = text->text;
+                item.fontSize = text->fontSize * std::abs(s.scale.y);
+                item.align = text->align;
+                item.wrap = text->wrap;
+                item.bold = text->bold;
+            }
+            out.push_back(std::move(item));
+        }
+    });
+}
+
+// [SECTION] Nodes
+
+UINode* CreateUINode(std::string name, Transform* parent, Vec2 size) {
+    UINode* node = GameObject::Create(std::move(name), parent)->AddComponent<UINode>();
+    node->size = size;
+    return node;
+}
+
+Rect WorldRect(GameObject& node) {
+    auto state = detail::ComputeState(node);
+    return state ? state->rect : Rect{};
+}
+
+GameObject* FindNode(std::string_view path) {
+    auto canvases = Canvas::All();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        if (Transform* t = (*it)->transform().Find(path)) return &t->gameObject();
+    }
+    return nullptr;
+}
+
+void Image::SetFillAmount(float amount) {
+    fillAmount_ = std::isnan(amount) ? 0 : Clamp01(amount);
+}
+
+// [SECTION] Layout groups
+
+void VerticalLayoutGroup::Apply() {
+    ApplyLinear(*this, true, spacing, expandChildren);
+}
+
+void HorizontalLayoutGroup::Apply() {
+    ApplyLinear(*this, false, spacing, expandChildren);
+}
+
+void GridLayoutGroup::Apply() {
+    UINode* self = gameObject().GetComponent<UINode>();
+    if (!self) return;
+    std::vector<LaidOut> kids = LaidOutChildren(gameObject());
+    int count = static_cast<int>(kids.size());
+    Room room = InnerRoom(*self, padding);
+    int perRow = columns;
+    if (perRow <= 0) {
+        float step = cellSize.x + spacing.x;
+        perRow = step > 0 ? static_cast<int>(std::floor((room.width() + spacing.x) / step)) : 1;
+        perRow = std::max(perRow, 1);
+    }
+    int rows = (count + perRow - 1) / perRow;
+    int used = std::min(count, perRow);
+    float blockWidth = used > 0 ? used * cellSize.x + (used - 1) * spacing.x : 0;
+    float blockHeight = rows > 0 ? rows * cellSize.y + (rows - 1) * spacing.y : 0;
+    if (fitContent) {
+        self->size.y = blockHeight + padding.top + padding.bottom;
+        room = InnerRoom(*self, padding);
+    }
+    Vec2 align = AlignFractions(childAlignment);
+    float left = room.left + align.x * (room.width() - blockWidth);
+    float top = room.top - align.y * (room.height() - blockHeight);
+    for (int i = 0; i < count; ++i) {
+        LaidOut& c = kids[i];
+        if (c.node) c.node->size = cellSize;
+        c.size = cellSize;
+        PlaceChild(c, left + (i % perRow) * (cellSize.x + spacing.x),
+                   top - (i / perRow) * (cellSize.y + spacing.y));
+    }
+}
+
+// [SECTION] Scroll lists
+
+void ScrollRect::ScrollBy(Vec2 delta) {
+    GameObject* target = content.get();
+    if (!target) return;
+    auto viewport = detail::ComputeState(gameObject());
+    if (!viewport) return;
+    Transform& t = target->transform();
+    if (horizontal && viewport->scale.x != 0) t.localPosition.x += delta.x / viewport->scale.x;
+    if (vertical && viewport->scale.y != 0) t.localPosition.y += delta.y / viewport->scale.y;
+    // Placing the content applies the clamp.
+    detail::ChildState(gameObject(), *viewport, *target);
+}
+
+// [SECTION] Node states
+
+namespace detail {
+
+NodeState CanvasRootState(GameObject& canvasObject) {
+    NodeState s;
+    s.rect = {{0, 0}, {kCanvasWidth, kCanvasHeight}};
+    s.pivotPoint = s.rect.center();
+    s.size = s.rect.size();
+    if (auto* group = canvasObject.GetComponent<CanvasGroup>(); group && group->enabled()) {
+        s.alpha = Clamp01(group->alpha);
+        s.interactable = group->interactable;
+        s.blocksRaycasts = group->blocksRaycasts;
+    }
+    return s;
+}
+
+NodeState ChildState(GameObject& parentObject, const NodeState& parent, GameObject& child) {
+    UINode* node = child.GetComponent<UINode>();
+    if (node && node->stretch) node->size = parent.size;
+    if (auto* layout = child.GetComponent<LayoutGroup>(); layout && layout->enabled())
+        layout->Apply();
+
+    NodeState s = parent;
+    Transform& t = child.transform();
+    Place(parent, node, t, s);
+    if (auto* scroll = parentObject.GetComponent<ScrollRect>(); scroll && scroll->enabled()) {
+        s.clip = parent.clipped ? Intersect(parent.clip, parent.rect) : parent.rect;
+        s.clipped = true;
+        if (scroll->content == &child) {
+            Vec2 shift = ClampShift(*scroll, parent.rect, s.rect);
+            if (parent.scale.x != 0) t.localPosition.x += shift.x / parent.scale.x;
+            if (parent.scale.y != 0) t.localPosition.y += shift.y / parent.scale.y;
+            Place(parent, node, t, s);
+        }
+    }
+    if (auto* group = child.GetComponent<CanvasGroup>(); group && group->enabled()) {
+        s.alpha *= Clamp01(group->alpha);
+        s.interactable = s.interactable && group->interactable;
+        s.blocksRaycasts = s.blocksRaycasts && group->blocksRaycasts;
+    }
+    return s;
+}
+
+std::optional<NodeState> ComputeState(GameObject& node) {
+    std::vector<GameObject*> chain;
+    for (Transform* t = &node.transform(); t; t = t->parent()) {
+        chain.push_back(&t->gameObject());
+        if (t->gameObject().GetComponent<Canvas>()) break;
+    }
+    if (!chain.back()->GetComponent<Canvas>()) return std::nullopt;
+    NodeState s = CanvasRootState(*chain.back());
+    for (size_t i = chain.size() - 1; i-- > 0;)
+        s = ChildState(*chain[i + 1], s, *chain[i]);
+    return s;
+}
+
+bool TakesPointer(const GameObject& object) {
+    for (const auto& component : object.components()) {
+        Component* c = component.get();
+        if (!c->enabled()) continue;
+        if (auto* graphic = dynamic_cast<Graphic*>(c)) {
+            if (graphic->raycastTarget) return true;
+        } else if (dynamic_cast<Selectable*>(c) || dynamic_cast<ScrollRect*>(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace detail
+}  // namespace engine

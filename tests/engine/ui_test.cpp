@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/assets/assets.h"
+#include "engine/core/screen.h"
+#include "engine/input/input.h"
+#include "engine/testing/harness.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_test_tap.h"
+
+namespace engine {
+namespace {
+
+class UITest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Input::Reset();
+        h.Boot([this](Scene&) { canvas = GameObject::Create("Canvas")->AddComponent<Canvas>(); });
+    }
+    void TearDown() override {
+        Input::Reset();
+        Screen::width = 1080;
+        Screen::height = 1920;
+        Assets::SetContentRoot(CATWALK_CONTENT_DIR);
+    }
+
+    Transform* Root() { return &canvas->transform(); }
+    UINode* Node(const std::string& name, Transform* parent, Vec2 size, Vec2 position = {}) {
+        UINode* node = CreateUINode(name, parent, size);
+        node->transform().localPosition = {position.x, position.y, 0};
+        return node;
+    }
+    Button* MakeButton(const std::string& name, Transform* parent, int& clicks) {
+        UINode* node = Node(name, parent, {300, 120});
+        node->gameObject().AddComponent<Image>();
+        auto* button = node->gameObject().AddComponent<Button>();
+        button->onClick.Add([&clicks] { ++clicks; });
+        return button;
+    }
+    // The pointer goes down at `from` (canvas units), moves to each of `path`, and goes up.
+    void Drag(Vec2 from, const std::vector<Vec2>& path) {
+        Input::FeedPointer(Canvas::CanvasToScreen(from), true);
+        h.Step();
+        for (Vec2 p : path) {
+            Input::FeedPointer(Canvas::CanvasToScreen(p), true);
+            h.Step();
+        }
+        Input::FeedPointer(Canvas::CanvasToScreen(path.back()), false);
+        h.Step();
+    }
+
+    engine::testing::Harness h;
+    Canvas* canvas = nullptr;
+};
+
+TEST_F(UITest, TapReachesTheButtonUnlessSomethingAboveTakesIt) {
+    int clicks = 0;
+    UINode* popup = Node("Popup", Root(), {800, 600});
+    UINode* buttons = Node("Buttons", &popup->transform(), {800, 200});
+    Button* ok = MakeButton("Ok", &buttons->transform(), clicks);
+    // The label is drawn above the button but passes taps on to it.
+    Text* label = Node("Label", &ok->transform(), {300, 120})->gameObject().AddComponent<Text>();
+    label->raycastTarget = true;
+
+    EXPECT_TRUE(TapNode("Popup/Buttons/Ok", h));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(TapNode("Popup/Buttons/Ok/Label", h));
+    EXPECT_EQ(clicks, 2);
+
+    // A full-screen veil drawn later (a sibling after the popup) takes the tap.
+    UINode* veil = Node("Veil", Root(), {});
+    veil->stretch = true;
+    veil->gameObject().AddComponent<Image>()->color = Color::Clear();
+    EXPECT_FALSE(TapNode("Popup/Buttons/Ok", h));
+    EXPECT_EQ(clicks, 2);
+
+    // Once its group stops blocking raycasts, taps go through again.
+    veil->gameObject().AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    EXPECT_TRUE(TapNode("Popup/Buttons/Ok", h));
+    EXPECT_EQ(clicks, 3);
+
+    EXPECT_FALSE(TapNode("Popup/Buttons/Missing", h));
+    popup->gameObject().SetActive(false);
+    EXPECT_FALSE(TapNode("Popup/Buttons/Ok", h));
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(UITest, ClickNeedsReleaseOverTheControlThatGotThePress) {
+    int clicks = 0;
+    MakeButton("Ok", Root(), clicks);
+    Drag({540, 960}, {{540, 1500}});
+    EXPECT_EQ(clicks, 0);
+    Drag({540, 960}, {{560, 970}});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UITest, NonInteractableControlsIgnoreTaps) {
+    struct Case {
+        const char* what;
+        bool buttonInteractable;
+        bool groupInteractable;
+    };
+    for (const Case& c : {Case{"button off", false, true}, Case{"group off", true, false}}) {
+        SCOPED_TRACE(c.what);
+        int clicks = 0;
+        UINode* panel = Node("Panel", Root(), {600, 600});
+        panel->gameObject().AddComponent<CanvasGroup>()->interactable = c.groupInteractable;
+        MakeButton("Ok", &panel->transform(), clicks)->interactable = c.buttonInteractable;
+        EXPECT_FALSE(TapNode("Panel/Ok", h));
+        EXPECT_EQ(clicks, 0);
+        DestroyImmediate(&panel->gameObject());
+    }
+}
+
+TEST_F(UITest, FillAmountStaysInsideZeroToOne) {
+    struct Case {
+        float in, out;
+    };
+    const Case cases[] = {{-0.5f, 0},
+                          {0.25f, 0.25f},
+                          {1.5f, 1},
+                          {std::numeric_limits<float>::infinity(), 1},
+                          {std::numeric_limits<float>::quiet_NaN(), 0}};
+    Image* image = Node("Bar", Root(), {400, 40})->gameObject().AddComponent<Image>();
+    image->type = Image::Type::Filled;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        image->SetFillAmount(c.in);
+        EXPECT_EQ(image->fillAmount(), c.out);
+        UIDrawList list;
+        canvas->BuildDrawList(list);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_TRUE(list[0].fill.filled);
+        EXPECT_EQ(list[0].fill.amount, c.out);
+    }
+}
+
+TEST_F(UITest, CanvasFitsAndCentresInTheWindow) {
+    struct Case {
+        int width, height;
+        float scale;
+        Vec2 pixel, canvasPoint;
+    };
+    const Case cases[] = {
+        {1080, 1920, 1, {0, 0}, {0, 0}},
+        {540, 960, 0.5f, {270, 480}, {540, 960}},
+        // Landscape: height decides, bars left and right.
+        {1920, 1080, 0.5625f, {656.25f, 0}, {0, 0}},
+        // A taller phone: width decides, bars above and below.
+        {1080, 2400, 1, {540, 240}, {540, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        Screen::width = c.width;
+        Screen::height = c.height;
+        EXPECT_FLOAT_EQ(Canvas::ScaleFactor(), c.scale);
+        Vec2 p = Canvas::ScreenToCanvas(c.pixel);
+        EXPECT_NEAR(p.x, c.canvasPoint.x, 1e-3f);
+        EXPECT_NEAR(p.y, c.canvasPoint.y, 1e-3f);
+        // Centred: the bars on either side are equal.
+        Vec2 low = Canvas::CanvasToScreen({0, 0});
+        Vec2 high = Canvas::CanvasToScreen({kCanvasWidth, kCanvasHeight});
+        EXPECT_NEAR(low.x + high.x, static_cast<float>(c.width), 1e-3f);
+        EXPECT_NEAR(low.y + high.y, static_cast<float>(c.height), 1e-3f);
+        Vec2 back = Canvas::CanvasToScreen(p);
+        EXPECT_NEAR(back.x, c.pixel.x, 1e-3f);
+        EXPECT_NEAR(back.y, c.pixel.y, 1e-3f);
+    }
+}
+
+TEST_F(UITest, DrawListGoesBackToFrontWithGroupAlphaMultiplied) {
+    UINode* outer = Node("Outer", Root(), {600, 600});
+    outer->gameObject().AddComponent<CanvasGroup>()->alpha = 0.5f;
+    outer->gameObject().AddComponent<Image>()->sprite = "Sprites/panel.png";
+    UINode* inner = Node("Inner", &outer->transform(), {200, 100}, {100, 50});
+    inner->transform().localScale = {2, 2, 1};
+    inner->gameObject().AddComponent<CanvasGroup>()->alpha = 0.5f;
+    Text* label = inner->gameObject().AddComponent<Text>();
+    label->text = "Hi";
+    label->fontSize = 30;
+    label->color = {1, 1, 1, 0.8f};
+    Node("Off", &outer->transform(), {50, 50})->gameObject().AddComponent<Image>();
+    outer->transform().Find("Off")->gameObject().SetActive(false);
+    UINode* faded = Node("Faded", Root(), {50, 50});
+    faded->gameObject().AddComponent<CanvasGroup>()->alpha = 0;
+    Node("Child", &faded->transform(), {50, 50})->gameObject().AddComponent<Image>();
+
+    UIDrawList list;
+    canvas->BuildDrawList(list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].sprite, "Sprites/panel.png");
+    EXPECT_FLOAT_EQ(list[0].color.a, 0.5f);
+    EXPECT_EQ(list[0].min, (Vec2{240, 660}));
+    EXPECT_EQ(list[1].kind, UIDrawItem::Kind::Text);
+    EXPECT_FLOAT_EQ(list[1].color.a, 0.2f);
+    // Pivot at the canvas centre plus (100, 50); the rectangle twice its size around it.
+    EXPECT_EQ(list[1].min, (Vec2{440, 910}));
+    EXPECT_EQ(list[1].max, (Vec2{840, 1110}));
+    EXPECT_FLOAT_EQ(list[1].fontSize, 60);
+}
+
+TEST_F(UITest, GridPlacesCellsRowByRow) {
+    UINode* grid = Node("Grid", Root(), {400, 400});
+    auto* layout = grid->gameObject().AddComponent<GridLayoutGroup>();
+    layout->cellSize = {100, 50};
+    layout->spacing = {10, 20};
+    layout->padding = {10, 10, 10, 10};
+    layout->fitContent = true;
+    std::vector<GameObject*> cells;
+    for (int i = 0; i < 5; ++i)
+        cells.push_back(&Node("Cell", &grid->transform(), {1, 1})->gameObject());
+    cells[1]->transform().localScale = {0.5f, 0.5f, 1};  // a pulsing card keeps its slot
+
+    // 380 inner units hold three 100-unit cells with 10 between; the grid shrinks to two rows.
+    struct Case {
+        int cell;
+        Vec2 min;
+    };
+    Rect gridRect = WorldRect(grid->gameObject());
+    EXPECT_FLOAT_EQ(gridRect.size().y, 10 + 50 + 20 + 50 + 10);
+    Vec2 topLeft{gridRect.min.x + 10, gridRect.max.y - 10};
+    for (Case c :
+         {Case{0, {0, -50}}, Case{2, {220, -50}}, Case{3, {0, -120}}, Case{4, {110, -120}}}) {
+        SCOPED_TRACE(c.cell);
+        Rect r = WorldRect(*cells[c.cell]);
+        EXPECT_FLOAT_EQ(r.min.x, topLeft.x + c.min.x);
+        EXPECT_FLOAT_EQ(r.min.y, topLeft.y + c.min.y);
+        EXPECT_EQ(r.size(), (Vec2{100, 50}));
+    }
+    EXPECT_EQ(WorldRect(*cells[1]).center(), (Vec2{topLeft.x + 110 + 50, topLeft.y - 25}));
+}
+
+TEST_F(UITest, LayoutFileBuildsATreeFoundByPath) {
+    Assets::SetContentRoot(CATWALK_TEST_FIXTURES "/ui");
+    GameObject* root = LoadLayout("Layouts/Panel.json", Root());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(FindNode("Panel"), root);
+
+    GameObject* title = FindNode("Panel/Title");
+    ASSERT_NE(title, nullptr);
+    Text* text = title->GetComponent<Text>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, "Daily Reward");
+    EXPECT_EQ(text->align, TextAlign::UpperLeft);
+    // Pivot at its top edge, 400 above the panel's centre.
+    EXPECT_FLOAT_EQ(WorldRect(*title).max.y, 960 + 400);
+
+    Image* progress = FindNode("Panel/Progress")->GetComponent<Image>();
+    EXPECT_EQ(progress->type, Image::Type::Filled);
+    EXPECT_EQ(progress->fillMethod, FillMethod::Vertical);
+    EXPECT_EQ(progress->fillOrigin, 1);
+    EXPECT_FLOAT_EQ(progress->fillAmount(), 0.25f);
+
+    EXPECT_FALSE(root->transform().Find("Hidden")->gameObject().activeSelf());
+    EXPECT_EQ(FindNode("Panel/List")->GetComponent<ScrollRect>()->content.get(),
+              FindNode("Panel/List/Content"));
+
+    // The buttons row is scaled to half and laid out left to right.
+    Rect ok = WorldRect(*FindNode("Panel/Buttons/Ok"));
+    EXPECT_FLOAT_EQ(ok.size().x, 100);
+    EXPECT_FLOAT_EQ(ok.min.x, 540 - 150);
+    int clicks = 0;
+    FindNode("Panel/Buttons/Ok")->GetComponent<Button>()->onClick.Add([&] { ++clicks; });
+    EXPECT_TRUE(TapNode("Panel/Buttons/Ok", h));
+    EXPECT_FALSE(TapNode("Panel/Buttons/Cancel", h));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UITest, BadLayoutFilesBuildNothing) {
+    Assets::SetContentRoot(CATWALK_TEST_FIXTURES "/ui");
+    struct Case {
+        const char* address;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"Layouts/BadField.json", "Broken/Row/Label: \"fontSize\" must be a number"},
+        {"Layouts/BadReference.json", "Broken: \"content\": no fitting node \"Missing\""},
+        {"Layouts/NotJson.json", "not valid JSON"},
+        {"Layouts/Missing.json", "Layouts/Missing.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        h.log().Clear();
+        EXPECT_EQ(LoadLayout(c.address, Root()), nullptr);
+        EXPECT_TRUE(h.log().Contains(LogLevel::Error, c.logged));
+        EXPECT_EQ(Root()->childCount(), 0);
+    }
+}
+
+TEST_F(UITest, DemoLayoutHasItsButton) {
+    GameObject* demo = LoadLayout("Layouts/Demo.json", Root());
+    ASSERT_NE(demo, nullptr);
+    ASSERT_NE(FindNode("Demo/Title"), nullptr);
+    EXPECT_NE(FindNode("Demo/Title")->GetComponent<Text>(), nullptr);
+    ASSERT_NE(FindNode("Demo/FillBar/Fill"), nullptr);
+    EXPECT_EQ(FindNode("Demo/FillBar/Fill")->GetComponent<Image>()->type, Image::Type::Filled);
+    int clicks = 0;
+    FindNode("Demo/Button")->GetComponent<Button>()->onClick.Add([&] { ++clicks; });
+    EXPECT_TRUE(TapNode("Demo/Button", h));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UITest, InputFieldTakesTypedTextWhileFocused) {
+    UINode* node = Node("Name", Root(), {600, 100}, {0, 300});
+    auto* field = node->gameObject().AddComponent<InputField>();
+    field->characterLimit = 5;
+    field->textComponent =
+        Node("Text", &node->transform(), {600, 100})->gameObject().AddComponent<Text>();
+    field->placeholder = &Node("Hint", &node->transform(), {600, 100})->gameObject();
+    std::vector<std::string> ended;
+    field->onEndEdit.Add([&](const std::string& t) { ended.push_back(t); });
+
+    Input::FeedText("ignored");  // not focused yet
+    h.Step();
+    EXPECT_EQ(field->text(), "");
+
+    EXPECT_TRUE(TapNode("Name", h));
+    EXPECT_TRUE(field->isFocused());
+    Input::FeedText("Zo\xC3\xAB");  // "Zoë": three characters, four bytes
+    h.Step();
+    Input::FeedKey(KeyCode::Backspace, true);
+    h.Step();
+    Input::FeedKey(KeyCode::Backspace, false);
+    Input::FeedText("e!\nLong");
+    h.Step();
+    EXPECT_EQ(field->text(), "Zoe!L");  // the newline dropped, cut at five characters
+    EXPECT_EQ(field->textComponent->text, "Zoe!L");
+    EXPECT_FALSE(field->placeholder->activeSelf());
+
+    Input::FeedKey(KeyCode::Return, true);
+    h.Step();
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(ended, std::vector<std::string>{"Zoe!L"});
+
+    // A press elsewhere ends the edit too.
+    EXPECT_TRUE(TapNode("Name", h));
+    Drag({100, 100}, {{100, 100}});
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ(ended.size(), 2u);
+
+    field->SetText("");
+    EXPECT_TRUE(field->placeholder->activeSelf());
+}
+
+TEST_F(UITest, DropdownPicksATappedOption) {
+    UINode* node = Node("Size", Root(), {400, 100});
+    auto* dropdown = node->gameObject().AddComponent<Dropdown>();
+    dropdown->options = {"S", "M", "L"};
+    dropdown->captionText = node->gameObject().AddComponent<Text>();
+    int changed = -1;
+    dropdown->onValueChanged.Add([&](int v) { changed = v; });
+
+    EXPECT_TRUE(TapNode("Size", h));
+    EXPECT_TRUE(dropdown->isExpanded());
+    EXPECT_TRUE(TapNode("Dropdown List/Item 2", h));
+    EXPECT_EQ(changed, 2);
+    EXPECT_EQ(dropdown->captionText->text, "L");
+    EXPECT_FALSE(dropdown->isExpanded());
+
+    // A tap beside the list closes it and changes nothing.
+    EXPECT_TRUE(TapNode("Size", h));
+    Drag({50, 1800}, {{50, 1800}});
+    EXPECT_FALSE(dropdown->isExpanded());
+    EXPECT_EQ(dropdown->value(), 2);
+}
+
+TEST_F(UITest, ScrollListFollowsDragsWithinItsContent) {
+    UINode* view = Node("View", Root(), {400, 400});
+    auto* scroll = view->gameObject().AddComponent<ScrollRect>();
+    UINode* content = Node("Content", &view->transform(), {400, 1000}, {0, 200});
+    content->pivot = {0.5f, 1};
+    scroll->content = &content->gameObject();
+    int clicks = 0;
+    Button* card = MakeButton("Card", &content->transform(), clicks);
+    card->transform().localPosition = {0, -100, 0};
+
+    Rect viewRect = WorldRect(view->gameObject());
+    Vec2 onCard = WorldRect(card->gameObject()).center();
+    // Dragging up far beyond the end stops with the content's bottom on the viewport's bottom.
+    Drag(onCard, {{540, 1300}, {540, 2000}});
+    EXPECT_FLOAT_EQ(WorldRect(content->gameObject()).min.y, viewRect.min.y);
+    EXPECT_EQ(clicks, 0);  // the drag started on the card but was no tap
+    // A tap on the card, now scrolled out of the viewport, lands on nothing.
+    EXPECT_FALSE(TapNode("View/Content/Card", h));
+
+    Drag({540, 960}, {{540, 700}, {540, 10}});
+    EXPECT_FLOAT_EQ(WorldRect(content->gameObject()).max.y, viewRect.max.y);
+    EXPECT_TRUE(TapNode("View/Content/Card", h));
+
+    // Content shorter than the viewport sits at its top, whatever was dragged.
+    content->size.y = 100;
+    Drag({540, 960}, {{700, 600}});
+    EXPECT_FLOAT_EQ(WorldRect(content->gameObject()).max.y, viewRect.max.y);
+    EXPECT_FLOAT_EQ(content->transform().localPosition.x, 0);
+}
+
+}  // namespace
+}  // namespace engine
