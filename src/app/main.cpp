@@ -1,11 +1,17 @@
 // catwalk-crown: the game's entry point. Parses the command line, points the engine at the
-// data directory, and runs the frame loop headless or in a window.
+// data directory, and runs the frame loop in a window, headless, or offscreen for a screenshot.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "app/demo_scene.h"
+#include "app/load_scene.h"
 #include "app/sample_scene.h"
+#include "engine/audio/audio.h"
+#include "engine/backends/gl_renderer.h"
+#include "engine/backends/sdl_audio.h"
+#include "engine/backends/sdl_platform.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -15,69 +21,196 @@
 
 namespace {
 
+enum class Mode { Window, Headless, Screenshot };
+
 struct Options {
+    Mode mode = Mode::Window;
     std::string dataDir;
     uint64_t seed = 0;
     bool seeded = false;
-    double seconds = 3.0;
+    double seconds = 3.0;  // headless: virtual seconds to run
+    std::string screenshot;
+    std::string scene = "demo";
+    double at = 2.0;  // screenshot: the virtual time of the frame
+    bool help = false;
 };
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
 
 void PrintUsage() {
     std::puts(
-        "usage: catwalk-crown [--data-dir DIR] [--seed S] [--seconds N]\n"
-        "  Runs the engine's sample scene headless for N seconds of virtual time (default 3)\n"
-        "  and prints what the engine did.");
+        "usage: catwalk-crown [--data-dir DIR] [--seed S] [--scene demo|load]\n"
+        "         Plays the scene (default demo) in a window (portrait 540 x 960, resizable).\n"
+        "       catwalk-crown --headless [--seconds N]\n"
+        "         Runs the engine's sample scene headless for N seconds of virtual time\n"
+        "         (default 3) and prints what the engine did.\n"
+        "       catwalk-crown --screenshot OUT.png [--scene demo|load] [--at SECONDS]\n"
+        "         Renders the scene offscreen at that moment of virtual time (default 2)\n"
+        "         and writes the frame as PNG.");
+}
+
+void PrintNoDisplay() {
+    std::puts(
+        "catwalk-crown: no display is available, so no window can open.\n"
+        "  To see the demo scene without a display, render a frame offscreen:\n"
+        "    catwalk-crown --screenshot demo.png --scene demo --at 2");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (a == "--headless") {
+            o.mode = Mode::Headless;
+            continue;
+        }
+        if (a != "--data-dir" && a != "--seed" && a != "--seconds" && a != "--screenshot" &&
+            a != "--scene" && a != "--at") {
+            return false;
+        }
+        if (!(v = value())) return false;
         if (a == "--data-dir") {
-            const char* v = value();
-            if (!v) return false;
             o.dataDir = v;
         } else if (a == "--seed") {
-            const char* v = value();
-            if (!v) return false;
             o.seed = std::strtoull(v, nullptr, 10);
             o.seeded = true;
         } else if (a == "--seconds") {
-            const char* v = value();
-            if (!v) return false;
             o.seconds = std::strtod(v, nullptr);
-        } else if (a == "--headless") {
-            // The only mode until the window backend lands; accepted for scripts.
+        } else if (a == "--screenshot") {
+            o.mode = Mode::Screenshot;
+            o.screenshot = v;
+        } else if (a == "--scene") {
+            o.scene = v;
         } else {
-            return false;
+            o.at = std::strtod(v, nullptr);
         }
     }
-    return true;
+    return o.at >= 0;
+}
+
+// The sample scene on a virtual clock, summarised on stdout.
+int RunHeadless(const Options& options) {
+    engine::Init();
+    app::RegisterSampleScene(0);
+    engine::SceneManager::LoadScene(0);
+    engine::VirtualClock clock;
+    while (clock.now() < options.seconds && !engine::Application::QuitRequested()) {
+        clock.Step(kFrameSeconds);
+    }
+    engine::Application::Quit();
+    clock.Step(kFrameSeconds);
+    app::PrintSampleSummary();
+    engine::Shutdown();
+    return 0;
+}
+
+// Scenes the window and the screenshot can show, by --scene name.
+bool IsKnownScene(const std::string& name) {
+    return name == "demo" || name == "load";
+}
+void RegisterScene(const std::string& name) {
+    if (name == "demo") app::RegisterDemoScene(0);
+    if (name == "load") app::RegisterLoadScene(0);
+}
+
+int RunScreenshot(const Options& options) {
+    // No window shows: Mesa's software GL renders into an invisible surface, display or not.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    engine::SdlPlatform platform;
+    engine::WindowOptions window;
+    window.vsync = false;
+    if (!platform.Init(window)) return 1;
+    engine::GlRenderer renderer;
+    if (!renderer.Init(nullptr)) return 1;
+
+    engine::Init();
+    RegisterScene(options.scene);
+    engine::SceneManager::LoadScene(0);
+    // Frames of 1/60 s on the virtual clock; only the last one, at `at`, is drawn.
+    engine::VirtualClock clock;
+    auto frames = static_cast<long>(options.at / kFrameSeconds + 0.5);
+    for (long f = 1; f < frames; ++f)
+        clock.Step(kFrameSeconds);
+    engine::SetRenderBackend(&renderer);
+    clock.Step(frames > 0 ? kFrameSeconds : 0.0);
+    engine::SetRenderBackend(nullptr);
+    bool written = renderer.Screenshot(options.screenshot);
+    engine::Shutdown();
+    renderer.Shutdown();
+    platform.Shutdown();
+    if (written)
+        std::printf("catwalk-crown: wrote %s at t=%.2f s\n", options.screenshot.c_str(),
+                    clock.now());
+    return written ? 0 : 1;
+}
+
+int RunWindow(const Options& options) {
+    engine::SdlPlatform platform;
+    if (!platform.Init()) {
+        PrintNoDisplay();
+        return 0;
+    }
+    if (platform.isHeadlessDisplay()) {
+        platform.Shutdown();
+        PrintNoDisplay();
+        return 0;
+    }
+    engine::GlRenderer renderer;
+    if (!renderer.Init([&platform] { platform.Present(); })) return 1;
+
+    engine::Init();
+    engine::SdlAudio audio;
+    engine::SetAudioBackend(&audio);  // without a sound device the game plays silently
+    engine::SetPlatformBackend(&platform);
+    engine::SetRenderBackend(&renderer);
+    RegisterScene(options.scene);
+    engine::SceneManager::LoadScene(0);
+    while (!engine::Application::QuitRequested()) {
+        engine::RunFrame(platform.PaceFrame());
+    }
+    engine::SetRenderBackend(nullptr);
+    engine::SetPlatformBackend(nullptr);
+    engine::Shutdown();
+    engine::SetAudioBackend(nullptr);
+    renderer.Shutdown();
+    platform.Shutdown();
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    if (!Parse(argc, argv, options)) {
+    if (!Parse(argc, argv, options) || options.help) {
         PrintUsage();
-        return 2;
+        return options.help ? 0 : 2;
     }
     if (!options.dataDir.empty()) engine::SetDataDirectory(options.dataDir);
     engine::SetLogFile(engine::DataPath("log.txt"));
     if (options.seeded) engine::Random::InitState(options.seed);
 
-    engine::Init();
-    app::RegisterSampleScene(0);
-    engine::SceneManager::LoadScene(0);
-    engine::VirtualClock clock;
-    while (clock.now() < options.seconds && !engine::Application::QuitRequested()) {
-        clock.Step(1.0 / 60.0);
+    if (options.mode != Mode::Headless && !IsKnownScene(options.scene)) {
+        std::fprintf(stderr, "catwalk-crown: unknown scene '%s' (known: demo, load)\n",
+                     options.scene.c_str());
+        return 2;
     }
-    engine::Application::Quit();
-    clock.Step(1.0 / 60.0);
-    app::PrintSampleSummary();
-    engine::Shutdown();
+    int status = 0;
+    switch (options.mode) {
+        case Mode::Headless:
+            status = RunHeadless(options);
+            break;
+        case Mode::Screenshot:
+            status = RunScreenshot(options);
+            break;
+        case Mode::Window:
+            status = RunWindow(options);
+            break;
+    }
     engine::Prefs::Save();
-    return 0;
+    return status;
 }

@@ -1,0 +1,128 @@
+// Internals of the OpenGL renderer shared by its .cpp files; promises nothing to anyone else.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/render/render.h"
+#include "engine/ui/ui_draw.h"
+
+namespace engine::gl {
+
+// [SECTION] Shaders
+
+// Builds a program from shader bodies written for both GLSL 3.30 core and GLSL ES 3.00: the
+// version line (and the ES precision line) is prepended. 0, with the log line written, on
+// failure.
+GLuint BuildProgram(const char* name, const char* vertexBody, const char* fragmentBody);
+
+// [SECTION] Images
+
+struct ImageRgba {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // rows top to bottom
+};
+
+// Reads a PNG (or any format stb_image reads) at a content address. Empty (and one line
+// logged) when the address is bad or the file is missing or unreadable.
+ImageRgba LoadImage(std::string_view address);
+// PNG bytes of an image.
+std::string EncodePng(const ImageRgba& image);
+
+// Textures of material images by address, with mipmaps and repeat wrapping. Missing images
+// are reported once and drawn white.
+class TextureCache {
+  public:
+    void Init();
+    void Shutdown();
+    GLuint white() const { return white_; }
+    GLuint Get(const std::string& address);
+
+  private:
+    GLuint white_ = 0;
+    std::map<std::string, GLuint, std::less<>> textures_;
+};
+
+// [SECTION] Text
+
+// One glyph's place in the UI atlas and how it sits on the pen, in pixels.
+struct GlyphInfo {
+    Vec2 uvMin, uvMax;
+    float width = 0, height = 0;  // the bitmap
+    float offsetX = 0;            // bitmap left edge relative to the pen
+    float advance = 0;
+    bool valid = false;
+};
+
+// Fonts from fontconfig's match for "DejaVu Sans" (regular and bold), opened through SDL2_ttf
+// at the pixel sizes the UI asks for.
+class FontLibrary {
+  public:
+    FontLibrary();
+    ~FontLibrary();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
+
+    // Finds the font files and starts SDL2_ttf. False (logged once) when no font is found:
+    // text is then not drawn.
+    bool Init();
+    void Shutdown();
+    bool ready() const { return ready_; }
+
+    struct Metrics {
+        float ascent = 0, descent = 0, lineSkip = 0, height = 0;
+    };
+    // The font at `pixelSize` (clamped to 4..256), or null.
+    void* Font(int pixelSize, bool bold);
+    Metrics FontMetrics(void* font) const;
+    float Advance(void* font, uint32_t codepoint) const;
+    float Kerning(void* font, uint32_t previous, uint32_t codepoint) const;
+    // The glyph's coverage as RGBA (white, alpha = coverage), a bitmap as tall as the font.
+    ImageRgba RenderGlyph(void* font, uint32_t codepoint, float& offsetX) const;
+
+  private:
+    struct Key {
+        int size;
+        bool bold;
+        auto operator<=>(const Key&) const = default;
+    };
+    std::string regularPath_, boldPath_;
+    std::map<Key, void*> fonts_;
+    bool ready_ = false;
+    bool ttfStarted_ = false;
+};
+
+// Splits UTF-8 into code points; malformed bytes read as U+FFFD.
+std::vector<uint32_t> DecodeUtf8(std::string_view text);
+
+// [SECTION] UI pass
+
+// Draws UI draw lists: quads, fills and text from one atlas texture (a white texel, glyphs,
+// small sprites), larger sprites from textures of their own, batched into as few draw calls as
+// texture and clip changes allow.
+class UiRenderer {
+  public:
+    UiRenderer();
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    bool Init();
+    void Shutdown();
+    // Draws `items` (canvas units) on a `width` × `height` pixel target.
+    void Draw(const UIDrawList& items, int width, int height, RenderStats& stats);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine::gl

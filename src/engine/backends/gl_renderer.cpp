@@ -1,0 +1,787 @@
+#include "engine/backends/gl_renderer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <unordered_map>
+
+#include "engine/backends/gl_internal.h"
+#include "engine/core/log.h"
+#include "engine/core/screen.h"
+#include "engine/core/time.h"
+#include "engine/platform/platform.h"
+#include "engine/ui/ui.h"
+
+namespace engine {
+
+namespace {
+
+// [SECTION] Shaders
+
+// Meshes: one instanced draw per mesh and texture. Normals go through the model matrix with
+// each axis divided by its squared scale, which is the inverse transpose for rotation × scale.
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 aEmission;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vEmission;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    vec3 scale2 = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz),
+                       dot(aModel2.xyz, aModel2.xyz));
+    vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-8)));
+    vWorld = world.xyz;
+    vUv = aUv;
+    vColor = aColor;
+    vEmission = aEmission.rgb;
+    gl_Position = uViewProj * world;
+}
+)";
+
+// Soft toon light: the directional term is quantised into uBands steps whose edges blend over
+// uSoftness, on top of a sky-tinted ambient; a faint rim lifts silhouettes off the background.
+const char* kMeshFragment = R"(
+uniform sampler2D uTex;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform float uBands;
+uniform float uSoftness;
+uniform float uRim;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+in vec3 vNormal;
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vEmission;
+out vec4 fragColor;
+
+float Toon(float x) {
+    if (uBands <= 1.0) return x;
+    float f = x * uBands;
+    float w = clamp(uSoftness * uBands, 0.001, 1.0);
+    return (floor(f) + smoothstep(1.0 - w, 1.0, fract(f))) / uBands;
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCameraPos - vWorld);
+    float ndl = dot(n, -uLightDir);
+    float diffuse = Toon(clamp(ndl * 0.5 + 0.5, 0.0, 1.0));
+    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * uRim;
+    vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
+    vec4 base = texture(uTex, vUv) * vColor;
+    vec3 lit = base.rgb * (ambient + uLightColor * (diffuse + rim)) + vEmission;
+    float fog = clamp((length(uCameraPos - vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001),
+                      0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor, fog * fog), base.a);
+}
+)";
+
+// Blob shadows: a ground quad per shadow, dark in the middle, fading out to its rim.
+const char* kShadowVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aDisc;
+layout(location = 2) in float aAlpha;
+uniform mat4 uViewProj;
+out vec2 vLocal;
+out float vAlpha;
+void main() {
+    vLocal = aCorner;
+    vAlpha = aAlpha;
+    vec3 p = aDisc.xyz + vec3(aCorner.x * aDisc.w, 0.0, aCorner.y * aDisc.w);
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(
+uniform vec3 uShadowColor;
+in vec2 vLocal;
+in float vAlpha;
+out vec4 fragColor;
+void main() {
+    float d = length(vLocal);
+    fragColor = vec4(uShadowColor, vAlpha * (1.0 - smoothstep(0.3, 1.0, d)));
+}
+)";
+
+// Particles: camera-facing quads built on the CPU, each a soft round dot.
+const char* kParticleVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float d = length(vUv * 2.0 - 1.0);
+    float a = 1.0 - smoothstep(0.45, 1.0, d);
+    fragColor = vec4(vColor.rgb + vec3(0.35) * (1.0 - smoothstep(0.0, 0.45, d)), vColor.a * a);
+}
+)";
+
+// [SECTION] Frame data
+
+constexpr int kInstanceFloats = 24;       // model matrix, colour, emission
+constexpr int64_t kMeshIdleFrames = 600;  // GPU copies of meshes unused this long are freed
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    int64_t lastUsed = 0;
+};
+
+struct ShadowInstance {
+    float x, y, z, radius, alpha;
+};
+
+struct ParticleVertex {
+    float x, y, z, u, v, r, g, b, a;
+};
+
+// A draw of this frame with what sorting and shadows need.
+struct Prepared {
+    const MeshDraw* draw;
+    GLuint texture;
+    Vec3 boundsMin, boundsMax;  // world space
+    float depth;                // distance along the view direction
+};
+
+// One instanced draw: `count` instances from `first` of the instance buffer.
+struct Group {
+    const Mesh* mesh;
+    GLuint texture;
+    int first, count;
+};
+
+// Camera space from a camera's world axes: right along +x, up along +y, forward along -z.
+Mat4 ViewFromAxes(Vec3 r, Vec3 u, Vec3 f, Vec3 p) {
+    Mat4 v;
+    v.m[0] = r.x;
+    v.m[4] = r.y;
+    v.m[8] = r.z;
+    v.m[1] = u.x;
+    v.m[5] = u.y;
+    v.m[9] = u.z;
+    v.m[2] = -f.x;
+    v.m[6] = -f.y;
+    v.m[10] = -f.z;
+    v.m[12] = -Dot(r, p);
+    v.m[13] = -Dot(u, p);
+    v.m[14] = Dot(f, p);
+    return v;
+}
+
+void WorldBounds(const Mesh& mesh, const Mat4& m, Vec3& lo, Vec3& hi) {
+    Vec3 a = mesh.boundsMin(), b = mesh.boundsMax();
+    lo = {1e30f, 1e30f, 1e30f};
+    hi = {-1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < 8; ++i) {
+        Vec3 p = m.MultiplyPoint({i & 1 ? b.x : a.x, i & 2 ? b.y : a.y, i & 4 ? b.z : a.z});
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+}
+
+}  // namespace
+
+// [SECTION] Renderer state
+
+struct GlRenderer::Impl {
+    bool ready = false;
+    bool holdsGl = false;  // GL objects exist (from the start of Init until Shutdown)
+    std::function<void()> present;
+
+    GLuint meshProgram = 0, shadowProgram = 0, particleProgram = 0;
+    struct {
+        GLint viewProj, tex, lightDir, lightColor, ambient, cameraPos, bands, softness, rim,
+            fogColor, fog;
+    } mu{};
+    GLint shadowViewProj = -1, shadowColor = -1, particleViewProj = -1;
+
+    GLuint instanceVbo = 0;
+    std::unordered_map<uint64_t, GpuMesh> meshes;
+    gl::TextureCache textures;
+    gl::UiRenderer ui;
+
+    GLuint shadowVao = 0, quadVbo = 0, shadowVbo = 0;
+    GLuint particleVao = 0, particleVbo = 0;
+
+    GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
+    int width = 0, height = 0;
+    bool drewFrame = false;
+
+    RenderStats stats;
+    int64_t frame = 0;
+
+    // Reused every frame to spare allocations.
+    std::vector<MeshDraw> draws;
+    std::vector<Prepared> opaque, transparent;
+    std::vector<Group> opaqueGroups, transparentGroups;
+    std::vector<float> instances;
+    std::vector<ShadowInstance> shadows;
+    std::vector<ParticleDraw> particles;
+    std::vector<ParticleVertex> particleVertices;
+    UIDrawList uiItems;
+
+    Mat4 view, proj, viewProj;
+    Vec3 cameraPos, cameraRight, cameraUp, cameraForward;
+    Color background;
+
+    bool BuildPrograms();
+    void EnsureTarget(int w, int h);
+    void ReleaseTarget();
+    GpuMesh& Upload(const Mesh& mesh);
+    void SetUpCamera();
+    void PrepareDraws();
+    void DrawGroups(const std::vector<Group>& list);
+    void DrawOpaque();
+    void DrawShadows();
+    void DrawTransparent();
+    void DrawParticles();
+    void DrawUi();
+    void EvictIdleMeshes();
+};
+
+bool GlRenderer::Impl::BuildPrograms() {
+    meshProgram = gl::BuildProgram("mesh", kMeshVertex, kMeshFragment);
+    shadowProgram = gl::BuildProgram("blob shadow", kShadowVertex, kShadowFragment);
+    particleProgram = gl::BuildProgram("particle", kParticleVertex, kParticleFragment);
+    if (!meshProgram || !shadowProgram || !particleProgram) return false;
+    auto u = [this](const char* name) { return glGetUniformLocation(meshProgram, name); };
+    mu = {u("uViewProj"), u("uTex"),       u("uLightDir"), u("uLightColor"),
+          u("uAmbient"),  u("uCameraPos"), u("uBands"),    u("uSoftness"),
+          u("uRim"),      u("uFogColor"),  u("uFog")};
+    shadowViewProj = glGetUniformLocation(shadowProgram, "uViewProj");
+    shadowColor = glGetUniformLocation(shadowProgram, "uShadowColor");
+    particleViewProj = glGetUniformLocation(particleProgram, "uViewProj");
+    return true;
+}
+
+void GlRenderer::Impl::EnsureTarget(int w, int h) {
+    if (fbo && w == width && h == height) return;
+    ReleaseTarget();
+    width = w;
+    height = h;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenRenderbuffers(1, &colorBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+    glGenRenderbuffers(1, &depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              depthBuffer);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        LogError("Renderer: the ", w, "x", h, " frame buffer is incomplete");
+    }
+    drewFrame = false;
+}
+
+void GlRenderer::Impl::ReleaseTarget() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (colorBuffer) glDeleteRenderbuffers(1, &colorBuffer);
+    if (depthBuffer) glDeleteRenderbuffers(1, &depthBuffer);
+    fbo = colorBuffer = depthBuffer = 0;
+}
+
+GpuMesh& GlRenderer::Impl::Upload(const Mesh& mesh) {
+    auto [it, added] = meshes.try_emplace(mesh.id());
+    GpuMesh& g = it->second;
+    g.lastUsed = frame;
+    if (!added) return g;
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.vertices().size() * sizeof(MeshVertex)),
+                 mesh.vertices().data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(uint32_t)),
+                 mesh.indices().data(), GL_STATIC_DRAW);
+    // The per-instance attributes read the shared instance buffer; their offsets are set per
+    // draw.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint a = 3; a <= 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    g.indexCount = static_cast<GLsizei>(mesh.indices().size());
+    return g;
+}
+
+void GlRenderer::Impl::SetUpCamera() {
+    float aspect = height > 0 ? static_cast<float>(width) / height : 1;
+    if (const Camera* camera = Camera::main()) {
+        view = camera->ViewMatrix();
+        proj = camera->ProjectionMatrix(aspect);
+        const Transform& t = camera->transform();
+        cameraPos = t.position();
+        cameraRight = t.right();
+        cameraUp = t.up();
+        cameraForward = t.forward();
+        background = camera->backgroundColor;
+    } else {
+        // No camera in the scene: look at the origin from behind and above, as an editor would.
+        cameraPos = {0, 3, -8};
+        Quat rotation = LookRotation(Vec3{0, 1, 0} - cameraPos);
+        cameraRight = Rotate(rotation, Vec3::Right());
+        cameraUp = Rotate(rotation, Vec3::Up());
+        cameraForward = Rotate(rotation, Vec3::Forward());
+        view = ViewFromAxes(cameraRight, cameraUp, cameraForward, cameraPos);
+        proj = Mat4::Perspective(60, aspect, 0.1f, 200);
+        background = {0.2f, 0.2f, 0.25f, 1};
+    }
+    viewProj = proj * view;
+}
+
+void GlRenderer::Impl::PrepareDraws() {
+    draws.clear();
+    opaque.clear();
+    transparent.clear();
+    RenderWorld::Collect(draws);
+    for (const MeshDraw& d : draws) {
+        Prepared p{&d, textures.Get(d.material->texture), {}, {}, 0};
+        WorldBounds(*d.mesh, d.localToWorld, p.boundsMin, p.boundsMax);
+        p.depth = Dot((p.boundsMin + p.boundsMax) * 0.5f - cameraPos, cameraForward);
+        (d.material->transparent ? transparent : opaque).push_back(p);
+    }
+    // Opaque: grouped by mesh and texture, so each group is one instanced draw.
+    std::stable_sort(opaque.begin(), opaque.end(), [](const Prepared& a, const Prepared& b) {
+        if (a.draw->mesh->id() != b.draw->mesh->id())
+            return a.draw->mesh->id() < b.draw->mesh->id();
+        return a.texture < b.texture;
+    });
+    // Transparent: farthest first, so nearer surfaces blend over farther ones.
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const Prepared& a, const Prepared& b) { return a.depth > b.depth; });
+
+    instances.clear();
+    opaqueGroups.clear();
+    transparentGroups.clear();
+    auto append = [this](const std::vector<Prepared>& list, bool forceOpaque,
+                         std::vector<Group>& groups) {
+        for (const Prepared& p : list) {
+            const Material& m = *p.draw->material;
+            instances.insert(instances.end(), p.draw->localToWorld.m, p.draw->localToWorld.m + 16);
+            instances.insert(instances.end(),
+                             {m.color.r, m.color.g, m.color.b, forceOpaque ? 1.0f : m.color.a,
+                              m.emission.r, m.emission.g, m.emission.b, 0.0f});
+            int index = static_cast<int>(instances.size() / kInstanceFloats) - 1;
+            // Neighbours with the same mesh and texture share a draw; for transparent ones
+            // that keeps their order, since instances draw in order.
+            if (!groups.empty() && groups.back().mesh == p.draw->mesh &&
+                groups.back().texture == p.texture) {
+                ++groups.back().count;
+            } else {
+                groups.push_back({p.draw->mesh, p.texture, index, 1});
+            }
+        }
+    };
+    append(opaque, true, opaqueGroups);
+    append(transparent, false, transparentGroups);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
+                 instances.data(), GL_STREAM_DRAW);
+    stats.meshInstances = static_cast<int>(opaque.size() + transparent.size());
+}
+
+void GlRenderer::Impl::DrawGroups(const std::vector<Group>& list) {
+    constexpr GLsizei kStride = kInstanceFloats * sizeof(float);
+    for (const Group& g : list) {
+        GpuMesh& gpu = Upload(*g.mesh);
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        size_t base = static_cast<size_t>(g.first) * kStride;
+        for (GLuint a = 0; a < 6; ++a) {
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, kStride,
+                                  reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+        }
+        glBindTexture(GL_TEXTURE_2D, g.texture);
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, g.count);
+        ++stats.drawCalls;
+        stats.triangles += gpu.indexCount / 3 * g.count;
+    }
+}
+
+void GlRenderer::Impl::DrawOpaque() {
+    Light* light = Light::main();
+    Vec3 lightDir = light ? Normalize(light->direction()) : Normalize(Vec3{0.35f, -1, 0.45f});
+    Color lc = light ? light->color : Color::White();
+    float intensity = light ? light->intensity : 1.0f;
+    const Color& ambient = RenderSettings::ambientLight;
+
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniform1i(mu.tex, 0);
+    glUniform3f(mu.lightDir, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(mu.lightColor, lc.r * intensity, lc.g * intensity, lc.b * intensity);
+    glUniform3f(mu.ambient, ambient.r, ambient.g, ambient.b);
+    glUniform3f(mu.cameraPos, cameraPos.x, cameraPos.y, cameraPos.z);
+    glUniform1f(mu.bands, static_cast<float>(std::max(RenderSettings::toonBands, 1)));
+    glUniform1f(mu.softness, RenderSettings::toonSoftness);
+    glUniform1f(mu.rim, RenderSettings::rimStrength);
+    glUniform3f(mu.fogColor, background.r, background.g, background.b);
+    glUniform2f(mu.fog, RenderSettings::fogStart, RenderSettings::fogEnd);
+    glActiveTexture(GL_TEXTURE0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Triangles wind with cross(b - a, c - a) outwards, which the camera's mapping of a
+    // left-handed world (x right, y up, z forward) shows clockwise.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    DrawGroups(opaqueGroups);
+}
+
+void GlRenderer::Impl::DrawShadows() {
+    // One disc per object tree: every flagged renderer under the same root widens that root's
+    // disc, so a character of many parts casts one shadow, not a pile of overlapping ones.
+    struct Footprint {
+        Vec3 lo, hi;
+    };
+    std::unordered_map<const Transform*, Footprint> roots;
+    auto add = [&roots](const std::vector<Prepared>& list) {
+        for (const Prepared& p : list) {
+            if (!p.draw->castsBlobShadow) continue;
+            const Transform* root = p.draw->root;
+            auto [it, added] = roots.try_emplace(root, Footprint{p.boundsMin, p.boundsMax});
+            if (!added) {
+                Footprint& f = it->second;
+                f.lo = {std::min(f.lo.x, p.boundsMin.x), std::min(f.lo.y, p.boundsMin.y),
+                        std::min(f.lo.z, p.boundsMin.z)};
+                f.hi = {std::max(f.hi.x, p.boundsMax.x), std::max(f.hi.y, p.boundsMax.y),
+                        std::max(f.hi.z, p.boundsMax.z)};
+            }
+        }
+    };
+    add(opaque);
+    add(transparent);
+    shadows.clear();
+    float ground = RenderSettings::groundHeight;
+    for (const auto& [root, f] : roots) {
+        float radius = 0.5f * std::max(f.hi.x - f.lo.x, f.hi.z - f.lo.z) * 1.2f;
+        float height = std::max(0.0f, f.lo.y - ground);
+        // Fades out as the object rises; gone at four radii above the ground.
+        float alpha = RenderSettings::blobShadowOpacity * (1 - Clamp01(height / (4 * radius)));
+        if (alpha <= 0.001f || radius <= 0) continue;
+        shadows.push_back(
+            {(f.lo.x + f.hi.x) * 0.5f, ground + 0.005f, (f.lo.z + f.hi.z) * 0.5f, radius, alpha});
+    }
+    // Stable order: the map's order is arbitrary, and overlapping discs blend in draw order.
+    std::sort(shadows.begin(), shadows.end(), [](const ShadowInstance& a, const ShadowInstance& b) {
+        return a.x != b.x ? a.x < b.x : a.z < b.z;
+    });
+    stats.blobShadows = static_cast<int>(shadows.size());
+    if (shadows.empty()) return;
+
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, viewProj.m);
+    const Color& c = RenderSettings::blobShadowColor;
+    glUniform3f(shadowColor, c.r, c.g, c.b);
+    glBindVertexArray(shadowVao);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadows.size() * sizeof(ShadowInstance)),
+                 shadows.data(), GL_STREAM_DRAW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(shadows.size()));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    ++stats.drawCalls;
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::DrawTransparent() {
+    if (transparentGroups.empty()) return;
+    glUseProgram(meshProgram);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    DrawGroups(transparentGroups);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Impl::DrawParticles() {
+    particles.clear();
+    RenderWorld::CollectParticles(particles);
+    stats.particles = static_cast<int>(particles.size());
+    if (particles.empty()) return;
+    // Farthest first: the dots blend over each other.
+    std::sort(particles.begin(), particles.end(),
+              [this](const ParticleDraw& a, const ParticleDraw& b) {
+                  return Dot(a.position - cameraPos, cameraForward) >
+                         Dot(b.position - cameraPos, cameraForward);
+              });
+    particleVertices.clear();
+    for (const ParticleDraw& p : particles) {
+        Vec3 r = cameraRight * (p.size * 0.5f), u = cameraUp * (p.size * 0.5f);
+        const Color& c = p.color;
+        auto vertex = [&](Vec3 q, float tu, float tv) {
+            particleVertices.push_back({q.x, q.y, q.z, tu, tv, c.r, c.g, c.b, c.a});
+        };
+        Vec3 a = p.position - r - u, b = p.position + r - u;
+        Vec3 d = p.position + r + u, e = p.position - r + u;
+        vertex(a, 0, 0);
+        vertex(b, 1, 0);
+        vertex(d, 1, 1);
+        vertex(a, 0, 0);
+        vertex(d, 1, 1);
+        vertex(e, 0, 1);
+    }
+    glUseProgram(particleProgram);
+    glUniformMatrix4fv(particleViewProj, 1, GL_FALSE, viewProj.m);
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(particleVertices.size() * sizeof(ParticleVertex)),
+                 particleVertices.data(), GL_STREAM_DRAW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVertices.size()));
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::DrawUi() {
+    uiItems.clear();
+    for (Canvas* canvas : Canvas::All())
+        canvas->BuildDrawList(uiItems);
+    ui.Draw(uiItems, width, height, stats);
+}
+
+void GlRenderer::Impl::EvictIdleMeshes() {
+    // Meshes die with their last holder, but their ids are never reused, so an idle GPU copy
+    // is either gone for good or cheap to upload again.
+    if (frame % 60 != 0) return;
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        GpuMesh& g = it->second;
+        if (frame - g.lastUsed < kMeshIdleFrames) {
+            ++it;
+            continue;
+        }
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+        it = meshes.erase(it);
+    }
+}
+
+// [SECTION] Public interface
+
+Color FrameImage::PixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
+    const uint8_t* p = &rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() {
+    Shutdown();
+}
+
+bool GlRenderer::Init(std::function<void()> present) {
+    Impl& s = *impl_;
+    if (s.ready) return true;
+    s.present = std::move(present);
+    s.holdsGl = true;
+    if (!s.BuildPrograms() || !s.ui.Init()) {
+        Shutdown();
+        return false;
+    }
+    glGenBuffers(1, &s.instanceVbo);
+    s.textures.Init();
+
+    // Blob shadows: a unit quad strip plus one disc per instance.
+    static const float kQuad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenVertexArrays(1, &s.shadowVao);
+    glGenBuffers(1, &s.quadVbo);
+    glGenBuffers(1, &s.shadowVbo);
+    glBindVertexArray(s.shadowVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, s.shadowVbo);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowInstance), nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShadowInstance),
+                          reinterpret_cast<void*>(offsetof(ShadowInstance, alpha)));
+    glVertexAttribDivisor(2, 1);
+
+    glGenVertexArrays(1, &s.particleVao);
+    glGenBuffers(1, &s.particleVbo);
+    glBindVertexArray(s.particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
+    glBindVertexArray(0);
+    s.ready = true;
+    return true;
+}
+
+void GlRenderer::Shutdown() {
+    Impl& s = *impl_;
+    if (!s.holdsGl) return;
+    for (auto& [id, g] : s.meshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+    }
+    s.meshes.clear();
+    s.ui.Shutdown();
+    s.textures.Shutdown();
+    s.ReleaseTarget();
+    GLuint buffers[] = {s.instanceVbo, s.quadVbo, s.shadowVbo, s.particleVbo};
+    glDeleteBuffers(4, buffers);
+    GLuint arrays[] = {s.shadowVao, s.particleVao};
+    glDeleteVertexArrays(2, arrays);
+    for (GLuint p : {s.meshProgram, s.shadowProgram, s.particleProgram}) {
+        if (p) glDeleteProgram(p);
+    }
+    s.instanceVbo = s.quadVbo = s.shadowVbo = s.particleVbo = s.shadowVao = s.particleVao = 0;
+    s.meshProgram = s.shadowProgram = s.particleProgram = 0;
+    s.ready = false;
+    s.holdsGl = false;
+    s.drewFrame = false;
+}
+
+void GlRenderer::RenderFrame() {
+    Impl& s = *impl_;
+    if (!s.ready) return;
+    ++s.frame;
+    s.stats = {};
+    s.EnsureTarget(std::max(1, Screen::width), std::max(1, Screen::height));
+    s.SetUpCamera();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
+    glViewport(0, 0, s.width, s.height);
+    glDepthMask(GL_TRUE);
+    glClearColor(s.background.r, s.background.g, s.background.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    s.PrepareDraws();
+    s.DrawOpaque();
+    s.DrawShadows();
+    s.DrawTransparent();
+    s.DrawParticles();
+    s.DrawUi();
+
+    // The finished frame goes to the window; the offscreen copy stays for read-back.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    s.drewFrame = true;
+    RenderStats::Publish(s.stats);
+    s.EvictIdleMeshes();
+    if (s.present) s.present();
+}
+
+void GlRenderer::Finish() const {
+    if (impl_->ready) glFinish();
+}
+
+const RenderStats& GlRenderer::stats() const {
+    return impl_->stats;
+}
+
+FrameImage GlRenderer::ReadFrame() const {
+    const Impl& s = *impl_;
+    FrameImage image;
+    if (!s.drewFrame) return image;
+    image.width = s.width;
+    image.height = s.height;
+    std::vector<uint8_t> bottomUp(static_cast<size_t>(s.width) * s.height * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    image.rgba.resize(bottomUp.size());
+    size_t row = static_cast<size_t>(s.width) * 4;
+    for (int y = 0; y < s.height; ++y) {
+        std::copy_n(&bottomUp[static_cast<size_t>(s.height - 1 - y) * row], row,
+                    &image.rgba[static_cast<size_t>(y) * row]);
+    }
+    return image;
+}
+
+bool GlRenderer::Screenshot(const std::string& path) const {
+    FrameImage frame = ReadFrame();
+    if (frame.rgba.empty()) {
+        LogError("Screenshot '", path, "': no frame has been drawn yet");
+        return false;
+    }
+    std::string png = gl::EncodePng({frame.width, frame.height, std::move(frame.rgba)});
+    if (png.empty()) {
+        LogError("Screenshot '", path, "': the image could not be encoded");
+        return false;
+    }
+    if (!WriteFileAtomic(path, png)) return false;  // logged by WriteFileAtomic
+    Log("Screenshot written to ", path);
+    return true;
+}
+
+}  // namespace engine

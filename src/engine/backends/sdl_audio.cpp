@@ -1,0 +1,201 @@
+#include "engine/backends/sdl_audio.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+constexpr int kInitialChannels = 32;
+}  // namespace
+
+struct SdlAudio::Impl {
+    struct Converted {
+        std::weak_ptr<const AudioClip> clip;
+        std::vector<uint8_t> bytes;  // the chunk points into these
+        Mix_Chunk* chunk = nullptr;
+    };
+    bool open = false;
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    std::map<const AudioClip*, Converted> chunks;
+    std::map<VoiceId, int> voiceChannel;
+    std::vector<VoiceId> channelVoice;  // the voice each mixer channel was last given
+
+    // The channel of a voice that still owns it, or -1: a finished voice's channel may already
+    // play a newer one.
+    int ChannelOf(VoiceId id) const {
+        auto it = voiceChannel.find(id);
+        if (it == voiceChannel.end()) return -1;
+        int ch = it->second;
+        return channelVoice[ch] == id && Mix_Playing(ch) ? ch : -1;
+    }
+
+    Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip) {
+        ForgetDeadClips();
+        auto it = chunks.find(clip.get());
+        if (it != chunks.end() && it->second.clip.lock() == clip) return it->second.chunk;
+        if (it != chunks.end()) Free(it->second);
+
+        SDL_AudioCVT cvt;
+        if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip->channels),
+                              clip->sampleRate, format, static_cast<Uint8>(channels),
+                              frequency) < 0) {
+            LogError("Audio: clip '", clip->name, "' cannot be converted: ", SDL_GetError());
+            return nullptr;
+        }
+        Converted c;
+        c.clip = clip;
+        size_t bytes = clip->samples.size() * sizeof(int16_t);
+        c.bytes.resize(bytes * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+        std::memcpy(c.bytes.data(), clip->samples.data(), bytes);
+        cvt.buf = c.bytes.data();
+        cvt.len = static_cast<int>(bytes);
+        if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+            LogError("Audio: clip '", clip->name, "' cannot be converted: ", SDL_GetError());
+            return nullptr;
+        }
+        c.bytes.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+        c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
+        if (!c.chunk) {
+            LogError("Audio: clip '", clip->name, "' cannot be loaded: ", Mix_GetError());
+            return nullptr;
+        }
+        Mix_Chunk* chunk = c.chunk;
+        chunks[clip.get()] = std::move(c);
+        return chunk;
+    }
+
+    bool ChunkPlaying(const Mix_Chunk* chunk) const {
+        for (int ch = 0; ch < static_cast<int>(channelVoice.size()); ++ch) {
+            if (Mix_Playing(ch) && Mix_GetChunk(ch) == chunk) return true;
+        }
+        return false;
+    }
+
+    // Converted data of clips nobody holds, once no channel plays it.
+    void ForgetDeadClips() {
+        for (auto it = chunks.begin(); it != chunks.end();) {
+            if (it->second.clip.expired() && !ChunkPlaying(it->second.chunk)) {
+                Free(it->second);
+                it = chunks.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void Free(Converted& c) {
+        if (c.chunk) Mix_FreeChunk(c.chunk);
+        c.chunk = nullptr;
+    }
+
+    int FreeChannel() {
+        for (int ch = 0; ch < static_cast<int>(channelVoice.size()); ++ch) {
+            if (!Mix_Playing(ch)) return ch;
+        }
+        // Every channel busy: double them.
+        int first = static_cast<int>(channelVoice.size());
+        channelVoice.resize(Mix_AllocateChannels(first * 2), 0);
+        return first < static_cast<int>(channelVoice.size()) ? first : -1;
+    }
+};
+
+SdlAudio::SdlAudio() : impl_(std::make_unique<Impl>()) {}
+SdlAudio::~SdlAudio() {
+    Shutdown();
+}
+
+bool SdlAudio::Init() {
+    Impl& s = *impl_;
+    if (s.open) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        LogError("Audio: SDL audio did not start: ", SDL_GetError());
+        return false;
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        LogError("Audio: no sound device: ", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    int channels = 0;
+    Mix_QuerySpec(&s.frequency, &s.format, &channels);
+    s.channels = channels;
+    s.channelVoice.assign(Mix_AllocateChannels(kInitialChannels), 0);
+    s.open = true;
+    return true;
+}
+
+void SdlAudio::Shutdown() {
+    Impl& s = *impl_;
+    if (!s.open) return;
+    Mix_HaltChannel(-1);
+    for (auto& [clip, converted] : s.chunks)
+        s.Free(converted);
+    s.chunks.clear();
+    s.voiceChannel.clear();
+    s.channelVoice.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s.open = false;
+}
+
+void SdlAudio::StartVoice(VoiceId id, const VoiceStart& voice) {
+    Impl& s = *impl_;
+    if (!s.open || !voice.clip || voice.clip->samples.empty()) return;
+    Mix_Chunk* chunk = s.ChunkFor(voice.clip);
+    if (!chunk) return;
+    int ch = s.FreeChannel();
+    if (ch < 0) {
+        LogWarning("Audio: no free channel for '", voice.clip->name, "'");
+        return;
+    }
+    // The volume goes on before the channel starts, so the first samples are not too loud.
+    Mix_Volume(ch, static_cast<int>(std::lround(Clamp01(voice.volume) * MIX_MAX_VOLUME)));
+    if (Mix_PlayChannel(ch, chunk, voice.loop ? -1 : 0) < 0) {
+        LogError("Audio: '", voice.clip->name, "' did not start: ", Mix_GetError());
+        return;
+    }
+    // A voice that owned this channel before is over.
+    s.voiceChannel.erase(s.channelVoice[ch]);
+    s.channelVoice[ch] = id;
+    s.voiceChannel[id] = ch;
+}
+
+void SdlAudio::StopVoice(VoiceId id) {
+    Impl& s = *impl_;
+    if (!s.open) return;
+    if (int ch = s.ChannelOf(id); ch >= 0) Mix_HaltChannel(ch);
+    s.voiceChannel.erase(id);
+}
+
+void SdlAudio::PauseVoice(VoiceId id) {
+    if (!impl_->open) return;
+    if (int ch = impl_->ChannelOf(id); ch >= 0) Mix_Pause(ch);
+}
+
+void SdlAudio::ResumeVoice(VoiceId id) {
+    if (!impl_->open) return;
+    if (int ch = impl_->ChannelOf(id); ch >= 0) Mix_Resume(ch);
+}
+
+void SdlAudio::SetVoiceVolume(VoiceId id, float volume) {
+    if (!impl_->open) return;
+    if (int ch = impl_->ChannelOf(id); ch >= 0) {
+        Mix_Volume(ch, static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME)));
+    }
+}
+
+bool SdlAudio::IsVoiceLive(VoiceId id) const {
+    return impl_->open && impl_->ChannelOf(id) >= 0;
+}
+
+}  // namespace engine

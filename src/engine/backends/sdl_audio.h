@@ -1,0 +1,37 @@
+// The sound backend: plays the audio module's voices through SDL2_mixer, one mixer channel per
+// voice. Clips arrive decoded (16-bit samples); each is converted once to the device's format
+// and kept while the clip lives or a channel still plays it.
+#pragma once
+
+#include <memory>
+
+#include "engine/audio/audio.h"
+
+namespace engine {
+
+class SdlAudio final : public AudioBackend {
+  public:
+    SdlAudio();
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    // Opens the default device (44.1 kHz stereo); false, with SDL's reason logged, when there is
+    // none.
+    bool Init() override;
+    void Shutdown() override;
+    void StartVoice(VoiceId id, const VoiceStart& voice) override;
+    void StopVoice(VoiceId id) override;
+    void PauseVoice(VoiceId id) override;
+    void ResumeVoice(VoiceId id) override;
+    void SetVoiceVolume(VoiceId id, float volume) override;
+
+    // True while the voice holds a channel that is playing or paused.
+    bool IsVoiceLive(VoiceId id) const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

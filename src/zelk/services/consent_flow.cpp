@@ -1,0 +1,96 @@
+#include "zelk/services/consent_flow.h"
+
+#include "engine/core/log.h"
+#include "engine/platform/prefs.h"
+#include "engine/ui/ui.h"
+#include "zelk/services/popup.h"
+#include "zelk/services/settings_fields.h"
+
+namespace zelk {
+
+namespace {
+
+// The component T on the node at `path` below `root`, or null.
+template <class T>
+T* ComponentAt(engine::GameObject& root, std::string_view path) {
+    engine::Transform* node = root.transform().Find(path);
+    return node ? node->gameObject().GetComponent<T>() : nullptr;
+}
+
+}  // namespace
+
+void ConsentFlowSettings::ReadJson(const nlohmann::json& object) {
+    ReadFields(*this, object, kClassName);
+}
+
+bool ConsentFlow::HasConsentSetting() {
+    engine::Log("ConsentFlow: HasConsentSetting");
+    return engine::Prefs::HasKey(consentKey);
+}
+
+bool ConsentFlow::GetConsentSetting() {
+    engine::Log("ConsentFlow:GetConsentSetting");
+    return engine::Prefs::GetInt(consentKey, 0) != 0;
+}
+
+void ConsentFlow::SetConsentSetting(bool agree) {
+    engine::Log("ConsentFlow:SetConsentSetting");
+    engine::Prefs::SetInt(consentKey, agree ? 1 : 0);
+    // The answer is never asked again, so it goes to disk now rather than at the frame's end.
+    engine::Prefs::Save();
+    if (Popup* popup = Instance().consentFlowUi.get()) popup->Hide();
+}
+
+engine::Routine ConsentFlow::ShowConsentFlowUI() {
+    engine::Log("ConsentFlow:ShowConsentFlowUI");
+    // There is no separate privacy-policy question: it counts as agreed.
+    engine::Log("ConsentFlow:HasPrivacySetting");
+    if (HasConsentSetting()) {
+        engine::Log("ConsentFlow:ShowConsentFlowUI: done");
+        co_return;
+    }
+
+    engine::Ref<ConsentFlow> flow = &Instance();
+    flow->consentFlowUi = flow->gameObject().GetComponentInChildren<Popup>(true);
+    if (Popup* popup = flow->consentFlowUi.get()) {
+        popup->SetData(
+            ConsentFlowSettings::Instance().NSUserTrackingUsageDescription,
+            [] { SetConsentSetting(true); }, [] { SetConsentSetting(false); });
+        popup->Show();
+    } else {
+        engine::LogError("ConsentFlow:ShowConsentFlowUI: no consent popup under \"", flow->name(),
+                         "\"; the ads wait for an answer that cannot be given");
+    }
+
+    float interval = flow->readyCheckInterval;
+    for (;;) {
+        co_await engine::Wait(interval);
+        if (HasConsentSetting()) {
+            engine::Log("ConsentFlow:ShowConsentFlowUI: done");
+            co_return;
+        }
+        if (flow) interval = flow->readyCheckInterval;
+    }
+}
+
+ConsentFlow* ConsentFlow::Create(engine::Transform* parent) {
+    engine::GameObject* root = engine::GameObject::Create(kClassName, parent);
+    auto* flow = root->AddComponent<ConsentFlow>();
+    if (!flow->IsRegistered()) return nullptr;
+
+    engine::GameObject* canvas = engine::GameObject::Create("ConsentCanvas", &root->transform());
+    canvas->AddComponent<engine::Canvas>()->sortOrder = kCanvasSortOrder;
+    engine::GameObject* popupObject = engine::LoadLayout(kPopupLayout, &canvas->transform());
+    if (!popupObject) return flow;
+
+    // Hidden until the flow asks. The popup's Awake, which attaches its handlers, runs when it
+    // is first shown, so the bindings below are in place by then.
+    popupObject->SetActive(false);
+    auto* popup = popupObject->AddComponent<Popup>();
+    popup->text = ComponentAt<engine::Text>(*popupObject, "Panel/Message");
+    popup->btnPrimary = ComponentAt<engine::Button>(*popupObject, "Panel/BtnPrimary");
+    popup->btnSecondary = ComponentAt<engine::Button>(*popupObject, "Panel/BtnSecondary");
+    return flow;
+}
+
+}  // namespace zelk

@@ -1,0 +1,70 @@
+// GAManager: the game's one door to the analytics service. Features report what the player does
+// through its static facade (plain events, events with parameters, numbered checkpoints,
+// virtual-currency earn and spend, user properties); each call goes straight to the service on
+// the caller's thread and reports no failure. AttributionEvent sends a named event to the
+// attribution service.
+//
+//   GAManager::LogEvent("level_complete", {{"level", 12}, {"topic", "Party"}});
+//   GAManager::Checkpoint(1, 10);                        // "checkpoint_01_10"
+//   GAManager::VirtualCurrencyEarn("ruby", 150, "level_reward");
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sdk/analytics/analytics.h"
+#include "zelk/services/singleton.h"
+
+namespace zelk {
+
+using AnalyticsParameter = sdk::Parameter;
+
+class GAManager : public SingletonComponent<GAManager> {
+  public:
+    static constexpr const char* kClassName = "GAManager";
+
+    // [SECTION] Events
+
+    static void LogEvent(std::string_view eventName);
+    // The parameters arrive in the order given.
+    static void LogEvent(std::string_view eventName, std::vector<AnalyticsParameter> parameters);
+    // The same as Checkpoint(0, checkpoint).
+    static void Checkpoint(int checkpoint);
+    // The event CheckpointName(path, checkpoint), with no parameters.
+    static void Checkpoint(int path, int checkpoint);
+
+    // [SECTION] User properties
+
+    static void SetUserProperty(std::string_view name, std::string_view value);
+    // Without it a string literal would pick the bool overload.
+    static void SetUserProperty(std::string_view name, const char* value);
+    static void SetUserProperty(std::string_view name, int value);
+    static void SetUserProperty(std::string_view name, long long value);
+    // "True" or "False".
+    static void SetUserProperty(std::string_view name, bool value);
+
+    // [SECTION] Virtual currency
+
+    // The service's earn event: currency name, value and "source".
+    static void VirtualCurrencyEarn(std::string_view currency, double value,
+                                    std::string_view source);
+    // The service's spend event: currency name, value and item name.
+    static void VirtualCurrencySpent(std::string_view currency, double value,
+                                     std::string_view itemName);
+
+    // [SECTION] Component
+
+    // What was logged reaches the disk before the app goes.
+    void OnApplicationQuit() override;
+};
+
+// "checkpoint_" + path + "_" + checkpoint, each number in decimal, padded with zeros to two
+// digits and never cut: (1, 3) -> "checkpoint_01_03", (1, 123) -> "checkpoint_01_123".
+std::string CheckpointName(int path, int checkpoint);
+
+// Sends `eventName` to the attribution service, with no values; the service writes the same
+// name to its own log.
+void AttributionEvent(std::string_view eventName);
+
+}  // namespace zelk

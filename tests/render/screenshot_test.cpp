@@ -1,0 +1,426 @@
+// Offscreen renders through SDL's offscreen video driver (Mesa's software GL): the demo scene,
+// UI fills and clips, transparency, blob shadows and the draw-call budget, checked by the colours
+// of pixels where things should be. Skipped only where no GL context can be made at all.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "app/demo_scene.h"
+#include "app/load_scene.h"
+#include "engine/backends/gl_renderer.h"
+#include "engine/backends/sdl_platform.h"
+#include "engine/core/object.h"
+#include "engine/core/screen.h"
+#include "engine/render/render.h"
+#include "engine/testing/harness.h"
+#include "engine/ui/ui.h"
+#include "engine/ui/ui_test_tap.h"
+
+using namespace engine;
+
+namespace {
+
+// [SECTION] Helpers
+
+float ColorDistance(Color a, Color b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+float Brightness(Color c) {
+    return (c.r + c.g + c.b) / 3;
+}
+
+// How closely the hue of `c` follows `reference`: 1 when one is a multiple of the other.
+float HueSimilarity(Color c, Color reference) {
+    float dot = c.r * reference.r + c.g * reference.g + c.b * reference.b;
+    float lc = std::sqrt(c.r * c.r + c.g * c.g + c.b * c.b);
+    float lr = std::sqrt(reference.r * reference.r + reference.g * reference.g +
+                         reference.b * reference.b);
+    return lc > 0 && lr > 0 ? dot / (lc * lr) : 0;
+}
+
+::testing::AssertionResult Near(Color got, Color want, float tolerance) {
+    if (ColorDistance(got, want) <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r << ", "
+           << want.g << ", " << want.b << ") within " << tolerance;
+}
+
+// A point of a UI node's rectangle, `at` in fractions of it, as a window pixel.
+Vec2 NodePixel(GameObject& node, Vec2 at) {
+    Rect r = WorldRect(node);
+    return Canvas::CanvasToScreen(
+        {r.min.x + (r.max.x - r.min.x) * at.x, r.min.y + (r.max.y - r.min.y) * at.y});
+}
+
+Color PixelAt(const FrameImage& frame, Vec2 p) {
+    return frame.PixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
+}
+
+std::string OutputPath(const std::string& name) {
+    std::filesystem::create_directories(CATWALK_TEST_OUTPUT);
+    return std::string(CATWALK_TEST_OUTPUT) + "/" + name;
+}
+
+// [SECTION] Fixture
+
+// A fresh engine on a virtual clock with an invisible window and the GL renderer. Frames are
+// simulated without drawing; Render() draws one and reads it back.
+class OffscreenTest : public ::testing::Test {
+  protected:
+    void SetUpWith(WindowOptions options) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        options.vsync = false;
+        if (!platform_.Init(options)) {
+            GTEST_SKIP() << "no OpenGL context can be created on this machine";
+        }
+        ASSERT_TRUE(renderer_.Init(nullptr)) << "the renderer's shaders did not build";
+    }
+    void SetUp() override { SetUpWith({}); }
+    void TearDown() override {
+        SetRenderBackend(nullptr);
+        renderer_.Shutdown();
+        platform_.Shutdown();
+        // Back to the headless default for the tests that follow in this program.
+        Screen::width = 1080;
+        Screen::height = 1920;
+    }
+
+    FrameImage Render() {
+        SetRenderBackend(&renderer_);
+        harness_.Step();
+        SetRenderBackend(nullptr);
+        return renderer_.ReadFrame();
+    }
+
+    // A camera at the origin looking down +Z, and a light from above-front.
+    static void AddCameraAndLight(Color background) {
+        auto* cam = GameObject::Create("Main Camera");
+        cam->tag = "MainCamera";
+        auto* camera = cam->AddComponent<Camera>();
+        camera->backgroundColor = background;
+        GameObject::Create("Sun")->AddComponent<Light>()->transform().SetEulerAngles({60, 0, 0});
+        RenderSettings::Reset();
+    }
+
+    static MeshRenderer* AddBox(Vec3 position, Color color, Vec3 size = Vec3::One()) {
+        auto* r = GameObject::Create("Box")->AddComponent<MeshRenderer>();
+        r->transform().localPosition = position;
+        r->mesh = Mesh::Box(size);
+        r->material = std::make_shared<Material>();
+        r->material->color = color;
+        return r;
+    }
+
+    Vec2 Project(Vec3 world) const {
+        Vec3 p = Camera::main()->WorldToScreenPoint(world, static_cast<float>(Screen::width),
+                                                    static_cast<float>(Screen::height));
+        return {p.x, p.y};
+    }
+
+    engine::testing::Harness harness_;
+    SdlPlatform platform_;
+    GlRenderer renderer_;
+};
+
+// [SECTION] The demo scene
+
+// The same checks on the desktop profile and on OpenGL ES 3, the phone's API.
+class DemoSceneTest : public OffscreenTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        WindowOptions options;
+        options.gles = GetParam();
+        SetUpWith(options);
+        if (IsSkipped()) return;
+        app::RegisterDemoScene(0);
+        harness_.Boot(0);
+        harness_.RunFor(2.0);
+    }
+};
+
+TEST_P(DemoSceneTest, ShowsTheLitShowcaseTheModelAndThePanel) {
+    FrameImage frame = Render();
+    ASSERT_EQ(frame.width, Screen::width);
+    ASSERT_EQ(frame.height, Screen::height);
+    ASSERT_TRUE(renderer_.Screenshot(OutputPath(GetParam() ? "demo_gles.png" : "demo.png")));
+
+    // Not blank: a real picture has many colours.
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < frame.rgba.size(); i += 4) {
+        colours.insert((frame.rgba[i] >> 3) << 10 | (frame.rgba[i + 1] >> 3) << 5 |
+                       (frame.rgba[i + 2] >> 3));
+    }
+    EXPECT_GT(colours.size(), 200u);
+
+    // The showcase sphere: its material's hue wherever it shows, darker on one side than the
+    // other (the directional toon light), and never the sky behind it.
+    GameObject* showcase = GameObject::Find(app::kDemoShowcaseName);
+    ASSERT_NE(showcase, nullptr);
+    auto* sphere = showcase->GetComponent<MeshRenderer>();
+    Color teal = sphere->material->color;
+    Color sky = Camera::main()->backgroundColor;
+    Vec3 c = showcase->transform().position();
+    Vec3 right = Camera::main()->transform().right(), up = Camera::main()->transform().up();
+    float r = 0.36f * 0.7f;
+    float brightest = 0, darkest = 1;
+    for (Vec3 offset : {Vec3{}, right * r, right * -r, up * r, up * -r}) {
+        Color px = PixelAt(frame, Project(c + offset));
+        EXPECT_GT(HueSimilarity(px, teal), 0.97f);
+        EXPECT_GT(ColorDistance(px, sky), 0.3f);
+        brightest = std::max(brightest, Brightness(px));
+        darkest = std::min(darkest, Brightness(px));
+    }
+    EXPECT_GT(brightest - darkest, 0.08f) << "the sphere is flat: no directional light";
+
+    // The model's dress at her hips.
+    GameObject* model = GameObject::Find(app::kDemoModelName);
+    ASSERT_NE(model, nullptr);
+    Transform* hips = model->transform().Find("Hips");
+    ASSERT_NE(hips, nullptr);
+    auto* dress = hips->Find("HipsMesh")->gameObject().GetComponent<MeshRenderer>();
+    EXPECT_GT(HueSimilarity(PixelAt(frame, Project(hips->position())), dress->material->color),
+              0.95f);
+
+    // The panel: its colour over the scene (it is 92% opaque), a bar filled to 60% from the left,
+    // and a title drawn in its text colour.
+    GameObject* panel = FindNode(app::kDemoPanelPath);
+    ASSERT_NE(panel, nullptr);
+    Color panelColor = panel->GetComponent<Image>()->color;
+    EXPECT_TRUE(Near(PixelAt(frame, NodePixel(*panel, {0.03f, 0.03f})), panelColor, 0.08f));
+    GameObject& fill = panel->transform().Find("FillBar/Fill")->gameObject();
+    GameObject& bar = panel->transform().Find("FillBar")->gameObject();
+    EXPECT_TRUE(Near(PixelAt(frame, NodePixel(fill, {0.3f, 0.5f})),
+                     fill.GetComponent<Image>()->color, 0.03f));
+    EXPECT_TRUE(Near(PixelAt(frame, NodePixel(fill, {0.8f, 0.5f})),
+                     bar.GetComponent<Image>()->color, 0.03f));
+    GameObject& title = panel->transform().Find("Title")->gameObject();
+    Color titleColor = title.GetComponent<Text>()->color;
+    int inked = 0;
+    for (float x = 0.05f; x < 0.95f; x += 0.01f) {
+        for (float y = 0.2f; y < 0.8f; y += 0.05f) {
+            if (ColorDistance(PixelAt(frame, NodePixel(title, {x, y})), titleColor) < 0.1f) ++inked;
+        }
+    }
+    EXPECT_GT(inked, 40) << "the title's letters are missing";
+
+    EXPECT_LE(renderer_.stats().drawCalls, 40);
+    EXPECT_GT(renderer_.stats().particles, 0);
+    EXPECT_EQ(renderer_.stats().blobShadows, 1);  // one disc for the whole model
+}
+
+TEST_P(DemoSceneTest, TappingTheButtonFillsTheBarFurther) {
+    GameObject* fill = FindNode(std::string(app::kDemoPanelPath) + "/FillBar/Fill");
+    ASSERT_NE(fill, nullptr);
+    Color fillColor = fill->GetComponent<Image>()->color;
+    EXPECT_FALSE(Near(PixelAt(Render(), NodePixel(*fill, {0.7f, 0.5f})), fillColor, 0.05f));
+    ASSERT_TRUE(TapNode(std::string(app::kDemoPanelPath) + "/Button", harness_));
+    EXPECT_TRUE(Near(PixelAt(Render(), NodePixel(*fill, {0.7f, 0.5f})), fillColor, 0.03f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, DemoSceneTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Gles3" : "Core33"; });
+
+TEST_F(OffscreenTest, ScreenshotIsAPngOfTheFrame) {
+    harness_.Boot([](Scene&) { AddCameraAndLight({0.2f, 0.3f, 0.4f, 1}); });
+    std::string path = OutputPath("plain.png");
+    std::filesystem::remove(path);
+    EXPECT_FALSE(renderer_.Screenshot(path)) << "nothing was drawn yet";
+    Render();
+    ASSERT_TRUE(renderer_.Screenshot(path));
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    auto be32 = [&](size_t at) {
+        return static_cast<int>(
+            static_cast<uint8_t>(bytes[at]) << 24 | static_cast<uint8_t>(bytes[at + 1]) << 16 |
+            static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]));
+    };
+    EXPECT_EQ(be32(16), Screen::width);
+    EXPECT_EQ(be32(20), Screen::height);
+}
+
+// [SECTION] UI fills and clipping
+
+struct FillCase {
+    const char* name;
+    FillMethod method;
+    int origin;
+    bool clockwise;
+    float amount;
+    std::vector<Vec2> filled, empty;  // points in fractions of the image
+};
+
+TEST_F(OffscreenTest, FillsCoverTheRightPartOfTheirRectangle) {
+    const std::vector<FillCase> cases = {
+        {"left 30%", FillMethod::Horizontal, 0, true, 0.3f, {{0.1f, 0.5f}}, {{0.45f, 0.5f}}},
+        {"right 30%", FillMethod::Horizontal, 1, true, 0.3f, {{0.9f, 0.5f}}, {{0.55f, 0.5f}}},
+        {"bottom half", FillMethod::Vertical, 0, true, 0.5f, {{0.5f, 0.2f}}, {{0.5f, 0.8f}}},
+        {"top half", FillMethod::Vertical, 1, true, 0.5f, {{0.5f, 0.8f}}, {{0.5f, 0.2f}}},
+        {"top clockwise quarter",
+         FillMethod::Radial360,
+         2,
+         true,
+         0.25f,
+         {{0.8f, 0.8f}},
+         {{0.2f, 0.8f}, {0.8f, 0.2f}, {0.2f, 0.2f}}},
+        {"bottom clockwise quarter",
+         FillMethod::Radial360,
+         0,
+         true,
+         0.25f,
+         {{0.2f, 0.2f}},
+         {{0.8f, 0.2f}, {0.2f, 0.8f}, {0.8f, 0.8f}}},
+        {"bottom anticlockwise quarter",
+         FillMethod::Radial360,
+         0,
+         false,
+         0.25f,
+         {{0.8f, 0.2f}},
+         {{0.2f, 0.2f}, {0.8f, 0.8f}}},
+        {"right clockwise half",
+         FillMethod::Radial360,
+         1,
+         true,
+         0.5f,
+         {{0.5f, 0.15f}, {0.2f, 0.3f}, {0.8f, 0.3f}},
+         {{0.5f, 0.85f}}},
+        {"left three quarters",
+         FillMethod::Radial360,
+         3,
+         true,
+         0.75f,
+         {{0.2f, 0.8f}, {0.8f, 0.8f}, {0.8f, 0.2f}},
+         {{0.2f, 0.2f}}},
+        {"empty", FillMethod::Radial360, 0, true, 0.0f, {}, {{0.5f, 0.5f}, {0.2f, 0.2f}}},
+    };
+    const Color background{0.1f, 0.1f, 0.1f, 1}, ink{1.0f, 0.8f, 0.2f, 1};
+    std::vector<GameObject*> images;
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight(background);
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        for (size_t i = 0; i < cases.size(); ++i) {
+            UINode* node = CreateUINode(cases[i].name, &canvas->transform(), {300, 300});
+            node->transform().localPosition = {-360.0f + 360.0f * static_cast<float>(i % 3),
+                                               700.0f - 360.0f * static_cast<float>(i / 3), 0};
+            auto* image = node->gameObject().AddComponent<Image>();
+            image->color = ink;
+            image->type = Image::Type::Filled;
+            image->fillMethod = cases[i].method;
+            image->fillOrigin = cases[i].origin;
+            image->fillClockwise = cases[i].clockwise;
+            image->SetFillAmount(cases[i].amount);
+            images.push_back(&node->gameObject());
+        }
+    });
+    FrameImage frame = Render();
+    renderer_.Screenshot(OutputPath("fills.png"));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        for (Vec2 p : cases[i].filled)
+            EXPECT_TRUE(Near(PixelAt(frame, NodePixel(*images[i], p)), ink, 0.02f))
+                << cases[i].name << " at " << p.x << ", " << p.y;
+        for (Vec2 p : cases[i].empty)
+            EXPECT_TRUE(Near(PixelAt(frame, NodePixel(*images[i], p)), background, 0.02f))
+                << cases[i].name << " at " << p.x << ", " << p.y;
+    }
+    // Plain quads and fills share one atlas texture: one draw call for the whole canvas.
+    EXPECT_EQ(renderer_.stats().drawCalls, 1);
+}
+
+TEST_F(OffscreenTest, ScrollListContentIsClippedToItsViewport) {
+    const Color background{0.1f, 0.1f, 0.1f, 1}, ink{0.2f, 0.9f, 0.4f, 1};
+    GameObject* viewport = nullptr;
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight(background);
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        UINode* view = CreateUINode("View", &canvas->transform(), {400, 400});
+        UINode* content = CreateUINode("Content", &view->transform(), {400, 1200});
+        content->gameObject().AddComponent<Image>()->color = ink;
+        auto* scroll = view->gameObject().AddComponent<ScrollRect>();
+        scroll->content = &content->gameObject();
+        viewport = &view->gameObject();
+    });
+    FrameImage frame = Render();
+    EXPECT_TRUE(Near(PixelAt(frame, NodePixel(*viewport, {0.5f, 0.5f})), ink, 0.02f));
+    EXPECT_TRUE(Near(PixelAt(frame, NodePixel(*viewport, {0.5f, 1.2f})), background, 0.02f));
+    EXPECT_TRUE(Near(PixelAt(frame, NodePixel(*viewport, {0.5f, -0.2f})), background, 0.02f));
+}
+
+// [SECTION] Scene passes
+
+TEST_F(OffscreenTest, TransparentSurfacesBlendFarthestFirstAndInvisibleOnesDrawNothing) {
+    const Color white{1, 1, 1, 1};
+    MeshRenderer *nearBlue = nullptr, *farRed = nullptr, *ghost = nullptr, *green = nullptr;
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight(white);
+        // The near one is created first: only sorting puts it over the far one.
+        nearBlue = AddBox({-0.6f, 0, 4}, {0, 0, 1, 0.6f}, {1, 1, 0.1f});
+        farRed = AddBox({-0.6f, 0, 6}, {1, 0, 0, 0.6f}, {2, 2, 0.1f});
+        nearBlue->material->transparent = true;
+        farRed->material->transparent = true;
+        // An invisible box in front of a green one hides nothing.
+        ghost = AddBox({0.8f, 0, 4}, {0, 0, 0, 1}, {0.8f, 0.8f, 0.8f});
+        ghost->material->invisible = true;
+        green = AddBox({0.8f, 0, 6}, {0.1f, 0.9f, 0.2f, 1});
+    });
+    FrameImage frame = Render();
+    renderer_.Screenshot(OutputPath("transparency.png"));
+    Color both = PixelAt(frame, Project({-0.6f, 0, 3.95f}));
+    EXPECT_GT(both.b, both.r + 0.15f) << "the far surface was drawn over the near one";
+    EXPECT_GT(both.r, 0.15f) << "the far surface does not show through";
+    Color onlyFar = PixelAt(frame, Project({-1.4f, 0.8f, 5.95f}));
+    EXPECT_GT(onlyFar.r, onlyFar.b + 0.3f);
+    EXPECT_GT(onlyFar.g, 0.2f) << "a transparent surface must let the background through";
+    EXPECT_GT(HueSimilarity(PixelAt(frame, Project({0.8f, 0, 5.45f})), green->material->color),
+              0.97f);
+    EXPECT_EQ(renderer_.stats().meshInstances, 3);
+}
+
+TEST_F(OffscreenTest, FlaggedObjectsCastASoftShadowOnTheGround) {
+    const Color sky{0.6f, 0.7f, 0.9f, 1};
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight(sky);
+        Transform& cam = Camera::main()->transform();
+        cam.localPosition = {0, 3, -4};
+        cam.LookAt({0, 0, 2});
+        AddBox({0, -0.05f, 2}, {0.9f, 0.9f, 0.9f, 1}, {10, 0.1f, 10});
+        AddBox({-1.2f, 0.6f, 2}, {0.9f, 0.3f, 0.3f, 1}, {0.4f, 0.4f, 0.4f})->castsBlobShadow = true;
+        AddBox({1.2f, 0.6f, 2}, {0.3f, 0.3f, 0.9f, 1}, {0.4f, 0.4f, 0.4f});
+    });
+    FrameImage frame = Render();
+    renderer_.Screenshot(OutputPath("shadow.png"));
+    // The boxes hover 0.4 above the floor: the floor under the flagged one is darker than under
+    // the other (at the mirrored spot, so it sees the same light), which matches open floor.
+    Color underFlagged = PixelAt(frame, Project({-1.2f, 0, 2}));
+    Color underOther = PixelAt(frame, Project({1.2f, 0, 2}));
+    Color open = PixelAt(frame, Project({1.2f, 0, 2.6f}));
+    EXPECT_LT(Brightness(underFlagged), Brightness(underOther) - 0.1f);
+    EXPECT_TRUE(Near(underOther, open, 0.03f));
+    EXPECT_EQ(renderer_.stats().blobShadows, 1);
+}
+
+// [SECTION] Budget
+
+TEST_F(OffscreenTest, LevelSizedSceneStaysWithinTheDrawCallBudget) {
+    app::RegisterLoadScene(0);
+    harness_.Boot(0);
+    harness_.RunFor(0.5);
+    FrameImage frame = Render();
+    renderer_.Screenshot(OutputPath("load.png"));
+    const RenderStats& stats = renderer_.stats();
+    EXPECT_EQ(stats.meshInstances, RenderWorld::liveRendererCount());
+    EXPECT_GT(stats.meshInstances, app::kLoadRigs * 13 + app::kLoadDecorations);
+    EXPECT_EQ(stats.particles, app::kLoadParticles);
+    EXPECT_GE(stats.uiQuads, app::kLoadUiNodes);
+    EXPECT_LE(stats.drawCalls, 150);
+    EXPECT_EQ(RenderStats::Last().drawCalls, stats.drawCalls);
+}
+
+}  // namespace
