@@ -89,5 +89,3 @@ void BM_AnimatorsCrossFading(benchmark::State& state) {
 BENCHMARK(BM_AnimatorsCrossFading);
 
 }  // namespace
-
-BENCHMARK_MAIN();
