@@ -8,6 +8,9 @@
 #include "app/demo_scene.h"
 #include "app/load_scene.h"
 #include "app/sample_scene.h"
+#include "app/startup_run.h"
+#include "core/catalogue_loader.h"
+#include "core/content_validator.h"
 #include "engine/audio/audio.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_audio.h"
@@ -18,10 +21,11 @@
 #include "engine/core/scene.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
+#include "scenes/game_scenes.h"
 
 namespace {
 
-enum class Mode { Window, Headless, Screenshot };
+enum class Mode { Window, Headless, Screenshot, ValidateContent };
 
 struct Options {
     Mode mode = Mode::Window;
@@ -31,7 +35,9 @@ struct Options {
     double seconds = 3.0;  // headless: virtual seconds to run
     std::string screenshot;
     std::string scene = "demo";
-    double at = 2.0;  // screenshot: the virtual time of the frame
+    double at = 2.0;          // screenshot: the virtual time of the frame
+    int runUntilScene = -1;   // headless: run the game until this scene has started
+    std::string contentRoot;  // the folder --validate-content checks (default: content/)
     bool help = false;
 };
 
@@ -39,14 +45,22 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 
 void PrintUsage() {
     std::puts(
-        "usage: catwalk-crown [--data-dir DIR] [--seed S] [--scene demo|load]\n"
-        "         Plays the scene (default demo) in a window (portrait 540 x 960, resizable).\n"
+        "usage: catwalk-crown [--data-dir DIR] [--seed S] [--scene demo|load|game]\n"
+        "         Plays the scene (default demo) in a window (portrait 540 x 960, resizable);\n"
+        "         'game' starts the game from its start-up scene.\n"
         "       catwalk-crown --headless [--seconds N]\n"
         "         Runs the engine's sample scene headless for N seconds of virtual time\n"
         "         (default 3) and prints what the engine did.\n"
-        "       catwalk-crown --screenshot OUT.png [--scene demo|load] [--at SECONDS]\n"
+        "       catwalk-crown --headless --run-until-scene N\n"
+        "         Starts the game headless, agrees to the consent popup as a player would,\n"
+        "         and runs until scene N (1 game play, 2 customization, 3 queen event) has\n"
+        "         started; exit status 1 if it does not within 120 s of game time.\n"
+        "       catwalk-crown --screenshot OUT.png [--scene demo|load|game] [--at SECONDS]\n"
         "         Renders the scene offscreen at that moment of virtual time (default 2)\n"
-        "         and writes the frame as PNG.");
+        "         and writes the frame as PNG.\n"
+        "       catwalk-crown --validate-content [--content-root DIR]\n"
+        "         Checks every catalogue and asset address under content/ and lists every\n"
+        "         problem; exit status 1 when there is any.");
 }
 
 void PrintNoDisplay() {
@@ -69,8 +83,12 @@ bool Parse(int argc, char** argv, Options& o) {
             o.mode = Mode::Headless;
             continue;
         }
+        if (a == "--validate-content") {
+            o.mode = Mode::ValidateContent;
+            continue;
+        }
         if (a != "--data-dir" && a != "--seed" && a != "--seconds" && a != "--screenshot" &&
-            a != "--scene" && a != "--at") {
+            a != "--scene" && a != "--at" && a != "--run-until-scene" && a != "--content-root") {
             return false;
         }
         if (!(v = value())) return false;
@@ -86,6 +104,12 @@ bool Parse(int argc, char** argv, Options& o) {
             o.screenshot = v;
         } else if (a == "--scene") {
             o.scene = v;
+        } else if (a == "--content-root") {
+            o.contentRoot = v;
+        } else if (a == "--run-until-scene") {
+            char* end = nullptr;
+            o.runUntilScene = static_cast<int>(std::strtol(v, &end, 10));
+            if (*end != '\0' || o.runUntilScene < 0) return false;
         } else {
             o.at = std::strtod(v, nullptr);
         }
@@ -93,9 +117,17 @@ bool Parse(int argc, char** argv, Options& o) {
     return o.at >= 0;
 }
 
-// The sample scene on a virtual clock, summarised on stdout.
+// The sample scene on a virtual clock, summarised on stdout; or the game itself, run until a
+// scene has started.
 int RunHeadless(const Options& options) {
     engine::Init();
+    if (options.runUntilScene >= 0) {
+        int status = app::RunUntilScene(options.runUntilScene);
+        engine::Application::Quit();
+        engine::RunFrame(kFrameSeconds);
+        engine::Shutdown();
+        return status;
+    }
     app::RegisterSampleScene(0);
     engine::SceneManager::LoadScene(0);
     engine::VirtualClock clock;
@@ -111,11 +143,12 @@ int RunHeadless(const Options& options) {
 
 // Scenes the window and the screenshot can show, by --scene name.
 bool IsKnownScene(const std::string& name) {
-    return name == "demo" || name == "load";
+    return name == "demo" || name == "load" || name == "game";
 }
 void RegisterScene(const std::string& name) {
     if (name == "demo") app::RegisterDemoScene(0);
     if (name == "load") app::RegisterLoadScene(0);
+    if (name == "game") RegisterGameScenes();
 }
 
 int RunScreenshot(const Options& options) {
@@ -195,12 +228,16 @@ int main(int argc, char** argv) {
     if (options.seeded) engine::Random::InitState(options.seed);
 
     if (options.mode != Mode::Headless && !IsKnownScene(options.scene)) {
-        std::fprintf(stderr, "catwalk-crown: unknown scene '%s' (known: demo, load)\n",
+        std::fprintf(stderr, "catwalk-crown: unknown scene '%s' (known: demo, load, game)\n",
                      options.scene.c_str());
         return 2;
     }
     int status = 0;
     switch (options.mode) {
+        case Mode::ValidateContent:
+            status = RunValidateContent(options.contentRoot.empty() ? DefaultContentRoot()
+                                                                    : options.contentRoot);
+            break;
         case Mode::Headless:
             status = RunHeadless(options);
             break;

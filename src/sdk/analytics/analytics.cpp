@@ -7,6 +7,7 @@
 
 #include "engine/core/wallclock.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/prefs.h"
 #include "sdk/analytics/line_writer.h"
 
 namespace sdk {
@@ -67,6 +68,15 @@ void AnalyticsRecorder::Clear() {
     std::lock_guard lock(s.mutex);
     s.events.clear();
     s.properties.clear();
+}
+
+void Analytics::StartSession() {
+    constexpr const char* kFirstOpenKey = "Analytics_firstOpen";
+    if (!engine::Prefs::HasKey(kFirstOpenKey)) {
+        engine::Prefs::SetInt(kFirstOpenKey, 1);
+        LogEvent(kEventFirstOpen);
+    }
+    LogEvent(kEventSessionStart);
 }
 
 void Analytics::LogEvent(std::string_view name, std::vector<Parameter> parameters) {

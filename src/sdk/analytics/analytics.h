@@ -62,6 +62,13 @@ class Analytics {
     static constexpr const char* kParamAdUnitName = "ad_unit_name";
     static constexpr const char* kParamAdFormat = "ad_format";
 
+    // The events the service sends by itself when the app opens, as analytics services do:
+    // "first_open" once per install (remembered in the preference store under
+    // "Analytics_firstOpen"), then "session_start".
+    static constexpr const char* kEventFirstOpen = "first_open";
+    static constexpr const char* kEventSessionStart = "session_start";
+    static void StartSession();
+
     static void LogEvent(std::string_view name, std::vector<Parameter> parameters = {});
     static void SetUserProperty(std::string_view name, std::string_view value);
 

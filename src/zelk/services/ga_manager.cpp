@@ -60,6 +60,11 @@ void GAManager::VirtualCurrencySpent(std::string_view currency, double value,
               {sdk::Analytics::kParamItemName, std::string(itemName)}});
 }
 
+void GAManager::Awake() {
+    SingletonComponent::Awake();
+    if (IsRegistered()) sdk::Analytics::StartSession();
+}
+
 void GAManager::OnApplicationQuit() {
     sdk::Analytics::Flush();
     sdk::Attribution::Flush();

@@ -56,6 +56,8 @@ class GAManager : public SingletonComponent<GAManager> {
     // [SECTION] Component
 
     // What was logged reaches the disk before the app goes.
+    // The analytics session starts with the service component.
+    void Awake() override;
     void OnApplicationQuit() override;
 };
 

@@ -59,6 +59,7 @@ template <class T>
 class SingletonComponent : public engine::Component {
   public:
     static T& Instance() { return detail::InstanceOrCreate(instance_); }
+    static bool HasInstance() { return static_cast<bool>(instance_); }
 
     // Keeps the object across scene loads. Awake reads it, so a scene sets it while the object
     // is still inactive (or T's constructor sets it).

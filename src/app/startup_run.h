@@ -1,0 +1,13 @@
+// Headless runs of the real game: boot the start-up scene on a virtual clock, answer the
+// consent popup the way a player would (a tap on its primary button), and run until a scene
+// has fully started.
+#pragma once
+
+namespace app {
+
+// Runs from scene 0 until scene `sceneIndex` has started (its controller got the profile;
+// for game play, the map exists and the topic is chosen). Prints one line per scene reached.
+// Returns the process exit status: 0 when reached, 1 after `timeoutSeconds` of virtual time.
+int RunUntilScene(int sceneIndex, double timeoutSeconds = 120);
+
+}  // namespace app

@@ -1,0 +1,338 @@
+#include "core/game_manager.h"
+
+#include <algorithm>
+
+#include "ads_game/my_ad_controller.h"
+#include "core/catalogue_loader.h"
+#include "core/profile_store.h"
+#include "core/scene_transitions.h"
+#include "customize/customize_manager.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/prefab.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "level/game_play_manager.h"
+#include "queen_event/queen_event_manager.h"
+#include "zelk/ads/ads_manager.h"
+#include "zelk/services/game_settings.h"
+
+namespace {
+
+engine::Ref<GameManager>& InstanceSlot() {
+    static engine::Ref<GameManager> instance;
+    return instance;
+}
+
+// The controller of type T on the active object tagged `tag`, or null.
+template <class T>
+T* FindController(const char* tag) {
+    engine::GameObject* go = engine::GameObject::FindWithTag(tag);
+    return go ? go->GetComponent<T>() : nullptr;
+}
+
+void RemoveFirst(std::vector<int>& list, int value) {
+    auto it = std::find(list.begin(), list.end(), value);
+    if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
+GameManager* GameManager::Instance() {
+    return InstanceSlot().get();
+}
+
+// [SECTION] Creation and quit
+
+void GameManager::Awake() {
+    if (InstanceSlot() && InstanceSlot() != this) {
+        // A second manager (the start-up scene loaded again) gives way to the first at once.
+        SetEnabled(false);
+        engine::Destroy(this);
+        return;
+    }
+    InstanceSlot() = this;
+    registered_ = true;
+    engine::DontDestroyOnLoad(&gameObject());
+    LoadUserData();
+    engine::Time::targetFrameRate = 60;
+    loginApp = true;
+    loginAppTime = engine::WallClock::Now();
+    requireTime = loginAppTime;
+    // The customization and queen-event loading screens announce the end of loading the same
+    // way once those scenes have loading screens of their own.
+    bannerListener_ = FakeLoadingScene::onFakeLoadingDone.Add([] {
+        if (GameManager* gm = GameManager::Instance()) gm->ToggleBannerOn();
+    });
+}
+
+void GameManager::OnEnable() {
+    if (!registered_) return;
+    sceneLoadedListener_ =
+        engine::SceneManager::sceneLoaded.Add([this](engine::Scene& s) { OnSceneLoaded(s); });
+}
+
+void GameManager::OnDisable() {
+    if (sceneLoadedListener_) engine::SceneManager::sceneLoaded.Remove(sceneLoadedListener_);
+    sceneLoadedListener_ = 0;
+}
+
+void GameManager::OnDestroy() {
+    if (!registered_) return;
+    FakeLoadingScene::onFakeLoadingDone.Remove(bannerListener_);
+    if (userData) FlushProfile();
+    InstanceSlot().Reset();
+}
+
+void GameManager::OnApplicationQuit() {
+    if (!userData) return;
+    userData->openSessionPlay = false;
+    SaveUserData();
+    // The last change must be on disk before the process goes.
+    FlushProfile();
+}
+
+// [SECTION] Profile
+
+void GameManager::LoadUserData() {
+    userData = std::make_unique<UserData>(LoadProfile());
+}
+
+void GameManager::SaveUserData() {
+    if (userData) SaveProfile(*userData);
+}
+
+// [SECTION] Scene routing
+
+void GameManager::CallLoadScene(int sceneIndex) {
+    tempSceneIndex = sceneIndex;
+    StartRoutine(LoadTransitionScene());
+}
+
+engine::Routine GameManager::LoadTransitionScene() {
+    co_await LoadSceneInBackground(kTransitionScene);
+}
+
+void GameManager::OnSceneLoaded(engine::Scene& scene) {
+    switch (scene.buildIndex()) {
+        case kTransitionScene:
+            changeSceneManager = FindController<ChangeSceneManager>(ChangeSceneManager::kTag);
+            if (changeSceneManager) changeSceneManager->LoadingScene(tempSceneIndex);
+            zelk::AdsManager::ShowBanner(false);
+            MyAdController::Instance().isBannerShowing = false;
+            break;
+        case kGamePlayScene:
+            StartRoutine(GamePlayStart());
+            break;
+        case kCustomizeScene:
+            StartRoutine(CustomizeStart());
+            break;
+        case kQueenEventScene:
+            StartRoutine(QueenEventStart());
+            break;
+        default:
+            break;
+    }
+}
+
+engine::Routine GameManager::GamePlayStart() {
+    topicChosen_ = false;
+    gamePlayManager = FindController<GamePlayManager>(GamePlayManager::kTag);
+    if (!userData) LoadUserData();
+    co_await engine::WaitUntil([this] {
+        if (!gamePlayManager)
+            gamePlayManager = FindController<GamePlayManager>(GamePlayManager::kTag);
+        return static_cast<bool>(gamePlayManager);
+    });
+    userData->openSessionPlay = true;
+    SaveUserData();
+    if (userData->requiredUnlockNewMap == 0) {
+        const auto& require = gameSettings->open_map_require;
+        int map = userData->currentMap;
+        if (map >= 0 && map < static_cast<int>(require.size())) {
+            userData->requiredUnlockNewMap = require[map];
+        } else {
+            engine::LogError("GameManager: open_map_require has no entry for map ", map);
+        }
+    }
+    SaveUserData();
+    gamePlayManager->GetData(
+        *userData, *this, *gameSettings, gameSettings->time_to_show_popup_reward,
+        gameSettings->time_to_show_win_popup_reward, gameSettings->show_popup_reward);
+    LoadMap(userData->currentMap);
+    SelectTopic();
+}
+
+engine::Routine GameManager::CustomizeStart() {
+    customizeManager = FindController<CustomizeManager>(CustomizeManager::kTag);
+    if (!userData) LoadUserData();
+    co_await engine::WaitUntil([this] {
+        if (!customizeManager)
+            customizeManager = FindController<CustomizeManager>(CustomizeManager::kTag);
+        return static_cast<bool>(customizeManager);
+    });
+    SendCustomizeData();
+    ShowCustomizeData();
+}
+
+engine::Routine GameManager::QueenEventStart() {
+    queenEventManager = FindController<QueenEventManager>(QueenEventManager::kTag);
+    if (!userData) LoadUserData();
+    co_await engine::WaitUntil([this] {
+        if (!queenEventManager) {
+            queenEventManager = FindController<QueenEventManager>(QueenEventManager::kTag);
+        }
+        return static_cast<bool>(queenEventManager);
+    });
+    SendQueenEventData();
+    ShowQueenEvenData();
+    ShowQueenEvenMap();
+}
+
+void GameManager::SendCustomizeData() {
+    if (customizeManager) customizeManager->GetData(*userData, *this);
+}
+
+void GameManager::ShowCustomizeData() {
+    if (customizeManager) customizeManager->StartShowData();
+}
+
+void GameManager::SendQueenEventData() {
+    if (queenEventManager) queenEventManager->GetData(*userData, *this);
+}
+
+void GameManager::ShowQueenEvenData() {
+    if (queenEventManager) queenEventManager->StartShowData();
+}
+
+void GameManager::ShowQueenEvenMap() {
+    if (queenEventManager) queenEventManager->StartLoadMap();
+}
+
+bool GameManager::SceneReady(int index) const {
+    if (engine::SceneManager::GetActiveScene().buildIndex() != index) return false;
+    switch (index) {
+        case kGamePlayScene:
+            return gamePlayManager && gamePlayManager->loadMapDone && topicChosen_;
+        case kCustomizeScene:
+            return customizeManager && customizeManager->shown;
+        case kQueenEventScene:
+            return queenEventManager && queenEventManager->roadBuilt;
+        default:
+            return true;
+    }
+}
+
+// [SECTION] Topics
+
+int GameManager::RandomTopic(int upperBound) {
+    return engine::Random::Range(0, upperBound);
+}
+
+void GameManager::HandTopicToLevel(int topicIndex) {
+    const Topic* topic = FindTopic(*topicData, topicIndex);
+    if (!topic) {
+        engine::LogError("GameManager: no topic with index ", topicIndex);
+        return;
+    }
+    topicChosen_ = true;
+    if (gamePlayManager) gamePlayManager->GetTopicData(*topic, *topicData, *queenEventData);
+}
+
+void GameManager::SelectTopic() {
+    if (!userData || !topicData) return;
+    UserData& u = *userData;
+    const TopicData& td = *topicData;
+
+    // A profile from before the play list was kept per cycle starts its cycle afresh, once.
+    if (!u.updateTopicData) {
+        u.topicPlayList.clear();
+        u.updateTopicData = true;
+    }
+
+    // A newly unlocked map brings its batch of topics.
+    if (u.justUnlockMap) {
+        int entries = static_cast<int>(td.topicInMap.size());
+        if (entries > 0) {
+            if (u.currentTopicInMap >= entries) u.currentTopicInMap = entries - 1;
+            for (int topic : td.topicInMap[u.currentTopicInMap].topicInMap) {
+                u.topicUnlockList.push_back(topic);
+                u.topicPlayList.push_back(topic);
+            }
+            if (u.currentTopicInMap < entries - 1) ++u.currentTopicInMap;
+        }
+        u.justUnlockMap = false;
+        SaveUserData();
+    }
+
+    if (u.topicPlayList.empty()) {
+        u.topicPlayList.insert(u.topicPlayList.end(), u.topicUnlockList.begin(),
+                               u.topicUnlockList.end());
+    }
+
+    int topicCount = static_cast<int>(td.topics.size());
+    if (u.playTime < kFixedTopicPlays + 1 && FixedTopicForPlay(td, u.playTime)) {
+        // The first plays always bring the same topics, so that every new player meets them.
+        int topic = TopicIndexFromNumber(td, td.fixedTopics[u.playTime - 1]);
+        HandTopicToLevel(topic);
+        RemoveFirst(u.topicPlayList, topic);
+    } else if (u.youJustUnlockTopic && UnlockTopicIndex(td, u.topicUnlockIndex - 1) >= 0) {
+        // A topic unlocked by the last level is played at once.
+        int topic = UnlockTopicIndex(td, u.topicUnlockIndex - 1);
+        u.topicUnlockList.push_back(topic);
+        u.youJustUnlockTopic = false;
+        SaveUserData();
+        HandTopicToLevel(topic);
+        return;
+    } else {
+        int topic = 0;
+        if (!u.topicPlayList.empty()) {
+            topic = u.topicPlayList[RandomTopic(static_cast<int>(u.topicPlayList.size()))];
+        }
+        // Indexes outside the catalogue (content shrank since the save) are dropped.
+        if (topic < 0) {
+            RemoveFirst(u.topicPlayList, topic);
+            topic = 0;
+        } else if (topic >= topicCount) {
+            RemoveFirst(u.topicPlayList, topic);
+            topic = topicCount - 1;
+        }
+        HandTopicToLevel(topic);
+        RemoveFirst(u.topicPlayList, topic);
+    }
+    SaveUserData();
+}
+
+// [SECTION] Map
+
+void GameManager::LoadMap(int mapId) {
+    int mapCount = gameSettings ? static_cast<int>(gameSettings->open_map_require.size()) : 0;
+    if (mapCount < mapId) mapId = mapCount;
+    engine::Ref<GameManager> self(this);
+    engine::Assets::LoadAsync<engine::Prefab>(MapAddress(mapId))
+        .Completed([self, mapId, mapCount](const engine::AssetHandle<engine::Prefab>& handle) {
+            if (!self) return;
+            if (handle.Status() != engine::AsyncStatus::Succeeded) {
+                // Fall back to the last map once; if even that fails there is no runway.
+                if (mapId != mapCount) {
+                    self->LoadMap(mapCount);
+                } else {
+                    engine::LogError("GameManager: LoadMap: map ", mapId,
+                                     " failed to load and there is no map to fall back on");
+                }
+                return;
+            }
+            self->currentMap = engine::Instantiate(*handle.Result());
+            if (self->gamePlayManager) self->gamePlayManager->loadMapDone = true;
+        });
+}
+
+// [SECTION] Banner
+
+void GameManager::ToggleBannerOn() {
+    zelk::AdsManager::ShowBanner(true);
+    MyAdController& ads = MyAdController::Instance();
+    ads.isBannerShowing = true;
+    ads.UpdateBannerPosition(7);
+}

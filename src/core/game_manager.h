@@ -1,0 +1,104 @@
+// GameManager: the one game-wide controller, created with the start-up scene and kept for the
+// whole run. It owns the player profile, routes every scene change through the transition
+// scene, starts each scene's controller once that scene has loaded, chooses each level's topic
+// and loads the runway map of the current map number.
+//
+// Scenes by build index: 0 start-up, 1 game play, 2 customization, 3 queen event, 4 transition.
+#pragma once
+
+#include <memory>
+
+#include "core/catalogue.h"
+#include "core/user_data.h"
+#include "engine/core/object.h"
+#include "engine/core/wallclock.h"
+
+class GamePlayManager;
+class CustomizeManager;
+class QueenEventManager;
+class ChangeSceneManager;
+class LoadingSceneManager;
+namespace engine {
+class Scene;
+}
+namespace zelk {
+class GameSettings;
+}
+
+enum SceneIndex : int {
+    kStartupScene = 0,
+    kGamePlayScene = 1,
+    kCustomizeScene = 2,
+    kQueenEventScene = 3,
+    kTransitionScene = 4,
+};
+
+class GameManager : public engine::Component {
+  public:
+    // The live instance; null before the start-up scene has created it.
+    static GameManager* Instance();
+
+    // Controllers of the current scene, found by tag when the scene starts.
+    engine::Ref<GamePlayManager> gamePlayManager;
+    engine::Ref<CustomizeManager> customizeManager;
+    engine::Ref<QueenEventManager> queenEventManager;
+    engine::Ref<ChangeSceneManager> changeSceneManager;
+    engine::Ref<LoadingSceneManager> loadingSceneManager;
+
+    // Catalogues and settings bound by the start-up scene.
+    std::shared_ptr<const TopicData> topicData;
+    std::shared_ptr<const QueenEventData> queenEventData;
+    zelk::GameSettings* gameSettings = nullptr;
+
+    // The profile; empty until loaded.
+    std::unique_ptr<UserData> userData;
+
+    engine::DateTime loginAppTime;
+    bool loginApp = false;
+    bool fakeLoading = false;  // a game-play loading screen has started in this run
+    engine::DateTime requireTime;
+    int tempSceneIndex = kGamePlayScene;  // where the transition scene goes next
+    engine::Ref<engine::GameObject> currentMap;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void OnApplicationQuit() override;
+
+    // Goes to scene `sceneIndex` through the transition scene.
+    void CallLoadScene(int sceneIndex);
+    void LoadUserData();
+    void SaveUserData();
+    // Chooses the level's topic by the fixed, just-unlocked and random rules and hands it to
+    // the game-play controller.
+    void SelectTopic();
+    int RandomTopic(int upperBound);
+    // Loads "Map/Map_{mapId}.prefab" (the last map when mapId is beyond the map table) and
+    // creates it; a failed load falls back to the last map once.
+    void LoadMap(int mapId);
+    void SendCustomizeData();
+    void ShowCustomizeData();
+    void SendQueenEventData();
+    void ShowQueenEvenData();
+    void ShowQueenEvenMap();
+    // Banner on at the bottom centre; runs whenever a loading screen has finished.
+    void ToggleBannerOn();
+
+    // True once scene `index`'s start has fully run (controller handed its data; for game
+    // play, the map created and the topic chosen). For headless runs and tests.
+    bool SceneReady(int index) const;
+
+  private:
+    engine::Routine LoadTransitionScene();
+    engine::Routine GamePlayStart();
+    engine::Routine CustomizeStart();
+    engine::Routine QueenEventStart();
+    void OnSceneLoaded(engine::Scene& scene);
+    void HandTopicToLevel(int topicIndex);
+
+    int sceneLoadedListener_ = 0;
+    int bannerListener_ = 0;
+    bool registered_ = false;
+    bool topicChosen_ = false;
+};

@@ -1,0 +1,58 @@
+// How the game moves between scenes. The start-up scene applies the saved settings, asks for
+// consent and loads game play; every later change passes through the transition scene, which
+// loads the destination in the background; the game-play scene opens behind a loading screen
+// that waits for the connectivity gate and the runway map, then announces the end of loading.
+#pragma once
+
+#include "engine/core/event.h"
+#include "engine/core/object.h"
+
+class GamePlayManager;
+namespace engine {
+class Image;
+class AudioListener;
+}  // namespace engine
+
+// Loads scene `sceneIndex` in place of the current one: waits a frame, starts the load with
+// activation held back, and allows activation once the load has reached 0.9.
+engine::Routine LoadSceneInBackground(int sceneIndex);
+
+// The start-up scene's controller.
+class LoadingSceneManager : public engine::Component {
+  public:
+    engine::Ref<engine::Image> fill;  // the start-up progress bar
+
+    void Start() override;
+    void LoadingScene(int sceneIndex);
+
+  private:
+    engine::Routine StartUp();
+};
+
+// The transition scene's controller.
+class ChangeSceneManager : public engine::Component {
+  public:
+    static constexpr const char* kTag = "ChangeSceneManager";
+
+    engine::Ref<engine::Image> fill;  // shown as authored; the code does not drive it
+
+    void LoadingScene(int sceneIndex);
+};
+
+// The game-play scene's loading screen.
+class FakeLoadingScene : public engine::Component {
+  public:
+    engine::Ref<engine::GameObject> fakeLoadingCanvas;
+    engine::Ref<engine::Image> fakeFill;
+    engine::Ref<engine::AudioListener> mainAudioListener;
+    engine::Ref<GamePlayManager> gamePlayManager;
+    engine::Ref<engine::GameObject> myAdController;  // inactive until loading is done
+
+    // Raised each time a game-play loading screen has closed; listeners stay for the run.
+    static inline engine::Event<> onFakeLoadingDone;
+
+    void Start() override;
+
+  private:
+    engine::Routine Loading();
+};

@@ -1,0 +1,18 @@
+#include "queen_event/queen_event_manager.h"
+
+#include "engine/core/log.h"
+
+void QueenEventManager::GetData(UserData& data, GameManager& manager) {
+    userData = &data;
+    gameManager = &manager;
+}
+
+void QueenEventManager::StartShowData() {
+    shown = true;
+    engine::Log("QueenEventManager: showing the queen event");
+}
+
+void QueenEventManager::StartLoadMap() {
+    roadBuilt = true;
+    engine::Log("QueenEventManager: building the rank road");
+}

@@ -1,0 +1,123 @@
+#include "scenes/game_scenes.h"
+
+#include <memory>
+
+#include "ads_game/my_ad_controller.h"
+#include "core/catalogue_loader.h"
+#include "core/game_manager.h"
+#include "core/scene_transitions.h"
+#include "customize/customize_manager.h"
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/ui/ui.h"
+#include "level/game_play_manager.h"
+#include "queen_event/queen_event_manager.h"
+#include "zelk/ads/ads_manager.h"
+#include "zelk/services/consent_flow.h"
+#include "zelk/services/ga_manager.h"
+#include "zelk/services/game_settings.h"
+#include "zelk/services/main_thread_dispatcher.h"
+
+using engine::GameObject;
+
+namespace {
+
+// A canvas with the layout at `address` on it; returns the layout's root (null when the layout
+// could not be built, which was logged).
+GameObject* CanvasWithLayout(const char* address, int sortOrder = 0) {
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<engine::Canvas>()->sortOrder = sortOrder;
+    return engine::LoadLayout(address, &canvas->transform());
+}
+
+engine::Image* FindImage(GameObject* root, const char* path) {
+    if (!root) return nullptr;
+    engine::Transform* t = root->transform().Find(path);
+    return t ? t->gameObject().GetComponent<engine::Image>() : nullptr;
+}
+
+// A framework singleton kept for the whole run. Its Awake reads dontDestroyOnLoad, so the
+// object is built inactive and switched on once the flag is set.
+template <class T>
+void CreatePersistentSingleton() {
+    GameObject* go = GameObject::Create(T::kClassName);
+    go->SetActive(false);
+    go->AddComponent<T>()->dontDestroyOnLoad = true;
+    go->SetActive(true);
+}
+
+template <class T>
+T* AddTagged(const char* name, const char* tag) {
+    GameObject* go = GameObject::Create(name);
+    go->tag = tag;
+    return go->AddComponent<T>();
+}
+
+void BuildStartupScene(engine::Scene&) {
+    GameObject* screen = CanvasWithLayout("Layouts/Startup.json");
+    GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
+
+    // The game manager comes first: it loads the profile every later component reads. It
+    // survives scene loads, so only the first start-up binds its catalogues.
+    auto* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
+    if (GameManager::Instance() == gm) {
+        gm->topicData = std::make_shared<const TopicData>(LoadTopicData());
+        gm->queenEventData = std::make_shared<const QueenEventData>(LoadQueenEventData());
+        gm->gameSettings = &zelk::GameSettings::Instance();
+    }
+
+    // Framework services live for the whole run; a second start-up scene finds them there.
+    zelk::MainThreadDispatcher::Instance();
+    zelk::ConsentFlow::Create();
+    if (!zelk::GAManager::HasInstance()) CreatePersistentSingleton<zelk::GAManager>();
+    zelk::AdsManager::Instance();
+    if (!MyAdController::HasInstance()) CreatePersistentSingleton<MyAdController>();
+
+    auto* loading = GameObject::Create("LoadingSceneManager")->AddComponent<LoadingSceneManager>();
+    loading->fill = FindImage(screen, "LoadingBar/Fill");
+}
+
+void BuildGamePlayScene(engine::Scene&) {
+    auto* level = AddTagged<GamePlayManager>("GamePlayManager", GamePlayManager::kTag);
+
+    // The scene's listener stays off while the loading screen is up.
+    auto* listener = GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
+    listener->SetEnabled(false);
+
+    GameObject* screen = CanvasWithLayout("Layouts/GamePlayLoading.json", 10);
+    auto* loading = GameObject::Create("FakeLoadingScene")->AddComponent<FakeLoadingScene>();
+    loading->fakeLoadingCanvas = screen ? &screen->transform().root()->gameObject() : nullptr;
+    loading->fakeFill = FindImage(screen, "LoadingBar/Fill");
+    loading->mainAudioListener = listener;
+    loading->gamePlayManager = level;
+}
+
+void BuildCustomizeScene(engine::Scene&) {
+    CanvasWithLayout("Layouts/CustomizeScreen.json");
+    GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
+    AddTagged<CustomizeManager>("CustomizeManager", CustomizeManager::kTag);
+}
+
+void BuildQueenEventScene(engine::Scene&) {
+    CanvasWithLayout("Layouts/QueenEventScreen.json");
+    GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
+    AddTagged<QueenEventManager>("QueenEventManager", QueenEventManager::kTag);
+}
+
+void BuildTransitionScene(engine::Scene&) {
+    GameObject* screen = CanvasWithLayout("Layouts/Transition.json");
+    GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
+    auto* change = AddTagged<ChangeSceneManager>("ChangeSceneManager", ChangeSceneManager::kTag);
+    change->fill = FindImage(screen, "LoadingBar/Fill");
+}
+
+}  // namespace
+
+void RegisterGameScenes() {
+    engine::SceneManager::AddScene(kStartupScene, "Startup", BuildStartupScene);
+    engine::SceneManager::AddScene(kGamePlayScene, "GamePlay", BuildGamePlayScene);
+    engine::SceneManager::AddScene(kCustomizeScene, "Customize", BuildCustomizeScene);
+    engine::SceneManager::AddScene(kQueenEventScene, "QueenEvent", BuildQueenEventScene);
+    engine::SceneManager::AddScene(kTransitionScene, "Transition", BuildTransitionScene);
+}

@@ -1,0 +1,626 @@
+#include "sdk/ads/ad_service.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/ui/ui.h"
+
+namespace sdk {
+
+std::string_view AdFormatName(AdFormat format) {
+    switch (format) {
+        case AdFormat::Interstitial:
+            return "INTER";
+        case AdFormat::Rewarded:
+            return "REWARDED";
+        case AdFormat::Banner:
+            return "BANNER";
+        case AdFormat::MRec:
+            return "MREC";
+        case AdFormat::AppOpen:
+            return "APPOPEN";
+    }
+    return "UNKNOWN";
+}
+
+namespace detail {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Above every canvas of the game: views over the game's screens, full-screen ads over views.
+constexpr int kViewSortOrder = 31000;
+constexpr int kOverlaySortOrder = 32000;
+constexpr const char* kOverlayLayout = "Layouts/AdOverlay.json";
+constexpr const char* kViewLayout = "Layouts/AdBanner.json";
+constexpr engine::Vec2 kBannerSize{1080, 160};
+constexpr engine::Vec2 kMRecSize{900, 750};
+
+// What one impression of each format pays, by AdFormat.
+constexpr double kRevenue[] = {0.012, 0.025, 0.0008, 0.002, 0.009};
+constexpr const char* kNetworkName = "Local Test Network";
+
+[[maybe_unused]] bool IsFullscreen(AdFormat format) {
+    return format == AdFormat::Interstitial || format == AdFormat::Rewarded ||
+           format == AdFormat::AppOpen;
+}
+
+AdInfo MakeInfo(AdFormat format, const std::string& unitId, const std::string& placement) {
+    return AdInfo{unitId,     format, kNetworkName, placement, kRevenue[static_cast<int>(format)],
+                  "estimated"};
+}
+
+enum class LoadState { Idle, Loading, Ready };
+
+struct ViewState {
+    AdFormat format = AdFormat::Banner;
+    ViewPosition position = ViewPosition::BottomCenter;
+    bool shown = false;
+    LoadState load = LoadState::Idle;
+    bool seen = false;  // this load's impression was counted
+};
+
+}  // namespace
+
+class AdScreen;
+
+// [SECTION] Core: the state shared by the service, its thread and its screen
+
+struct AdServiceCore {
+    mutable std::mutex lock;
+    std::condition_variable wake;
+    // The SDK thread's work by due time; the sequence number keeps posting order among equals.
+    std::map<std::pair<Clock::time_point, uint64_t>, std::function<void()>> tasks;
+    uint64_t nextTask = 0;
+    bool stopping = false;
+    std::thread worker;
+
+    AdServiceConfig config;
+    bool initializing = false;
+    bool initialized = false;
+    std::mt19937_64 rng;
+    AdEvents events[EnumCount(AdFormat{})];
+    std::map<std::pair<AdFormat, std::string>, LoadState> units;
+    std::map<std::string, ViewState> views;
+
+    // Main thread only.
+    std::thread::id mainThread = std::this_thread::get_id();
+    engine::Ref<AdScreen> screen;
+
+    AdServiceCore() {
+        worker = std::thread([this] { Run(); });
+    }
+    ~AdServiceCore() { Stop(); }
+
+    void Stop() {
+        {
+            std::lock_guard guard(lock);
+            stopping = true;
+            tasks.clear();
+        }
+        wake.notify_all();
+        if (!worker.joinable()) return;
+        assert(worker.get_id() != std::this_thread::get_id() &&
+               "AdService: do not destroy the service from one of its events");
+        worker.join();
+    }
+
+    void Run() {
+        std::unique_lock guard(lock);
+        while (!stopping) {
+            if (tasks.empty()) {
+                wake.wait(guard);
+                continue;
+            }
+            auto first = tasks.begin();
+            if (first->first.first > Clock::now()) {
+                wake.wait_until(guard, first->first.first);
+                continue;
+            }
+            std::function<void()> task = std::move(first->second);
+            tasks.erase(first);
+            guard.unlock();
+            task();
+            guard.lock();
+        }
+    }
+
+    // Runs `task` on the SDK's thread after `seconds`. Lock held.
+    void PostLocked(double seconds, std::function<void()> task) {
+        if (stopping) return;
+        auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(std::max(0.0, seconds)));
+        tasks.emplace(std::make_pair(due, nextTask++), std::move(task));
+        wake.notify_all();
+    }
+
+    // Hands the events of `format` to `call` on the SDK's thread, in order with every other
+    // event. Lock held.
+    void EmitLocked(AdFormat format, std::function<void(const AdEvents&)> call) {
+        PostLocked(0, [this, format, call = std::move(call)] {
+            AdEvents current;
+            {
+                std::lock_guard guard(lock);
+                current = events[static_cast<int>(format)];
+            }
+            call(current);
+        });
+    }
+    void Emit(AdFormat format, std::function<void(const AdEvents&)> call) {
+        std::lock_guard guard(lock);
+        EmitLocked(format, std::move(call));
+    }
+
+    // One fill draw. Lock held.
+    bool FillsLocked() {
+        return std::uniform_real_distribution<float>(0, 1)(rng) < config.fillRate;
+    }
+
+    // SDK thread: the load of a full-screen unit is over.
+    void FinishLoad(AdFormat format, const std::string& unitId) {
+        std::lock_guard guard(lock);
+        auto unit = units.find({format, unitId});
+        if (unit == units.end() || unit->second != LoadState::Loading) return;
+        if (FillsLocked()) {
+            unit->second = LoadState::Ready;
+            EmitLocked(format, [info = MakeInfo(format, unitId, {})](const AdEvents& e) {
+                if (e.onLoaded) e.onLoaded(info);
+            });
+        } else {
+            unit->second = LoadState::Idle;
+            EmitLocked(format, [unitId](const AdEvents& e) {
+                if (e.onLoadFailed) e.onLoadFailed(unitId, AdError{kErrorNoFill, "No fill"});
+            });
+        }
+    }
+
+    // Starts loading a view after `seconds`. Lock held.
+    void LoadViewLocked(const std::string& unitId, double seconds) {
+        views[unitId].load = LoadState::Loading;
+        PostLocked(seconds, [this, unitId] { FinishViewLoad(unitId); });
+    }
+
+    // SDK thread: a view's load is over; one that did not fill tries again later.
+    void FinishViewLoad(const std::string& unitId) {
+        std::lock_guard guard(lock);
+        auto view = views.find(unitId);
+        if (view == views.end()) return;
+        AdFormat format = view->second.format;
+        if (FillsLocked()) {
+            view->second.load = LoadState::Ready;
+            view->second.seen = false;
+            EmitLocked(format, [info = MakeInfo(format, unitId, {})](const AdEvents& e) {
+                if (e.onLoaded) e.onLoaded(info);
+            });
+        } else {
+            EmitLocked(format, [unitId](const AdEvents& e) {
+                if (e.onLoadFailed) e.onLoadFailed(unitId, AdError{kErrorNoFill, "No fill"});
+            });
+            LoadViewLocked(unitId, config.viewRetrySeconds);
+        }
+    }
+};
+
+namespace {
+
+void AssertMainThread([[maybe_unused]] const AdServiceCore& core) {
+    assert(core.mainThread == std::this_thread::get_id() &&
+           "AdService: make the screen calls (Initialize, Show, the view calls) on the main "
+           "thread");
+}
+
+}  // namespace
+
+// [SECTION] Screen: the overlay and the views, on the main thread
+
+// Lives on the service's own object, kept across scene loads; its canvases are children.
+class AdScreen : public engine::Component {
+  public:
+    std::shared_ptr<AdServiceCore> core;
+
+    bool IsShowing() const { return showing_.has_value(); }
+
+    // Builds the overlay of a full-screen ad; false when its layout cannot be built.
+    bool Open(const AdInfo& info, float seconds, ViewerBehaviour viewer) {
+        engine::GameObject* canvasObject =
+            engine::GameObject::Create("Ad Overlay Canvas", &transform());
+        canvasObject->AddComponent<engine::Canvas>()->sortOrder = kOverlaySortOrder;
+        engine::GameObject* root = engine::LoadLayout(kOverlayLayout, &canvasObject->transform());
+        engine::Transform* close = root ? root->transform().Find("CloseButton") : nullptr;
+        engine::Transform* card = root ? root->transform().Find("Card") : nullptr;
+        engine::Transform* title = root ? root->transform().Find("Card/Title") : nullptr;
+        engine::Transform* countdown = root ? root->transform().Find("Card/Countdown") : nullptr;
+        auto* closeButton = close ? close->gameObject().GetComponent<engine::Button>() : nullptr;
+        auto* cardButton = card ? card->gameObject().GetComponent<engine::Button>() : nullptr;
+        auto* titleText = title ? title->gameObject().GetComponent<engine::Text>() : nullptr;
+        auto* countdownText =
+            countdown ? countdown->gameObject().GetComponent<engine::Text>() : nullptr;
+        if (!closeButton || !cardButton || !titleText || !countdownText) {
+            if (root) {
+                engine::LogError("AdService: ", kOverlayLayout,
+                                 " lacks CloseButton, Card, Card/Title or Card/Countdown");
+            }
+            engine::DestroyImmediate(canvasObject);
+            return false;
+        }
+
+        titleText->text = info.format == AdFormat::Rewarded  ? "Rewarded Ad"
+                          : info.format == AdFormat::AppOpen ? "Welcome Back"
+                                                             : "Ad";
+        closeButton->onClick.Add([this] { Close(); });
+        cardButton->onClick.Add([this, info] {
+            core->Emit(info.format, [info](const AdEvents& e) {
+                if (e.onClicked) e.onClicked(info);
+            });
+        });
+        // A rewarded ad can be closed only once it has paid.
+        close->gameObject().SetActive(info.format != AdFormat::Rewarded);
+        showing_ =
+            Fullscreen{info, seconds, viewer, canvasObject, countdownText, &close->gameObject()};
+        ShowCountdown();
+
+        engine::Application::SendPause(true);
+        std::lock_guard guard(core->lock);
+        core->EmitLocked(info.format, [info](const AdEvents& e) {
+            if (e.onDisplayed) e.onDisplayed(info);
+            if (e.onRevenuePaid) e.onRevenuePaid(info);
+        });
+        return true;
+    }
+
+    void Close() {
+        if (!showing_) return;
+        Fullscreen ad = std::move(*showing_);
+        showing_.reset();
+        // Deferred: the close button's own tap may be what runs this.
+        if (ad.canvas) {
+            ad.canvas->SetActive(false);
+            engine::Destroy(ad.canvas);
+        }
+        engine::Application::SendPause(false);
+        core->Emit(ad.info.format, [info = ad.info](const AdEvents& e) {
+            if (e.onHidden) e.onHidden(info);
+        });
+    }
+
+    void CreateView(const std::string& unitId, AdFormat format) {
+        if (!viewCanvas_) {
+            engine::GameObject* canvasObject =
+                engine::GameObject::Create("Ad View Canvas", &transform());
+            canvasObject->AddComponent<engine::Canvas>()->sortOrder = kViewSortOrder;
+            viewCanvas_ = canvasObject;
+        }
+        engine::GameObject* node = engine::LoadLayout(kViewLayout, &viewCanvas_->transform());
+        auto* ui = node ? node->GetComponent<engine::UINode>() : nullptr;
+        auto* button = node ? node->GetComponent<engine::Button>() : nullptr;
+        if (!ui || !button) {
+            // The view stays empty: loads and events go on, nothing is drawn.
+            if (node) {
+                engine::LogError("AdService: ", kViewLayout, " needs a UINode and a Button");
+                engine::DestroyImmediate(node);
+            }
+            return;
+        }
+        node->name = unitId;
+        ui->size = format == AdFormat::MRec ? kMRecSize : kBannerSize;
+        // The badge sits in the upper-left corner, the message fills the rest.
+        if (engine::Transform* badge = node->transform().Find("Badge"))
+            badge->localPosition = {-ui->size.x / 2 + 60, ui->size.y / 2 - 45, 0};
+        if (engine::Transform* message = node->transform().Find("Message")) {
+            message->localPosition = {60, 0, 0};
+            if (auto* messageNode = message->gameObject().GetComponent<engine::UINode>())
+                messageNode->size = {ui->size.x - 260, ui->size.y - 20};
+        }
+        button->onClick.Add([this, unitId, format] {
+            core->Emit(format, [info = MakeInfo(format, unitId, {})](const AdEvents& e) {
+                if (e.onClicked) e.onClicked(info);
+            });
+        });
+        node->SetActive(false);
+        viewNodes_[unitId] = node;
+    }
+
+    bool IsViewVisible(const std::string& unitId) const {
+        auto node = viewNodes_.find(unitId);
+        return node != viewNodes_.end() && node->second && node->second->activeSelf();
+    }
+
+    // Puts every view where its state says; counts the impression of a newly seen load.
+    void RefreshViews() {
+        struct Placement {
+            engine::Ref<engine::GameObject> node;
+            ViewPosition position;
+            bool visible;
+        };
+        std::vector<Placement> placements;
+        {
+            std::lock_guard guard(core->lock);
+            for (auto& [unitId, view] : core->views) {
+                bool visible = view.shown && view.load == LoadState::Ready;
+                if (auto node = viewNodes_.find(unitId); node != viewNodes_.end())
+                    placements.push_back({node->second, view.position, visible});
+                if (visible && !view.seen) {
+                    view.seen = true;
+                    core->EmitLocked(view.format,
+                                     [info = MakeInfo(view.format, unitId, {})](const AdEvents& e) {
+                                         if (e.onRevenuePaid) e.onRevenuePaid(info);
+                                     });
+                }
+            }
+        }
+        // Outside the lock: switching nodes on and off runs their components' handlers.
+        for (const Placement& placement : placements) {
+            if (!placement.node) continue;
+            Place(*placement.node, placement.position);
+            if (placement.node->activeSelf() != placement.visible)
+                placement.node->SetActive(placement.visible);
+        }
+    }
+
+    void Update() override {
+        RefreshViews();
+        if (!showing_) return;
+        Fullscreen& ad = *showing_;
+        // The ad is on the screen for a whole frame before anything happens to it.
+        if (engine::Time::frameCount == ad.openedFrame) return;
+        if (ad.viewer == ViewerBehaviour::CloseEarly) {
+            Close();
+            return;
+        }
+        ad.remaining -= engine::Time::unscaledDeltaTime;
+        if (!ad.completed && ad.remaining <= 0) {
+            ad.completed = true;
+            if (ad.info.format == AdFormat::Rewarded) {
+                if (ad.closeButton) ad.closeButton->SetActive(true);
+                core->Emit(ad.info.format, [info = ad.info](const AdEvents& e) {
+                    if (e.onRewardReceived) e.onRewardReceived(info, AdReward{"Reward", 1});
+                });
+            }
+        }
+        ShowCountdown();
+        if (ad.completed && ad.viewer == ViewerBehaviour::WatchToEnd) Close();
+    }
+
+    // An ad cut off by the service going away still gives the app its focus back.
+    void OnDestroy() override {
+        if (showing_) engine::Application::SendPause(false);
+    }
+
+  private:
+    struct Fullscreen {
+        AdInfo info;
+        float remaining = 0;
+        ViewerBehaviour viewer = ViewerBehaviour::Manual;
+        engine::Ref<engine::GameObject> canvas;
+        engine::Ref<engine::Text> countdown;
+        engine::Ref<engine::GameObject> closeButton;
+        int64_t openedFrame = engine::Time::frameCount;
+        bool completed = false;
+    };
+
+    void ShowCountdown() {
+        Fullscreen& ad = *showing_;
+        if (!ad.countdown) return;
+        int seconds = static_cast<int>(std::ceil(std::max(0.0f, ad.remaining)));
+        bool rewarded = ad.info.format == AdFormat::Rewarded;
+        if (ad.completed)
+            ad.countdown->text = rewarded ? "Reward earned!" : "";
+        else
+            ad.countdown->text = engine::Str(rewarded ? "Reward in " : "Ad ends in ", seconds);
+    }
+
+    // Rows top, centre, bottom and columns left, centre, right of the canvas.
+    static void Place(engine::GameObject& node, ViewPosition position) {
+        int index = static_cast<int>(position);
+        float column = static_cast<float>(index % 3), row = static_cast<float>(index / 3);
+        if (auto* ui = node.GetComponent<engine::UINode>())
+            ui->pivot = {column * 0.5f, 1 - row * 0.5f};
+        node.transform().localPosition = {(column - 1) * engine::kCanvasWidth / 2,
+                                          (1 - row) * engine::kCanvasHeight / 2, 0};
+    }
+
+    std::optional<Fullscreen> showing_;
+    engine::Ref<engine::GameObject> viewCanvas_;
+    std::map<std::string, engine::Ref<engine::GameObject>> viewNodes_;
+};
+
+namespace {
+
+AdScreen& ScreenOf(const std::shared_ptr<AdServiceCore>& core) {
+    if (!core->screen) {
+        engine::GameObject* object = engine::GameObject::Create("Ad Service");
+        engine::DontDestroyOnLoad(object);
+        core->screen = object->AddComponent<AdScreen>();
+        core->screen->core = core;
+    }
+    return *core->screen;
+}
+
+}  // namespace
+
+void CreateView(const std::shared_ptr<AdServiceCore>& core, AdFormat format,
+                const std::string& unitId, ViewPosition position) {
+    AssertMainThread(*core);
+    {
+        std::lock_guard guard(core->lock);
+        if (!core->initialized) {
+            engine::LogWarning("AdService: view ", unitId, " created before initialisation");
+            return;
+        }
+        if (core->views.contains(unitId)) {
+            engine::LogWarning("AdService: view ", unitId, " exists already");
+            return;
+        }
+        core->views[unitId] = ViewState{format, position};
+        core->LoadViewLocked(unitId, core->config.loadLatencySeconds);
+    }
+    ScreenOf(core).CreateView(unitId, format);
+}
+
+void ChangeView(const std::shared_ptr<AdServiceCore>& core, const std::string& unitId,
+                const std::function<void(ViewState&)>& change) {
+    AssertMainThread(*core);
+    {
+        std::lock_guard guard(core->lock);
+        auto view = core->views.find(unitId);
+        if (view == core->views.end()) {
+            engine::LogWarning("AdService: no view ", unitId, " was created");
+            return;
+        }
+        change(view->second);
+    }
+    ScreenOf(core).RefreshViews();
+}
+
+}  // namespace detail
+
+// [SECTION] AdService
+
+using detail::LoadState;
+
+AdService::AdService() : core_(std::make_shared<detail::AdServiceCore>()) {}
+
+AdService::~AdService() {
+    core_->Stop();
+    if (core_->screen) engine::Destroy(&core_->screen->gameObject());
+}
+
+void AdService::SetEvents(AdFormat format, AdEvents events) {
+    std::lock_guard guard(core_->lock);
+    core_->events[static_cast<int>(format)] = std::move(events);
+}
+
+void AdService::Initialize(AdServiceConfig config, std::function<void()> onInitialized) {
+    detail::AssertMainThread(*core_);
+    // Drawn outside the lock: engine::Random belongs to the main thread.
+    uint64_t seed =
+        config.seed ? *config.seed : static_cast<uint64_t>(engine::Random::Range(0, INT_MAX));
+    std::lock_guard guard(core_->lock);
+    if (core_->initializing) {
+        engine::LogWarning("AdService: Initialize was called again; ignored");
+        return;
+    }
+    core_->initializing = true;
+    config.fillRate = std::clamp(config.fillRate, 0.0f, 1.0f);
+    core_->config = std::move(config);
+    core_->rng.seed(seed);
+    detail::AdServiceCore* core = core_.get();
+    core_->PostLocked(core_->config.initLatencySeconds, [core, done = std::move(onInitialized)] {
+        bool consent = false;
+        {
+            std::lock_guard inner(core->lock);
+            core->initialized = true;
+            consent = core->config.hasUserConsent;
+        }
+        engine::Log("AdService: initialised; personalised ads ", consent ? "on" : "off");
+        if (done) done();
+    });
+}
+
+bool AdService::IsInitialized() const {
+    std::lock_guard guard(core_->lock);
+    return core_->initialized;
+}
+
+void AdService::Load(AdFormat format, const std::string& unitId) {
+    assert(detail::IsFullscreen(format) && "AdService::Load: views load when they are created");
+    std::lock_guard guard(core_->lock);
+    if (!core_->initialized) {
+        core_->EmitLocked(format, [unitId](const AdEvents& e) {
+            if (e.onLoadFailed)
+                e.onLoadFailed(unitId, AdError{kErrorNotInitialized, "SDK not initialised"});
+        });
+        return;
+    }
+    LoadState& state = core_->units[{format, unitId}];
+    if (state != LoadState::Idle) return;
+    state = LoadState::Loading;
+    detail::AdServiceCore* core = core_.get();
+    core_->PostLocked(core_->config.loadLatencySeconds,
+                      [core, format, unitId] { core->FinishLoad(format, unitId); });
+}
+
+bool AdService::IsReady(AdFormat format, const std::string& unitId) const {
+    std::lock_guard guard(core_->lock);
+    auto unit = core_->units.find({format, unitId});
+    return unit != core_->units.end() && unit->second == LoadState::Ready;
+}
+
+void AdService::Show(AdFormat format, const std::string& unitId, const std::string& placement) {
+    assert(detail::IsFullscreen(format) && "AdService::Show: use ShowBanner for views");
+    detail::AssertMainThread(*core_);
+    AdInfo info = detail::MakeInfo(format, unitId, placement);
+    AdError error;
+    float seconds = 0;
+    ViewerBehaviour viewer = ViewerBehaviour::Manual;
+    {
+        std::lock_guard guard(core_->lock);
+        auto unit = core_->units.find({format, unitId});
+        if (unit == core_->units.end() || unit->second != LoadState::Ready) {
+            error = {kErrorNotReady, "no ad is loaded"};
+        } else if (core_->screen && core_->screen->IsShowing()) {
+            error = {kErrorAdShowing, "another ad is showing"};
+        } else {
+            unit->second = LoadState::Idle;
+            const AdServiceConfig& config = core_->config;
+            seconds = format == AdFormat::Rewarded  ? config.rewardedSeconds
+                      : format == AdFormat::AppOpen ? config.appOpenSeconds
+                                                    : config.interstitialSeconds;
+            viewer = config.viewer;
+        }
+    }
+    if (error.code == 0 && !detail::ScreenOf(core_).Open(info, seconds, viewer))
+        error = {kErrorDisplay, "the ad screen could not be built"};
+    if (error.code == 0) return;
+    engine::LogWarning("AdService: cannot show ", unitId, ": ", error.message);
+    core_->Emit(format, [info, error](const AdEvents& e) {
+        if (e.onDisplayFailed) e.onDisplayFailed(info, error);
+    });
+}
+
+bool AdService::IsShowingFullscreenAd() const {
+    return core_->screen && core_->screen->IsShowing();
+}
+
+void AdService::CreateBanner(const std::string& unitId, ViewPosition position) {
+    detail::CreateView(core_, AdFormat::Banner, unitId, position);
+}
+
+void AdService::CreateMRec(const std::string& unitId, ViewPosition position) {
+    detail::CreateView(core_, AdFormat::MRec, unitId, position);
+}
+
+void AdService::ShowBanner(const std::string& unitId) {
+    detail::ChangeView(core_, unitId, [](detail::ViewState& view) { view.shown = true; });
+}
+
+void AdService::HideBanner(const std::string& unitId) {
+    detail::ChangeView(core_, unitId, [](detail::ViewState& view) { view.shown = false; });
+}
+
+void AdService::SetBannerPosition(const std::string& unitId, ViewPosition position) {
+    detail::ChangeView(core_, unitId,
+                       [position](detail::ViewState& view) { view.position = position; });
+}
+
+bool AdService::IsBannerVisible(const std::string& unitId) const {
+    return core_->screen && core_->screen->IsViewVisible(unitId);
+}
+
+}  // namespace sdk

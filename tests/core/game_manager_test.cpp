@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "ads_game/my_ad_controller.h"
+#include "core/game_manager.h"
+#include "core/profile_store.h"
+#include "core/scene_transitions.h"
+#include "engine/core/object.h"
+#include "engine/core/scene.h"
+#include "engine/platform/platform.h"
+#include "engine/testing/harness.h"
+#include "engine/ui/ui.h"
+#include "level/game_play_manager.h"
+#include "scenes/game_scenes.h"
+#include "zelk/services/game_settings.h"
+
+using engine::GameObject;
+
+namespace {
+
+// Six topics; map entries bring {0, 1}, {2, 3} and {4}; plays 1-5 are fixed to topic
+// numbers 2, 1, 3, 4, 5; unlocks go 6, then 5.
+std::shared_ptr<const TopicData> SmallTopics() {
+    auto data = std::make_shared<TopicData>();
+    for (int i = 0; i < 6; ++i) {
+        Topic t;
+        t.topicName = "Topic " + std::to_string(i);
+        t.topicID = i;
+        data->topics.push_back(t);
+    }
+    data->fixedTopics = {2, 1, 3, 4, 5};
+    data->unlockTopic = {6, 5};
+    data->topicInMap = {MapData{}, MapData{}, MapData{}};
+    data->topicInMap[0].topicInMap = {0, 1};
+    data->topicInMap[1].topicInMap = {2, 3};
+    data->topicInMap[2].topicInMap = {4};
+    return data;
+}
+
+struct GameManagerTest : ::testing::Test {
+    engine::testing::Harness h;
+    GameManager* gm = nullptr;
+    GamePlayManager* level = nullptr;
+
+    void SetUp() override {
+        zelk::GameSettings::ResetInstance();
+        h.Boot([this](engine::Scene&) {
+            gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
+            gm->topicData = SmallTopics();
+            gm->queenEventData = std::make_shared<QueenEventData>();
+            gm->gameSettings = &zelk::GameSettings::Instance();
+            level = GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
+            gm->gamePlayManager = level;
+        });
+    }
+    void TearDown() override { zelk::GameSettings::ResetInstance(); }
+
+    std::string ChosenTopic() const { return level->topic ? level->topic->topicName : ""; }
+};
+
+TEST_F(GameManagerTest, NewPlayerGetsTheFirstMapBatchAndTheFirstFixedTopic) {
+    UserData& u = *gm->userData;
+    ASSERT_EQ(u.playTime, 1);
+    gm->SelectTopic();
+    EXPECT_EQ(u.topicUnlockList, (std::vector<int>{0, 1}));
+    // Fixed topic number 2 is index 1; its first occurrence leaves the play list.
+    EXPECT_EQ(u.topicPlayList, (std::vector<int>{0}));
+    EXPECT_EQ(u.currentTopicInMap, 1);
+    EXPECT_FALSE(u.justUnlockMap);
+    EXPECT_TRUE(u.updateTopicData);
+    EXPECT_EQ(ChosenTopic(), "Topic 1");
+}
+
+TEST_F(GameManagerTest, LaterPlaysDrawFromThePlayListAndRefillItWhenEmpty) {
+    UserData& u = *gm->userData;
+    u.playTime = 6;
+    u.updateTopicData = true;
+    u.justUnlockMap = false;
+    u.topicUnlockList = {2, 3, 3};
+    u.topicPlayList = {};
+    gm->SelectTopic();
+    // Refilled with the unlock list (duplicates included), then the drawn topic left once.
+    ASSERT_EQ(u.topicPlayList.size(), 2u);
+    int drawn = level->topic->topicID;
+    EXPECT_TRUE(drawn == 2 || drawn == 3);
+    std::vector<int> rest = {2, 3, 3};
+    rest.erase(std::find(rest.begin(), rest.end(), drawn));
+    EXPECT_EQ(u.topicPlayList, rest);
+}
+
+TEST_F(GameManagerTest, OutOfRangeTopicsInThePlayListAreDroppedForTheLastTopic) {
+    struct Case {
+        int stored;
+        const char* played;
+    };
+    for (Case c : {Case{9, "Topic 5"}, Case{-2, "Topic 0"}}) {
+        SCOPED_TRACE(c.stored);
+        UserData& u = *gm->userData;
+        u.playTime = 7;
+        u.updateTopicData = true;
+        u.justUnlockMap = false;
+        u.youJustUnlockTopic = false;
+        u.topicUnlockList = {0};
+        u.topicPlayList = {c.stored};
+        gm->SelectTopic();
+        EXPECT_EQ(ChosenTopic(), c.played);
+        EXPECT_TRUE(u.topicPlayList.empty());
+    }
+}
+
+TEST_F(GameManagerTest, AJustUnlockedTopicIsPlayedAndCountedTwice) {
+    UserData& u = *gm->userData;
+    u.playTime = 8;
+    u.updateTopicData = true;
+    u.justUnlockMap = false;
+    u.youJustUnlockTopic = true;
+    u.topicUnlockIndex = 1;
+    u.topicUnlockList = {0, 5};
+    u.topicPlayList = {0};
+    gm->SelectTopic();
+    EXPECT_EQ(ChosenTopic(), "Topic 5");
+    EXPECT_EQ(u.topicUnlockList, (std::vector<int>{0, 5, 5}));
+    EXPECT_FALSE(u.youJustUnlockTopic);
+}
+
+TEST_F(GameManagerTest, MapNumbersBeyondTheTableLoadTheLastMap) {
+    gm->gameSettings->open_map_require = {0, 60, 120, 200, 300};
+    gm->LoadMap(7);
+    ASSERT_TRUE(h.RunUntil([&] { return level->loadMapDone; }, 1.0));
+    EXPECT_EQ(gm->currentMap->name, "Map_5");
+}
+
+TEST_F(GameManagerTest, AMapThatFailsFallsBackOnceToTheLastMap) {
+    gm->gameSettings->open_map_require = std::vector<int>(40, 0);
+    gm->LoadMap(39);  // no such map file: neither 39 nor the fallback 40 exists
+    h.RunFor(0.5);
+    EXPECT_FALSE(level->loadMapDone);
+    EXPECT_EQ(h.log().Count("failed to load and there is no map to fall back on"), 1);
+}
+
+TEST_F(GameManagerTest, QuittingRightAfterAChangeLeavesItOnDisk) {
+    gm->userData->currentRuby = 42.5f;
+    gm->SaveUserData();
+    engine::Application::Quit();
+    h.Step();
+    auto text = engine::ReadFile(engine::DataPath("userData.json"));
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("\"currentRuby\":42.5"), std::string::npos);
+    EXPECT_NE(text->find("\"openSessionPlay\":false"), std::string::npos);
+}
+
+TEST_F(GameManagerTest, ASecondManagerGivesWay) {
+    auto* second = GameObject::Create("GameManager2")->AddComponent<GameManager>();
+    engine::Ref<GameManager> ref(second);
+    h.Step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(GameManager::Instance(), gm);
+}
+
+// Boots the real scenes and agrees to the consent popup.
+void BootToConsent(engine::testing::Harness& h) {
+    zelk::GameSettings::ResetInstance();
+    RegisterGameScenes();
+    h.Boot(kStartupScene);
+    ASSERT_TRUE(h.RunUntil(
+        [] {
+            GameObject* agree = engine::FindNode("ConsentPopup/Panel/BtnPrimary");
+            return agree && agree->activeInHierarchy();
+        },
+        2));
+    ASSERT_TRUE(engine::TapNode("ConsentPopup/Panel/BtnPrimary", [&] { h.Step(); }));
+}
+
+// The loading screen of one game-play load: its bar right after it started, and whether it
+// closed before 2 s had passed after the connectivity gate.
+struct LoadingRun {
+    float startFill = -1;
+    bool closedEarly = false;
+};
+
+LoadingRun WatchGamePlayLoading(engine::testing::Harness& h) {
+    LoadingRun run;
+    EXPECT_TRUE(h.RunUntil(
+        [] {
+            return GameObject::FindObjectOfType<FakeLoadingScene>() &&
+                   GameManager::Instance()->gamePlayManager;
+        },
+        30));
+    h.Step();  // the screen's Start ran; its routine waits for the gate
+    auto* screen = GameObject::FindObjectOfType<FakeLoadingScene>();
+    auto* bar = engine::FindNode("FakeLoading/LoadingBar/Fill")->GetComponent<engine::Image>();
+    run.startFill = bar->fillAmount();
+    GamePlayManager& level = *GameManager::Instance()->gamePlayManager;
+    EXPECT_TRUE(level.hadInternet);
+    EXPECT_FALSE(MyAdController::Instance().isBannerShowing);
+    h.RunFor(1.9);
+    run.closedEarly = level.fakeLoadingDone;
+    EXPECT_TRUE(h.RunUntil([&] { return level.fakeLoadingDone; }, 5));
+    EXPECT_FLOAT_EQ(bar->fillAmount(), 1.0f);
+    EXPECT_FALSE(screen->fakeLoadingCanvas->activeSelf());
+    return run;
+}
+
+TEST(GameScenesTest, LoadingScreensPaceTheBarAndTheBanner) {
+    engine::testing::Harness h;
+    BootToConsent(h);
+    LoadingRun first = WatchGamePlayLoading(h);
+    EXPECT_FLOAT_EQ(first.startFill, 0.5f);  // continues where the start-up bar stopped
+    EXPECT_FALSE(first.closedEarly);
+    EXPECT_TRUE(MyAdController::Instance().isBannerShowing);
+
+    GameManager::Instance()->CallLoadScene(kGamePlayScene);
+    ASSERT_TRUE(h.RunUntil(
+        [] { return engine::SceneManager::GetActiveScene().buildIndex() == kTransitionScene; }, 5));
+    EXPECT_FALSE(MyAdController::Instance().isBannerShowing);
+    LoadingRun second = WatchGamePlayLoading(h);
+    EXPECT_FLOAT_EQ(second.startFill, 0.0f);  // later screens start from the authored bar
+    EXPECT_FALSE(second.closedEarly);
+    EXPECT_TRUE(MyAdController::Instance().isBannerShowing);
+    zelk::GameSettings::ResetInstance();
+}
+
+// The whole start-up path with the real scenes: consent, game play, then a scene change that
+// passes through the transition scene.
+TEST(GameScenesTest, StartUpReachesGamePlayAndSceneChangesPassThroughTheTransition) {
+    engine::testing::Harness h;
+    std::vector<int> loaded;
+    engine::SceneManager::sceneLoaded.Add(
+        [&](engine::Scene& s) { loaded.push_back(s.buildIndex()); });
+    BootToConsent(h);
+
+    ASSERT_TRUE(h.RunUntil([] { return GameManager::Instance()->SceneReady(kGamePlayScene); }, 30));
+    GameManager& gm = *GameManager::Instance();
+    EXPECT_EQ(gm.userData->requiredUnlockNewMap,
+              zelk::GameSettings::Instance().open_map_require[gm.userData->currentMap]);
+    EXPECT_TRUE(gm.userData->openSessionPlay);
+    EXPECT_EQ(gm.currentMap->name, "Map_1");
+    ASSERT_TRUE(h.RunUntil([&] { return gm.gamePlayManager->fakeLoadingDone; }, 10));
+
+    gm.CallLoadScene(kQueenEventScene);
+    ASSERT_TRUE(h.RunUntil([&] { return gm.SceneReady(kQueenEventScene); }, 10));
+    EXPECT_EQ(loaded, (std::vector<int>{kStartupScene, kGamePlayScene, kTransitionScene,
+                                        kQueenEventScene}));
+    zelk::GameSettings::ResetInstance();
+}
+
+}  // namespace
