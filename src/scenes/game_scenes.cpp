@@ -15,6 +15,7 @@
 #include "queen_event/queen_event_manager.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/consent_flow.h"
+#include "zelk/services/environment_debug.h"
 #include "zelk/services/ga_manager.h"
 #include "zelk/services/game_settings.h"
 #include "zelk/services/main_thread_dispatcher.h"
@@ -76,6 +77,12 @@ void BuildStartupScene(engine::Scene&) {
 
     auto* loading = GameObject::Create("LoadingSceneManager")->AddComponent<LoadingSceneManager>();
     loading->fill = FindImage(screen, "LoadingBar/Fill");
+
+    if (engine::Transform* label =
+            screen ? screen->transform().Find("EnvironmentDebug") : nullptr) {
+        auto* debug = label->gameObject().AddComponent<zelk::EnvironmentDebug>();
+        debug->text = label->gameObject().GetComponent<engine::Text>();
+    }
 }
 
 void BuildGamePlayScene(engine::Scene&) {

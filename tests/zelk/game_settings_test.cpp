@@ -14,6 +14,8 @@
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/testing/harness.h"
+#include "engine/ui/ui.h"
+#include "zelk/services/environment_debug.h"
 
 namespace {
 
@@ -198,6 +200,33 @@ TEST(EnvironmentDebug, LabelNamesPlatformVersionAndEnvironment) {
               "Linux_0.1_Development");
     EXPECT_EQ(zelk::EnvironmentDebugText("Android", "1.2", RuntimeEnvironment::Production),
               "Android_1.2_Production");
+}
+
+TEST(EnvironmentDebug, DevelopmentBuildsShowTheLabelAndProductionHidesIt) {
+    struct Case {
+        RuntimeEnvironment environment;
+        bool shown;
+    };
+    for (Case c : {Case{RuntimeEnvironment::Development, true},
+                   Case{RuntimeEnvironment::Production, false}}) {
+        engine::testing::Harness h;
+        BuildSettings::ResetInstance();
+        BuildSettings::Instance().runtimeEnvironment = c.environment;
+        engine::Text* text = nullptr;
+        h.Boot([&](engine::Scene&) {
+            auto* label = engine::GameObject::Create("EnvironmentDebug");
+            text = label->AddComponent<engine::Text>();
+            label->AddComponent<zelk::EnvironmentDebug>()->text = text;
+        });
+        h.Step();
+        EXPECT_EQ(text->gameObject().activeSelf(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(text->text,
+                      zelk::EnvironmentDebugText(engine::Application::platform,
+                                                 engine::Application::version, c.environment));
+        }
+        BuildSettings::ResetInstance();
+    }
 }
 
 TEST(ShippedSettings, AuthoredAssetsLoadCleanly) {

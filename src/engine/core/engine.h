@@ -36,7 +36,7 @@ void SetRenderBackend(RenderBackend* backend);
 
 struct Application {
     static inline std::string productName = "Catwalk Crown";
-    static inline std::string version = "0.1";
+    static inline std::string version = CATWALK_VERSION;  // the build's project version
     static inline std::string platform = "Linux";
     static inline bool isFocused = true;
     static inline bool isPlaying = true;

@@ -1,13 +1,14 @@
 #include "zelk/services/game_settings.h"
 
+#include "engine/core/engine.h"
 #include "engine/core/str.h"
 #include "zelk/services/settings_fields.h"
 
 namespace zelk {
 
 void GameSettings::OnEnable() {
-    gameName = kProductName;
-    gameVersion = kAppVersion;
+    gameName = engine::Application::productName;
+    gameVersion = engine::Application::version;
 }
 
 void GameSettings::ReadJson(const nlohmann::json& object) {

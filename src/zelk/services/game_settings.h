@@ -13,10 +13,6 @@
 
 namespace zelk {
 
-// The app's identity as this build knows it.
-inline constexpr std::string_view kProductName = "Catwalk Crown";
-inline constexpr std::string_view kAppVersion = "0.1";
-
 // [SECTION] GameSettings
 
 class GameSettings : public SingletonSettingsAsset<GameSettings> {
@@ -31,8 +27,8 @@ class GameSettings : public SingletonSettingsAsset<GameSettings> {
     bool remove_ads_mrec = false;
     bool remove_ads_rewarded = false;
     bool remove_ads_native = false;
-    std::string gameName;           // set to kProductName when the record is enabled
-    std::string gameVersion;        // set to kAppVersion when the record is enabled
+    std::string gameName;           // the app's product name, set when the record is enabled
+    std::string gameVersion;        // the app's version, set when the record is enabled
     int inter_ad_countdown = 15;    // seconds between interstitials, and after start-up
     int appopen_ad_countdown = 15;  // seconds between app-open ads
     bool inter_ad_game_play = true;
