@@ -179,24 +179,6 @@ struct Group {
     int first, count;
 };
 
-// Camera space from a camera's world axes: right along +x, up along +y, forward along -z.
-Mat4 ViewFromAxes(Vec3 r, Vec3 u, Vec3 f, Vec3 p) {
-    Mat4 v;
-    v.m[0] = r.x;
-    v.m[4] = r.y;
-    v.m[8] = r.z;
-    v.m[1] = u.x;
-    v.m[5] = u.y;
-    v.m[9] = u.z;
-    v.m[2] = -f.x;
-    v.m[6] = -f.y;
-    v.m[10] = -f.z;
-    v.m[12] = -Dot(r, p);
-    v.m[13] = -Dot(u, p);
-    v.m[14] = Dot(f, p);
-    return v;
-}
-
 void WorldBounds(const Mesh& mesh, const Mat4& m, Vec3& lo, Vec3& hi) {
     Vec3 a = mesh.boundsMin(), b = mesh.boundsMax();
     lo = {1e30f, 1e30f, 1e30f};
@@ -368,7 +350,7 @@ void GlRenderer::Impl::SetUpCamera() {
         cameraRight = Rotate(rotation, Vec3::Right());
         cameraUp = Rotate(rotation, Vec3::Up());
         cameraForward = Rotate(rotation, Vec3::Forward());
-        view = ViewFromAxes(cameraRight, cameraUp, cameraForward, cameraPos);
+        view = Mat4::ViewFromAxes(cameraRight, cameraUp, cameraForward, cameraPos);
         proj = Mat4::Perspective(60, aspect, 0.1f, 200);
         background = {0.2f, 0.2f, 0.25f, 1};
     }

@@ -138,21 +138,24 @@ Mat4 Mat4::Perspective(float fovYDegrees, float aspect, float zNear, float zFar)
 Mat4 Mat4::LookAt(Vec3 eye, Vec3 target, Vec3 up) {
     Vec3 f = Normalize(target - eye);
     Vec3 s = Normalize(Cross(f, up));
-    Vec3 u = Cross(s, f);
-    Mat4 r;
-    r.m[0] = s.x;
-    r.m[4] = s.y;
-    r.m[8] = s.z;
-    r.m[1] = u.x;
-    r.m[5] = u.y;
-    r.m[9] = u.z;
-    r.m[2] = -f.x;
-    r.m[6] = -f.y;
-    r.m[10] = -f.z;
-    r.m[12] = -Dot(s, eye);
-    r.m[13] = -Dot(u, eye);
-    r.m[14] = Dot(f, eye);
-    return r;
+    return ViewFromAxes(s, Cross(s, f), f, eye);
+}
+
+Mat4 Mat4::ViewFromAxes(Vec3 right, Vec3 up, Vec3 forward, Vec3 position) {
+    Mat4 v;
+    v.m[0] = right.x;
+    v.m[4] = right.y;
+    v.m[8] = right.z;
+    v.m[1] = up.x;
+    v.m[5] = up.y;
+    v.m[9] = up.z;
+    v.m[2] = -forward.x;
+    v.m[6] = -forward.y;
+    v.m[10] = -forward.z;
+    v.m[12] = -Dot(right, position);
+    v.m[13] = -Dot(up, position);
+    v.m[14] = Dot(forward, position);
+    return v;
 }
 
 Mat4 Mat4::Ortho(float l, float r, float b, float t, float n, float f) {

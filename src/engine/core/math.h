@@ -110,6 +110,9 @@ struct Mat4 {
     static Mat4 TRS(Vec3 t, Quat r, Vec3 s);
     static Mat4 Perspective(float fovYDegrees, float aspect, float zNear, float zFar);
     static Mat4 LookAt(Vec3 eye, Vec3 target, Vec3 up);
+    // Camera space from a camera's unit world axes and position: right along +x, up along +y,
+    // forward along -z, as the projection expects.
+    static Mat4 ViewFromAxes(Vec3 right, Vec3 up, Vec3 forward, Vec3 position);
     static Mat4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
     Mat4 operator*(const Mat4& o) const;
     Vec3 MultiplyPoint(Vec3 p) const;

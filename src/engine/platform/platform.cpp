@@ -191,6 +191,35 @@ std::string KeepAside(const std::string& path) {
     }
 }
 
+bool AppendFile::Open(const std::string& path) {
+    Close();
+    fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        LogError("Cannot open ", path, " for appending: ", ErrorText(errno));
+        return false;
+    }
+    path_ = path;
+    return true;
+}
+
+bool AppendFile::Append(std::string_view bytes) {
+    if (fd_ >= 0 && WriteAll(fd_, bytes)) return true;
+    LogError("Cannot append to ", path_, ": ", fd_ < 0 ? "not open" : ErrorText(errno));
+    return false;
+}
+
+bool AppendFile::Sync() {
+    if (fd_ < 0 || fsync(fd_) == 0) return true;
+    LogError("Cannot sync ", path_, ": ", ErrorText(errno));
+    return false;
+}
+
+void AppendFile::Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    path_.clear();
+}
+
 namespace detail {
 void SetAtomicWriteFailBeforeRename(bool fail) {
     failBeforeRename = fail;

@@ -33,6 +33,28 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 // "<path>.corrupt-<n>" with the first free n and returns the new name ("" on failure).
 std::string KeepAside(const std::string& path);
 
+// An append-only file for logs and event streams: bytes go to its end, Sync makes them durable.
+// Every failure logs one line naming the file.
+class AppendFile {
+  public:
+    AppendFile() = default;
+    ~AppendFile() { Close(); }
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    // Opens `path` for appending, creating it (readable by the user only) when missing.
+    bool Open(const std::string& path);
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+    bool Append(std::string_view bytes);
+    bool Sync();
+    void Close();
+
+  private:
+    int fd_ = -1;
+    std::string path_;
+};
+
 namespace detail {
 // Test hook: when set, WriteFileAtomic stops just before its rename, as a crash would: the
 // synced temporary file stays behind, the target keeps its old content, the call returns false.

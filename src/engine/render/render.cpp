@@ -69,23 +69,8 @@ Camera* Camera::main() {
 }
 
 Mat4 Camera::ViewMatrix() const {
-    // Camera space: right along +x, up along +y, forward along -z (what the projection expects).
     const Transform& t = transform();
-    Vec3 r = t.right(), u = t.up(), f = t.forward(), p = t.position();
-    Mat4 v;
-    v.m[0] = r.x;
-    v.m[4] = r.y;
-    v.m[8] = r.z;
-    v.m[1] = u.x;
-    v.m[5] = u.y;
-    v.m[9] = u.z;
-    v.m[2] = -f.x;
-    v.m[6] = -f.y;
-    v.m[10] = -f.z;
-    v.m[12] = -Dot(r, p);
-    v.m[13] = -Dot(u, p);
-    v.m[14] = Dot(f, p);
-    return v;
+    return Mat4::ViewFromAxes(t.right(), t.up(), t.forward(), t.position());
 }
 
 Mat4 Camera::ProjectionMatrix(float aspect) const {

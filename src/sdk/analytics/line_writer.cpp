@@ -1,35 +1,9 @@
 #include "sdk/analytics/line_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <string_view>
-#include <system_error>
 #include <utility>
 
-#include "engine/core/log.h"
-
 namespace sdk::detail {
-
-namespace {
-
-std::string ErrorText(int err) {
-    return std::error_code(err, std::generic_category()).message();
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return true;
-}
-
-}  // namespace
 
 LineWriter::~LineWriter() {
     {
@@ -38,7 +12,6 @@ LineWriter::~LineWriter() {
     }
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();
-    CloseFile();
 }
 
 void LineWriter::Append(std::string path, std::string line) {
@@ -76,7 +49,7 @@ void LineWriter::Run() {
         lock.unlock();
 
         bool ok = Write(batch);
-        if (sync) ok = Sync() && ok;
+        if (sync) ok = file_.Sync() && ok;
 
         lock.lock();
         if (!ok) failed_ = true;
@@ -99,36 +72,17 @@ bool LineWriter::Write(const std::vector<Line>& batch) {
             bytes += batch[end].text;
         i = end;
 
-        if (fd_ < 0 || fdPath_ != path) {
+        if (!file_.IsOpen() || file_.path() != path) {
             // Leaving a file: what went into it must be durable before it is closed.
-            if (fd_ >= 0) ok = Sync() && ok;
-            CloseFile();
-            fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-            if (fd_ < 0) {
-                engine::LogError("Cannot open ", path, " for appending: ", ErrorText(errno));
+            if (file_.IsOpen()) ok = file_.Sync() && ok;
+            if (!file_.Open(path)) {
                 ok = false;
                 continue;
             }
-            fdPath_ = path;
         }
-        if (!WriteAll(fd_, bytes)) {
-            engine::LogError("Cannot append to ", path, ": ", ErrorText(errno));
-            ok = false;
-        }
+        ok = file_.Append(bytes) && ok;
     }
     return ok;
-}
-
-bool LineWriter::Sync() {
-    if (fd_ < 0 || fsync(fd_) == 0) return true;
-    engine::LogError("Cannot sync ", fdPath_, ": ", ErrorText(errno));
-    return false;
-}
-
-void LineWriter::CloseFile() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-    fdPath_.clear();
 }
 
 }  // namespace sdk::detail

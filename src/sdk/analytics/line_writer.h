@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/platform.h"
+
 namespace sdk::detail {
 
 class LineWriter {
@@ -34,8 +36,6 @@ class LineWriter {
     void Run();
     // Appends `batch`, in order, to its files; false when some line could not be written.
     bool Write(const std::vector<Line>& batch);
-    bool Sync();
-    void CloseFile();
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -48,9 +48,7 @@ class LineWriter {
     bool stop_ = false;         // guarded
     std::thread thread_;        // started by the first Append
 
-    // The writer thread's open file.
-    int fd_ = -1;
-    std::string fdPath_;
+    engine::AppendFile file_;  // the writer thread's open file
 };
 
 }  // namespace sdk::detail
