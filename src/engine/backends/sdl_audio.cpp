@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <cstdlib>
+#include <string>
 
 #include <algorithm>
 #include <cmath>
@@ -114,17 +116,38 @@ SdlAudio::~SdlAudio() {
     Shutdown();
 }
 
-bool SdlAudio::Init() {
-    Impl& s = *impl_;
-    if (s.open) return true;
+namespace {
+
+// Starts SDL audio and opens the mixer on the current audio driver; false, with the reason in
+// `error`, when there is no device.
+bool OpenMixer(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        LogError("Audio: SDL audio did not start: ", SDL_GetError());
+        error = SDL_GetError();
         return false;
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        LogError("Audio: no sound device: ", Mix_GetError());
+        error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SdlAudio::Init() {
+    Impl& s = *impl_;
+    if (s.open) return true;
+    std::string error;
+    if (!OpenMixer(error)) {
+        // A machine without a sound device still plays: SDL's dummy driver mixes into silence,
+        // so timing and channels behave as they would with speakers.
+        LogWarning("Audio: no sound device (", error, "); playing silently on the dummy driver");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!OpenMixer(error)) {
+            LogError("Audio: the dummy sound driver did not start either: ", error);
+            return false;
+        }
     }
     int channels = 0;
     Mix_QuerySpec(&s.frequency, &s.format, &channels);
