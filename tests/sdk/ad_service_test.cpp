@@ -115,15 +115,7 @@ class AdServiceTest : public ::testing::Test {
     }
 
     // Steps frames until `done` holds; the SDK's thread works on real time meanwhile.
-    bool Pump(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            h.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    bool Pump(const std::function<bool()>& done) { return h.RunUntilRealtime(done); }
     bool Has(const std::string& line) {
         return Pump([&] { return recorder.Count(line) > 0; });
     }

@@ -86,16 +86,8 @@ class AdsRequestTest : public ::testing::Test {
     }
     void GiveConsent() { engine::Prefs::SetInt(zelk::ConsentFlow::consentKey, 1); }
 
-    // Steps frames until `done` holds; the ad SDK's thread works on real time meanwhile.
-    bool Pump(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            h.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    // Steps frames until `done` holds; the SDK's thread works on real time meanwhile.
+    bool Pump(const std::function<bool()>& done) { return h.RunUntilRealtime(done); }
     bool PumpUntilReady() {
         return Pump([] { return AdsManager::Instance().isAdsReady; });
     }

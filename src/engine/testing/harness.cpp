@@ -1,7 +1,9 @@
 #include "engine/testing/harness.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/random.h"
 #include "engine/platform/platform.h"
@@ -72,6 +74,16 @@ bool Harness::RunUntil(const std::function<bool()>& done, double timeoutSeconds)
     while (!done()) {
         if (clock_.now() >= end) return false;
         Step();
+    }
+    return true;
+}
+
+bool Harness::RunUntilRealtime(const std::function<bool()>& done, double realSeconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

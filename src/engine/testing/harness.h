@@ -39,6 +39,9 @@ class Harness {
     void RunFor(double seconds);
     // Frames until `done` holds; false when `timeoutSeconds` of virtual time pass first.
     bool RunUntil(const std::function<bool()>& done, double timeoutSeconds);
+    // Frames until `done` holds while other threads (SDK stand-ins) work on real time: sleeps a
+    // millisecond between frames; false after `realSeconds` of wall time.
+    bool RunUntilRealtime(const std::function<bool()>& done, double realSeconds = 5);
 
     const std::string& dataDir() const { return dataDir_; }
     FakeWallClock& wallClock() { return *wallClock_; }
