@@ -129,8 +129,10 @@ struct AdServiceCore {
                 continue;
             }
             auto first = tasks.begin();
-            if (first->first.first > Clock::now()) {
-                wake.wait_until(guard, first->first.first);
+            // A copy: Stop() may clear the tasks while this thread sleeps on the due time.
+            Clock::time_point due = first->first.first;
+            if (due > Clock::now()) {
+                wake.wait_until(guard, due);
                 continue;
             }
             std::function<void()> task = std::move(first->second);
