@@ -111,12 +111,16 @@ void BM_BareCoroutineResume(benchmark::State& state) {
 }
 BENCHMARK(BM_BareCoroutineResume);
 
-// One routine resumed once per iteration, through the scheduler's update phase.
+// Routines resumed through the scheduler's update phase: one routine per phase (the phase's
+// fixed cost included), and 1,000 per phase (per-routine cost reported per item).
 void BM_RoutineResume(benchmark::State& state) {
     engine::Init();
     int ticks = 0;
-    SceneManager::AddScene(0, "Bench", [&ticks](Scene&) {
-        GameObject::Create("Owner")->AddComponent<TickOwner>()->StartRoutine(Ticker(&ticks));
+    int n = static_cast<int>(state.range(0));
+    SceneManager::AddScene(0, "Bench", [&ticks, n](Scene&) {
+        auto* owner = GameObject::Create("Owner")->AddComponent<TickOwner>();
+        for (int i = 0; i < n; ++i)
+            owner->StartRoutine(Ticker(&ticks));
     });
     SceneManager::LoadScene(0);
     for (auto _ : state) {
@@ -124,9 +128,10 @@ void BM_RoutineResume(benchmark::State& state) {
         detail::ResumeRoutines(detail::WaitKind::NextFrame);
     }
     benchmark::DoNotOptimize(ticks);
+    state.SetItemsProcessed(state.iterations() * n);
     engine::Shutdown();
 }
-BENCHMARK(BM_RoutineResume);
+BENCHMARK(BM_RoutineResume)->Arg(1)->Arg(1000);
 
 void BM_PrefabInstantiate20(benchmark::State& state) {
     engine::Init();
