@@ -3,11 +3,18 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/profile_store.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/scene.h"
 #include "engine/core/str.h"
 #include "engine/platform/platform.h"
 #include "engine/testing/harness.h"
+#include "zelk/services/notification_center.h"
 
 namespace {
 
@@ -78,6 +85,44 @@ void BM_LoadFullProfile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadFullProfile)->Unit(benchmark::kMicrosecond);
+
+// A burst of 1,000 posts to one name with 10 observers: the posts (snapshot and queueing)
+// and their delivery on the next frame's dispatcher drain.
+struct BurstObserver : engine::Component, zelk::NotificationObserver {
+    int received = 0;
+    bool HandleNotification(std::string_view handlerName, const zelk::Notification&) override {
+        if (handlerName != "OnBurst") return false;
+        ++received;
+        return true;
+    }
+};
+
+void BM_NotificationBurst(benchmark::State& state) {
+    engine::SetLogToStderr(false);  // every post logs a line; the terminal is not measured
+    engine::testing::Harness h;
+    std::vector<BurstObserver*> observers;
+    h.Boot([&observers](engine::Scene&) {
+        for (int i = 0; i < 10; ++i) {
+            observers.push_back(
+                engine::GameObject::Create("Observer")->AddComponent<BurstObserver>());
+        }
+    });
+    zelk::NotificationCenter& center = zelk::NotificationCenter::DefaultCenter();
+    for (BurstObserver* o : observers)
+        center.AddObserver(o, "Events.OnBurst");
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i)
+            center.PostNotification(nullptr, "Events.OnBurst");
+        h.Step();
+        h.log().Clear();
+    }
+    // Each observer gets every post of every burst: 1000 per iteration.
+    state.counters["deliveredPerBurst"] =
+        static_cast<double>(observers.front()->received) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * 1000 * 10);
+    engine::SetLogToStderr(true);
+}
+BENCHMARK(BM_NotificationBurst)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
