@@ -111,9 +111,10 @@ void RunFrame(double realSeconds) {
     detail::DispatchUIEvents();
     lists.RunPendingStarts();
     lists.Run(detail::ComponentLists::kUpdate);
-    detail::ResumeRoutines(detail::WaitKind::NextFrame);
+    detail::ResumeRoutines(detail::WaitKind::NextFrame);  // time, frame and condition waits
 
     // 4-5. Tweens, then animators: an animated rig node ends the frame in its clip's pose.
+    //      Particles and audio voices follow, on the frame's final time.
     detail::UpdateTweens();
     detail::UpdateAnimators();
     detail::UpdateParticles();
