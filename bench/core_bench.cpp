@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/profile_store.h"
+#include "records/profile_store.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"

@@ -5,7 +5,7 @@ Usage: tools/gen_content.py [--out CONTENT_DIR]      (default: the repo's conten
 
 Output is deterministic: running it twice writes the same bytes. Catalogues go to
 content/Catalogue/*.json (one JSON object per file, members named as the record fields,
-enumerations as their numbers; see src/core/catalogue_loader.h). Every address a catalogue
+enumerations as their numbers; see src/records/catalogue_loader.h). Every address a catalogue
 names, and every address the game builds from catalogue numbers, gets a file:
 
   *.prefab  JSON template tree: {"name": str, "children": [node, ...], "components": []};

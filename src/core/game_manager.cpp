@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "ads_game/my_ad_controller.h"
-#include "core/catalogue_loader.h"
-#include "core/profile_store.h"
+#include "records/catalogue_loader.h"
+#include "records/profile_store.h"
 #include "core/scene_transitions.h"
 #include "customize/customize_manager.h"
 #include "engine/assets/assets.h"

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "core/catalogue.h"
-#include "core/user_data.h"
+#include "records/catalogue.h"
+#include "records/user_data.h"
 #include "engine/core/object.h"
 #include "engine/core/wallclock.h"
 

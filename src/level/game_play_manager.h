@@ -4,7 +4,7 @@
 // gate itself.
 #pragma once
 
-#include "core/catalogue.h"
+#include "records/catalogue.h"
 #include "engine/core/object.h"
 
 struct UserData;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ads_game/my_ad_controller.h"
-#include "core/catalogue_loader.h"
+#include "records/catalogue_loader.h"
 #include "core/game_manager.h"
 #include "core/scene_transitions.h"
 #include "customize/customize_manager.h"

@@ -5,7 +5,7 @@
 
 #include "ads_game/my_ad_controller.h"
 #include "core/game_manager.h"
-#include "core/profile_store.h"
+#include "records/profile_store.h"
 #include "core/scene_transitions.h"
 #include "engine/core/object.h"
 #include "engine/core/scene.h"

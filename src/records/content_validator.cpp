@@ -1,4 +1,4 @@
-#include "core/content_validator.h"
+#include "records/content_validator.h"
 
 #include <cmath>
 #include <cstdio>

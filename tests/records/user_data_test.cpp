@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/profile_store.h"
-#include "core/user_data.h"
+#include "records/profile_store.h"
+#include "records/user_data.h"
 #include "engine/core/log.h"
 #include "engine/core/wallclock.h"
 #include "engine/platform/platform.h"

@@ -1,4 +1,4 @@
-#include "core/profile_store.h"
+#include "records/profile_store.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "core/user_data.h"
+#include "records/user_data.h"
 
 UserData UserData::CreateDefault() {
     UserData data;

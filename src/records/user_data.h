@@ -1,7 +1,7 @@
 // UserData: the player's one saved profile (progress, wallet, upgrades, owned cosmetics and
 // current choices, queen-event standing, reward and notification bookkeeping, one-shot
 // analytics flags, sound settings). A plain record: features change its fields directly and
-// ask for a save right after (core/profile_store.h).
+// ask for a save right after (records/profile_store.h).
 //
 // In the save file the record is a JSON object with one member per field, named as the field
 // and in declaration order; loginFirstTimeDate is {"ticks": <int64>}.

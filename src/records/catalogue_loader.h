@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/catalogue.h"
+#include "records/catalogue.h"
 
 // [SECTION] Loading
 

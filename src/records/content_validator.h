@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/catalogue_loader.h"
+#include "records/catalogue_loader.h"
 
 // Every problem of the content under `contentRoot`, loader problems first; empty when clean.
 std::vector<ContentProblem> ValidateContent(const std::string& contentRoot);

@@ -1,4 +1,4 @@
-#include "core/catalogue_loader.h"
+#include "records/catalogue_loader.h"
 
 #include <array>
 #include <limits>

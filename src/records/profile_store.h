@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "core/user_data.h"
+#include "records/user_data.h"
 #include "sdk/save/save_file.h"
 
 inline constexpr std::string_view kProfileFileName = "userData.json";

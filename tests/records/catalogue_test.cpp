@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue_loader.h"
-#include "core/content_validator.h"
+#include "records/catalogue_loader.h"
+#include "records/content_validator.h"
 #include "engine/core/log.h"
 
 namespace {
