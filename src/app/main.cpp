@@ -9,8 +9,6 @@
 #include "app/load_scene.h"
 #include "app/sample_scene.h"
 #include "app/startup_run.h"
-#include "records/catalogue_loader.h"
-#include "records/content_validator.h"
 #include "engine/audio/audio.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_audio.h"
@@ -19,8 +17,11 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
+#include "engine/platform/data_lock.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
+#include "records/catalogue_loader.h"
+#include "records/content_validator.h"
 #include "scenes/game_scenes.h"
 
 namespace {
@@ -68,6 +69,38 @@ void PrintNoDisplay() {
         "catwalk-crown: no display is available, so no window can open.\n"
         "  To see the demo scene without a display, render a frame offscreen:\n"
         "    catwalk-crown --screenshot demo.png --scene demo --at 2");
+}
+
+// Exit status when the data directory belongs to another running game or cannot hold a lock.
+constexpr int kExitDataDirectoryUnusable = 3;
+
+// Makes this run the data directory's one owner, then opens the log in it and clears what
+// killed saves left behind. The lock comes before anything else touches the directory: a
+// second game on it would start log.txt afresh under the running one, log a first open again
+// and overwrite the running game's saves with its own. Cleaning up is only safe while holding
+// it, when no other writer can be halfway through a save; it runs once the log is open so that
+// log.txt names what was removed. False (having said why on stderr) when the game must not run.
+bool ClaimDataDirectory(const Options& options, engine::DataLock& lock) {
+    if (!options.dataDir.empty()) engine::SetDataDirectory(options.dataDir);
+    const std::string& dir = engine::DataDirectory();
+    engine::DataLockResult result = lock.TryLock(dir);
+    if (result.status == engine::DataLockStatus::InUse) {
+        std::fprintf(stderr,
+                     "catwalk-crown: the profile in %s is in use by another running game; close "
+                     "that one first\n",
+                     dir.c_str());
+        return false;
+    }
+    if (result.status == engine::DataLockStatus::Error) {
+        std::fprintf(stderr,
+                     "catwalk-crown: cannot keep the profile in %s (%s); the game does not run "
+                     "where it cannot save\n",
+                     dir.c_str(), result.message.c_str());
+        return false;
+    }
+    engine::SetLogFile(engine::DataPath("log.txt"));
+    engine::RemoveStaleTempFiles(dir);
+    return true;
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -223,8 +256,12 @@ int main(int argc, char** argv) {
         PrintUsage();
         return options.help ? 0 : 2;
     }
-    if (!options.dataDir.empty()) engine::SetDataDirectory(options.dataDir);
-    engine::SetLogFile(engine::DataPath("log.txt"));
+    // The content check reads content only; every other mode plays on the data directory.
+    bool usesDataDir = options.mode != Mode::ValidateContent;
+    // Static, so that it is held until the process ends: the save store, a static itself, still
+    // flushes as main() returns.
+    static engine::DataLock dataLock;
+    if (usesDataDir && !ClaimDataDirectory(options, dataLock)) return kExitDataDirectoryUnusable;
     if (options.seeded) engine::Random::InitState(options.seed);
 
     if (options.mode != Mode::Headless && !IsKnownScene(options.scene)) {
@@ -248,6 +285,6 @@ int main(int argc, char** argv) {
             status = RunWindow(options);
             break;
     }
-    engine::Prefs::Save();
+    if (usesDataDir) engine::Prefs::Save();
     return status;
 }

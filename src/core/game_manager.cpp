@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "ads_game/my_ad_controller.h"
-#include "records/catalogue_loader.h"
-#include "records/profile_store.h"
+#include "core/save_problem_banner.h"
 #include "core/scene_transitions.h"
 #include "customize/customize_manager.h"
 #include "engine/assets/assets.h"
@@ -15,6 +14,8 @@
 #include "engine/core/time.h"
 #include "level/game_play_manager.h"
 #include "queen_event/queen_event_manager.h"
+#include "records/catalogue_loader.h"
+#include "records/profile_store.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/game_settings.h"
 
@@ -55,6 +56,7 @@ void GameManager::Awake() {
     InstanceSlot() = this;
     registered_ = true;
     engine::DontDestroyOnLoad(&gameObject());
+    gameObject().AddComponent<SaveProblemBanner>();
     LoadUserData();
     engine::Time::targetFrameRate = 60;
     loginApp = true;
@@ -96,7 +98,7 @@ void GameManager::OnApplicationQuit() {
 // [SECTION] Profile
 
 void GameManager::LoadUserData() {
-    userData = std::make_unique<UserData>(LoadProfile());
+    userData = std::make_unique<UserData>(LoadProfile(sdk::SaveStore::Default(), profileLimits));
 }
 
 void GameManager::SaveUserData() {
@@ -148,12 +150,16 @@ engine::Routine GameManager::GamePlayStart() {
     userData->openSessionPlay = true;
     SaveUserData();
     if (userData->requiredUnlockNewMap == 0) {
+        // The table has one entry per map but is read with the 1-based map number, so the
+        // last map reads the last entry.
         const auto& require = gameSettings->open_map_require;
-        int map = userData->currentMap;
-        if (map >= 0 && map < static_cast<int>(require.size())) {
-            userData->requiredUnlockNewMap = require[map];
+        if (!require.empty()) {
+            int last = static_cast<int>(require.size()) - 1;
+            userData->requiredUnlockNewMap =
+                require[size_t(std::clamp(userData->currentMap, 0, last))];
         } else {
-            engine::LogError("GameManager: open_map_require has no entry for map ", map);
+            engine::LogError("GameManager: open_map_require is empty; no likes target for map ",
+                             userData->currentMap);
         }
     }
     SaveUserData();
@@ -255,7 +261,7 @@ void GameManager::SelectTopic() {
     if (u.justUnlockMap) {
         int entries = static_cast<int>(td.topicInMap.size());
         if (entries > 0) {
-            if (u.currentTopicInMap >= entries) u.currentTopicInMap = entries - 1;
+            u.currentTopicInMap = std::clamp(u.currentTopicInMap, 0, entries - 1);
             for (int topic : td.topicInMap[u.currentTopicInMap].topicInMap) {
                 u.topicUnlockList.push_back(topic);
                 u.topicPlayList.push_back(topic);
@@ -286,6 +292,12 @@ void GameManager::SelectTopic() {
         HandTopicToLevel(topic);
         return;
     } else {
+        // A flag without an unlocked topic behind it would otherwise stay set for ever.
+        if (u.youJustUnlockTopic) {
+            engine::LogWarning("GameManager: no topic at unlock position ", u.topicUnlockIndex - 1,
+                               "; youJustUnlockTopic cleared");
+            u.youJustUnlockTopic = false;
+        }
         int topic = 0;
         if (!u.topicPlayList.empty()) {
             topic = u.topicPlayList[RandomTopic(static_cast<int>(u.topicPlayList.size()))];
@@ -308,7 +320,9 @@ void GameManager::SelectTopic() {
 
 void GameManager::LoadMap(int mapId) {
     int mapCount = gameSettings ? static_cast<int>(gameSettings->open_map_require.size()) : 0;
-    if (mapCount < mapId) mapId = mapCount;
+    // Map numbers start at 1; a table that lost its entries still has the first map.
+    mapCount = std::max(mapCount, 1);
+    mapId = std::clamp(mapId, 1, mapCount);
     engine::Ref<GameManager> self(this);
     engine::Assets::LoadAsync<engine::Prefab>(MapAddress(mapId))
         .Completed([self, mapId, mapCount](const engine::AssetHandle<engine::Prefab>& handle) {

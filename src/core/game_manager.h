@@ -8,10 +8,11 @@
 
 #include <memory>
 
-#include "records/catalogue.h"
-#include "records/user_data.h"
 #include "engine/core/object.h"
 #include "engine/core/wallclock.h"
+#include "records/catalogue.h"
+#include "records/profile_gate.h"
+#include "records/user_data.h"
 
 class GamePlayManager;
 class CustomizeManager;
@@ -45,10 +46,12 @@ class GameManager : public engine::Component {
     engine::Ref<ChangeSceneManager> changeSceneManager;
     engine::Ref<LoadingSceneManager> loadingSceneManager;
 
-    // Catalogues and settings bound by the start-up scene.
+    // Catalogues and settings bound by the start-up scene before the manager wakes, so that
+    // the profile it loads is checked against them.
     std::shared_ptr<const TopicData> topicData;
     std::shared_ptr<const QueenEventData> queenEventData;
     zelk::GameSettings* gameSettings = nullptr;
+    ProfileLimits profileLimits;
 
     // The profile; empty until loaded.
     std::unique_ptr<UserData> userData;

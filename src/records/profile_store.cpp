@@ -2,10 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
-UserData LoadProfile(sdk::SaveStore& store) {
+UserData LoadProfile(sdk::SaveStore& store, const ProfileLimits& limits) {
     UserData data = UserData::CreateDefault();
     nlohmann::json value;
-    if (store.Load(kProfileFileName, kProfileKey, value)) data.ReadJson(value);
+    if (store.Load(kProfileFileName, kProfileKey, value)) {
+        CheckSavedArrayLengths(value);
+        data.ReadJson(value);
+        RepairProfile(data, limits);
+    }
     return data;
 }
 

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "records/profile_gate.h"
 #include "records/user_data.h"
 #include "sdk/save/save_file.h"
 
@@ -14,8 +15,11 @@ inline constexpr std::string_view kProfileKey = "userData";
 // The save file's type tag for the record.
 inline constexpr std::string_view kProfileTypeTag = "UserData,CatwalkCrown";
 
-// A fresh default profile (first login now) overlaid with the saved one, if there is one.
-UserData LoadProfile(sdk::SaveStore& store = sdk::SaveStore::Default());
+// A fresh default profile (first login now) overlaid with the saved one, if there is one, and
+// passed through the loading gate (records/profile_gate.h) against `limits`. A file that cannot
+// be read is kept aside by the save store, which then loads its backup.
+UserData LoadProfile(sdk::SaveStore& store = sdk::SaveStore::Default(),
+                     const ProfileLimits& limits = {});
 // Replaces the saved profile with `data`.
 void SaveProfile(const UserData& data, sdk::SaveStore& store = sdk::SaveStore::Default());
 // Blocks until the last SaveProfile is on disk; false when a write failed (it was logged).

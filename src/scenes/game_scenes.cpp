@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "ads_game/my_ad_controller.h"
-#include "records/catalogue_loader.h"
 #include "core/game_manager.h"
 #include "core/scene_transitions.h"
 #include "customize/customize_manager.h"
@@ -13,6 +12,7 @@
 #include "engine/ui/ui.h"
 #include "level/game_play_manager.h"
 #include "queen_event/queen_event_manager.h"
+#include "records/catalogue_loader.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/consent_flow.h"
 #include "zelk/services/environment_debug.h"
@@ -59,14 +59,23 @@ void BuildStartupScene(engine::Scene&) {
     GameObject* screen = CanvasWithLayout("Layouts/Startup.json");
     GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
 
-    // The game manager comes first: it loads the profile every later component reads. It
-    // survives scene loads, so only the first start-up binds its catalogues.
-    auto* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
-    if (GameManager::Instance() == gm) {
-        gm->topicData = std::make_shared<const TopicData>(LoadTopicData());
-        gm->queenEventData = std::make_shared<const QueenEventData>(LoadQueenEventData());
+    // The game manager comes first: it loads the profile every later component reads, and
+    // checks it against the catalogues, so they are bound before it wakes. It survives scene
+    // loads: a later start-up scene's manager gives way to it and needs nothing bound.
+    GameObject* managerObject = GameObject::Create("GameManager");
+    managerObject->SetActive(false);
+    auto* gm = managerObject->AddComponent<GameManager>();
+    if (!GameManager::Instance()) {
+        Catalogues catalogues = LoadCatalogues();
+        gm->profileLimits = ProfileLimits::Of(catalogues.topicData, catalogues.allModelData,
+                                              catalogues.customizeData, catalogues.queenEventData,
+                                              catalogues.onlineRewardData);
+        gm->topicData = std::make_shared<const TopicData>(std::move(catalogues.topicData));
+        gm->queenEventData =
+            std::make_shared<const QueenEventData>(std::move(catalogues.queenEventData));
         gm->gameSettings = &zelk::GameSettings::Instance();
     }
+    managerObject->SetActive(true);
 
     // Framework services live for the whole run; a second start-up scene finds them there.
     zelk::MainThreadDispatcher::Instance();

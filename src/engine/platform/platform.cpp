@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "engine/core/log.h"
 
@@ -114,21 +115,41 @@ std::string DataPath(std::string_view name) {
     return Str(DataDirectory(), "/", name);
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
+std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes, std::string* error) {
+    auto fail = [error](std::string why) -> std::optional<std::string> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    // The type is checked before opening: opening a FIFO for reading would wait for a writer.
     struct stat st {};
-    if (fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(size_t(st.st_size));
+    if (stat(path.c_str(), &st) != 0) return fail(ErrorText(errno));
+    if (S_ISDIR(st.st_mode)) return fail("is a folder, not a file");
+    if (!S_ISREG(st.st_mode)) return fail("is not a regular file");
+    if (uint64_t(st.st_size) > maxBytes) return fail(Str("is larger than ", maxBytes, " bytes"));
+    // O_NONBLOCK as well: the name may have been swapped for a FIFO since the stat.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return fail(ErrorText(errno));
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return fail("is not a regular file");
+    }
+    std::string text;
+    text.reserve(size_t(st.st_size));
     char buf[16384];
     for (;;) {
         ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            int err = errno;
             close(fd);
-            return std::nullopt;
+            return fail(ErrorText(err));
         }
         if (n == 0) break;
+        // A file that grows while it is read stops at the bound like one that was too big.
+        if (text.size() + size_t(n) > maxBytes) {
+            close(fd);
+            return fail(Str("is larger than ", maxBytes, " bytes"));
+        }
         text.append(buf, size_t(n));
     }
     close(fd);
@@ -138,6 +159,11 @@ std::optional<std::string> ReadFile(const std::string& path) {
 bool FileExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
@@ -189,6 +215,23 @@ std::string KeepAside(const std::string& path) {
         }
         return aside;
     }
+}
+
+namespace {
+std::mutex saveFailureMutex;
+std::optional<std::string> saveFailure;
+}  // namespace
+
+void ReportSaveFailure(std::string_view path, std::string_view problem) {
+    size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    std::lock_guard lock(saveFailureMutex);
+    if (!saveFailure) saveFailure = Str(name, " ", problem);
+}
+
+std::optional<std::string> TakeSaveFailure() {
+    std::lock_guard lock(saveFailureMutex);
+    return std::exchange(saveFailure, std::nullopt);
 }
 
 bool AppendFile::Open(const std::string& path) {

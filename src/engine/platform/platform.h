@@ -18,10 +18,19 @@ void SetDataDirectory(std::string dir);
 // DataDirectory() + "/" + name.
 std::string DataPath(std::string_view name);
 
-// Whole-file read; nullopt when the file is missing or unreadable.
-std::optional<std::string> ReadFile(const std::string& path);
+// Reads are bounded: anything bigger is not a file the game wrote or ships.
+inline constexpr size_t kMaxReadBytes = size_t(256) << 20;
+
+// Whole-file read of a regular file (a symbolic link to one counts) of at most `maxBytes`;
+// nullopt when the file is missing, unreadable, not a regular file (a folder, a FIFO, a
+// device: never opened for reading, so a FIFO cannot block the game) or larger. `error`, when
+// given, then says why in a few words ("is a folder, not a file", "is larger than 4 MB").
+std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes = kMaxReadBytes,
+                                    std::string* error = nullptr);
 // True for a regular file (a symbolic link to one counts).
 bool FileExists(const std::string& path);
+// True when something (a file, folder, link, FIFO, ...) has this name; links are not followed.
+bool PathExists(const std::string& path);
 
 // Writes `bytes` to a temporary file beside `path`, flushes and fsyncs it, renames it over
 // `path` and fsyncs the directory. Returns false (and logs one line) on any failure, leaving
@@ -32,6 +41,14 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 // Keeps an unreadable file aside instead of overwriting it: renames `path` to
 // "<path>.corrupt-<n>" with the first free n and returns the new name ("" on failure).
 std::string KeepAside(const std::string& path);
+
+// Failed saves of the player's files (profile, settings, preferences), for the one message
+// the player sees: the writers report each failure (they have logged it already), and the game
+// takes the first unseen one on the main thread. Thread-safe.
+// Records "<file name> <problem>", e.g. "userData.json cannot be written".
+void ReportSaveFailure(std::string_view path, std::string_view problem = "cannot be written");
+// The first failure reported since the last call, or nullopt.
+std::optional<std::string> TakeSaveFailure();
 
 // An append-only file for logs and event streams: bytes go to its end, Sync makes them durable.
 // Every failure logs one line naming the file.

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 
@@ -15,6 +16,9 @@ namespace engine {
 namespace {
 
 using Values = std::map<std::string, int, std::less<>>;
+
+// A few switches by key; a file near this size did not come from the game.
+constexpr size_t kMaxFileBytes = size_t(1) << 20;
 
 struct Store {
     std::mutex mutex;
@@ -43,11 +47,8 @@ std::optional<int> IntOf(const nlohmann::json& value) {
 
 // The values of a well-formed file, or nullopt with `reason` set.
 std::optional<Values> Parse(const std::string& text, std::string& reason) {
-    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
-    if (json.is_discarded()) {
-        reason = "not JSON";
-        return std::nullopt;
-    }
+    nlohmann::json json = ParseJson(text, &reason);
+    if (json.is_discarded()) return std::nullopt;
     if (!json.is_object()) {
         reason = "not a JSON object";
         return std::nullopt;
@@ -72,9 +73,11 @@ void LoadLocked() {
     store.retryBlocked = false;
     store.keepOffDisk = false;
 
-    std::optional<std::string> text = ReadFile(store.path);
-    std::string reason = "cannot be read";
-    if (!text && !FileExists(store.path)) return;  // a first run
+    std::string reason;
+    std::optional<std::string> text = ReadFile(store.path, kMaxFileBytes, &reason);
+    // A first run has nothing there; anything else under the name (a folder, a FIFO) is moved
+    // aside like a broken file, so that the store can be saved again.
+    if (!text && !PathExists(store.path)) return;
     if (text) {
         if (std::optional<Values> values = Parse(*text, reason)) {
             store.values = std::move(*values);
@@ -100,6 +103,7 @@ bool SaveLocked() {
     store.retryBlocked = true;
     if (store.keepOffDisk) {
         LogError("Not saving the preference store over the unreadable ", store.path);
+        ReportSaveFailure(store.path, "is unreadable and in the way");
         return false;
     }
     nlohmann::json json = nlohmann::json::object();
@@ -107,7 +111,10 @@ bool SaveLocked() {
         json[key] = value;
     // Keys that are not UTF-8 are written with replacement characters rather than throwing.
     std::string text = json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    if (!WriteFileAtomic(store.path, text)) return false;
+    if (!WriteFileAtomic(store.path, text)) {
+        ReportSaveFailure(store.path);
+        return false;
+    }
     store.dirty = false;
     store.retryBlocked = false;
     return true;

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 
@@ -19,6 +20,9 @@ namespace sdk {
 namespace {
 
 using nlohmann::json;
+
+// The player's save files are a few KB; anything near this size did not come from the game.
+constexpr size_t kMaxSaveFileBytes = size_t(4) << 20;
 
 struct Entry {
     std::string typeTag;
@@ -39,18 +43,31 @@ void AssertPlainFileName(std::string_view fileName) {
     (void)fileName;
 }
 
-// The entries of a save file's text; nullopt when it is not JSON or not in the save layout.
-std::optional<Entries> ParseEntries(const std::string& text) {
-    json file = json::parse(text, nullptr, false);
-    if (!file.is_object()) return std::nullopt;
+// The entries of a save file's text; nullopt with `why` set when it is not JSON or not in the
+// save layout.
+std::optional<Entries> ParseEntries(const std::string& text, std::string& why) {
+    json file = engine::ParseJson(text, &why);
+    if (file.is_discarded()) return std::nullopt;
+    if (!file.is_object()) {
+        why = "not a JSON object";
+        return std::nullopt;
+    }
     Entries entries;
     for (const auto& item : file.items()) {
         const json& stored = item.value();
-        if (!stored.is_object()) return std::nullopt;
+        if (!stored.is_object()) {
+            why = engine::Str("\"", item.key(), "\" is not an object");
+            return std::nullopt;
+        }
         auto tag = stored.find("__type");
         auto value = stored.find("value");
-        if (tag == stored.end() || !tag->is_string() || value == stored.end()) return std::nullopt;
-        entries.emplace(item.key(), Entry{tag->get<std::string>(), value->dump()});
+        if (tag == stored.end() || !tag->is_string() || value == stored.end()) {
+            why = engine::Str("\"", item.key(), "\" lacks \"__type\" or \"value\"");
+            return std::nullopt;
+        }
+        entries.emplace(item.key(),
+                        Entry{tag->get<std::string>(),
+                              value->dump(-1, ' ', false, json::error_handler_t::replace)});
     }
     return entries;
 }
@@ -83,29 +100,38 @@ std::string AsideText(const std::string& aside) {
 // the file is missing or broken (see the header).
 FileState ReadFileState(const std::string& path, const SaveStore::WriteFunction& write) {
     FileState file;
-    std::optional<std::string> text = engine::ReadFile(path);
+    std::string why;
+    std::optional<std::string> text = engine::ReadFile(path, kMaxSaveFileBytes, &why);
     if (text) {
-        if (std::optional<Entries> entries = ParseEntries(*text)) {
+        if (std::optional<Entries> entries = ParseEntries(*text, why)) {
             file.entries = std::move(*entries);
             file.onDisk = std::move(*text);
             return file;
         }
     }
-    bool broken = text || engine::FileExists(path);
+    // Anything standing under the name (a torn file, a folder, a FIFO, a link to a device) is
+    // moved out of the way, so that saves can put a real file there again.
+    bool broken = text || engine::PathExists(path);
     if (broken)
-        engine::LogError("SaveStore: \"", path, "\" is not a readable save file; ",
+        engine::LogError("SaveStore: \"", path, "\" is not a readable save file (", why, "); ",
                          AsideText(engine::KeepAside(path)));
 
     std::string backupPath = path + ".bak";
-    std::optional<std::string> backup = engine::ReadFile(backupPath);
+    std::optional<std::string> backup = engine::ReadFile(backupPath, kMaxSaveFileBytes, &why);
     if (!backup) {
-        if (broken) engine::LogError("SaveStore: \"", path, "\" has no backup; starting empty");
+        if (engine::PathExists(backupPath)) {
+            engine::LogError("SaveStore: the backup \"", backupPath, "\" is not readable either (",
+                             why, "); ", AsideText(engine::KeepAside(backupPath)),
+                             "; starting empty");
+        } else if (broken) {
+            engine::LogError("SaveStore: \"", path, "\" has no backup; starting empty");
+        }
         return file;
     }
-    std::optional<Entries> entries = ParseEntries(*backup);
+    std::optional<Entries> entries = ParseEntries(*backup, why);
     if (!entries) {
-        engine::LogError("SaveStore: the backup \"", backupPath, "\" is not readable either; ",
-                         AsideText(engine::KeepAside(backupPath)), "; starting empty");
+        engine::LogError("SaveStore: the backup \"", backupPath, "\" is not readable either (", why,
+                         "); ", AsideText(engine::KeepAside(backupPath)), "; starting empty");
         return file;
     }
     engine::LogWarning("SaveStore: loaded the backup \"", backupPath, "\" in place of \"", path,
@@ -160,7 +186,10 @@ struct SaveStore::State {
                 writing = false;
                 if (!previous.empty() && backedUp) file.backupOnDisk = std::move(previous);
                 if (written) file.onDisk = std::move(text);
-                if (!backedUp || !written) writeFailed = true;
+                if (!backedUp || !written) {
+                    writeFailed = true;
+                    engine::ReportSaveFailure(path);
+                }
             }
             if (queue.empty()) idle.notify_all();
         }
@@ -199,7 +228,7 @@ bool SaveStore::Load(std::string_view fileName, std::string_view key, nlohmann::
         if (it == entries.end()) return false;
         text = it->second.valueJson;
     }
-    json parsed = json::parse(text, nullptr, false);
+    json parsed = engine::ParseJson(text);
     if (parsed.is_discarded()) {
         engine::LogError("SaveStore: the value of \"", key, "\" in \"", path, "\" is not JSON");
         return false;

@@ -1,5 +1,7 @@
 #include "zelk/services/game_settings.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/core/str.h"
 #include "zelk/services/settings_fields.h"
@@ -12,7 +14,23 @@ void GameSettings::OnEnable() {
 }
 
 void GameSettings::ReadJson(const nlohmann::json& object) {
+    std::vector<int> previousMaps = open_map_require;
     ReadFields(*this, object, kClassName);
+    // Every level indexes the map table: one that cannot serve keeps the table it replaces.
+    std::string fault;
+    if (open_map_require.empty()) {
+        fault = "is empty";
+    } else if (open_map_require.size() > size_t(kMaxMapCount)) {
+        fault = engine::Str("has ", open_map_require.size(), " entries, more than ", kMaxMapCount);
+    } else if (std::any_of(open_map_require.begin(), open_map_require.end(),
+                           [](int likes) { return likes < 0; })) {
+        fault = "holds a negative likes target";
+    }
+    if (!fault.empty() && open_map_require != previousMaps) {
+        engine::LogWarning(kClassName, ": \"open_map_require\" ", fault, "; kept its ",
+                           previousMaps.size(), " entries");
+        open_map_require = std::move(previousMaps);
+    }
 }
 
 std::string GameSettings::ToJson() const {

@@ -87,8 +87,11 @@ class GameSettings : public SingletonSettingsAsset<GameSettings> {
 
     // Sets gameName and gameVersion to the app's.
     void OnEnable();
-    // Members present in `object` replace their fields (arrays whole); the rest stay.
+    // Members present in `object` replace their fields (arrays whole); the rest stay. A map
+    // table that is empty, longer than kMaxMapCount or holds a negative target is refused
+    // with a warning, keeping the table it would have replaced.
     void ReadJson(const nlohmann::json& object);
+    static constexpr int kMaxMapCount = 1000;
     // The whole record as compact JSON, one member per field in table order.
     std::string ToJson() const;
 };

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "zelk/services/settings_fields.h"
@@ -297,6 +298,9 @@ const json* FindMember(const json& j, std::string_view name) {
 
 namespace {
 
+// Settings records are a few KB; a file near this size did not come from the game.
+constexpr size_t kMaxSettingsFileBytes = size_t(1) << 20;
+
 // Settings files live directly in the data directory under fixed names.
 void AssertPlainFileName(std::string_view fileName) {
     assert(!fileName.empty() && fileName.find('/') == std::string_view::npos &&
@@ -320,19 +324,21 @@ bool JsonUtils::LoadFromPersistentData(std::string_view fileName, const Reader& 
     AssertPlainFileName(fileName);
     std::string path = engine::DataPath(fileName);
     engine::Log("LoadFromPersistentData: Load file \"", path, "\"");
-    if (!engine::FileExists(path)) {
+    if (!engine::PathExists(path)) {
         engine::Log("LoadFromPersistentData: File not found");
         return false;
     }
-    std::optional<std::string> text = engine::ReadFile(path);
+    std::string why;
+    std::optional<std::string> text = engine::ReadFile(path, kMaxSettingsFileBytes, &why);
     if (!text) {
-        KeepAsideBroken(path, "cannot be read");
+        KeepAsideBroken(path, engine::Str("cannot be read (", why, ")"));
         return false;
     }
     engine::Log("LoadFromPersistentData: File content: ", *text);
-    json object = json::parse(*text, nullptr, false);
+    json object = engine::ParseJson(*text, &why);
     if (!object.is_object()) {
-        KeepAsideBroken(path, "is not a JSON object");
+        KeepAsideBroken(path, object.is_discarded() ? engine::Str("is ", why)
+                                                    : std::string("is not a JSON object"));
         return false;
     }
     read(object);
@@ -344,18 +350,22 @@ bool JsonUtils::SaveTextToPersistentData(std::string_view fileName, std::string_
     std::string path = engine::DataPath(fileName);
     engine::Log("SaveToPersistentData: Save to file \"", path, "\"");
     engine::Log("SaveToPersistentData: File content: ", json);
-    return engine::WriteFileAtomic(path, json);
+    if (engine::WriteFileAtomic(path, json)) return true;
+    engine::ReportSaveFailure(path);
+    return false;
 }
 
 bool JsonUtils::LoadAsset(const std::string& path, const Reader& read) {
-    std::optional<std::string> text = engine::ReadFile(path);
+    std::string why;
+    std::optional<std::string> text = engine::ReadFile(path, kMaxSettingsFileBytes, &why);
     if (!text) {
-        engine::LogError("JsonUtils:LoadAsset: cannot read \"", path, "\"");
+        engine::LogError("JsonUtils:LoadAsset: cannot read \"", path, "\" (", why, ")");
         return false;
     }
-    json object = json::parse(*text, nullptr, false);
+    json object = engine::ParseJson(*text, &why);
     if (!object.is_object()) {
-        engine::LogError("JsonUtils:LoadAsset: \"", path, "\" is not a JSON object");
+        engine::LogError("JsonUtils:LoadAsset: \"", path, "\" is ",
+                         object.is_discarded() ? why : std::string("not a JSON object"));
         return false;
     }
     read(object);

@@ -1,0 +1,29 @@
+// The one message a player gets when their progress cannot be written: a small banner at the
+// top of the screen, "Progress cannot be saved: ...", shown the first time a save of the
+// profile, the settings or the preferences fails in a run and closed with its OK button. Every
+// failure is still logged by the writer that met it. Lives on GameManager's object, so it
+// survives scene changes.
+#pragma once
+
+#include <string>
+
+#include "engine/core/object.h"
+
+class SaveProblemBanner : public engine::Component {
+  public:
+    static constexpr const char* kLayout = "Layouts/SaveProblem.json";
+    static constexpr const char* kMessagePrefix = "Progress cannot be saved: ";
+
+    void Update() override;
+
+    // The banner's text once it has been shown ("" before).
+    const std::string& message() const { return message_; }
+    // The banner's root while it is open, else null.
+    engine::GameObject* banner() const { return banner_.get(); }
+
+  private:
+    void Show(const std::string& problem);
+
+    std::string message_;
+    engine::Ref<engine::GameObject> banner_;
+};
