@@ -285,6 +285,14 @@ int main(int argc, char** argv) {
             status = RunWindow(options);
             break;
     }
-    if (usesDataDir) engine::Prefs::Save();
+    if (usesDataDir) {
+        engine::Prefs::Save();
+        // The player saw the banner; a script or a test sees the exit status.
+        if (int failures = engine::SaveFailureCount(); failures > 0) {
+            std::fprintf(stderr, "catwalk-crown: %d saves of the player's files failed; see %s\n",
+                         failures, engine::DataPath("log.txt").c_str());
+            if (status == 0) status = 1;
+        }
+    }
     return status;
 }

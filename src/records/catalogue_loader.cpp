@@ -1,12 +1,14 @@
 #include "records/catalogue_loader.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/str.h"
 #include "engine/platform/platform.h"
@@ -18,6 +20,9 @@
 using nlohmann::json;
 
 namespace {
+
+// The largest catalogue is a few hundred KB.
+constexpr size_t kMaxCatalogueBytes = size_t(16) << 20;
 
 // Names and value counts of the enumerations the catalogues store, for range checks and
 // messages.
@@ -108,14 +113,17 @@ class Reader {
 
     // Parses the file; a null value when it is missing or not a JSON object (reported).
     json Open(const std::string& contentRoot) {
-        std::optional<std::string> text = engine::ReadFile(contentRoot + "/" + file_);
+        std::string why;
+        std::optional<std::string> text =
+            engine::ReadFile(contentRoot + "/" + file_, kMaxCatalogueBytes, &why);
         if (!text) {
-            Problem("missing or unreadable catalogue file");
+            Problem(engine::Str("missing or unreadable catalogue file (", why, ")"));
             return nullptr;
         }
-        json root = json::parse(*text, nullptr, false);
+        json root = engine::ParseJson(*text, &why);
         if (root.is_discarded() || !root.is_object()) {
-            Problem("not a JSON object");
+            Problem(root.is_discarded() ? engine::Str("not a JSON object: ", why)
+                                        : std::string("not a JSON object"));
             return nullptr;
         }
         return root;
@@ -142,7 +150,10 @@ class Reader {
 
     void Value(const json& v, float& out) {
         if (!v.is_number()) return Problem("expected a number");
-        out = v.get<float>();
+        double number = v.get<double>();
+        if (!(std::fabs(number) <= std::numeric_limits<float>::max()))
+            return Problem("number out of range");
+        out = static_cast<float>(number);
     }
 
     void Value(const json& v, bool& out) {

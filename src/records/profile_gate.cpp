@@ -163,15 +163,15 @@ int RepairProfile(UserData& u, const ProfileLimits& limits) {
     gate.IndexList("topicUnlockList", u.topicUnlockList, limits.topicCount);
     gate.IndexList("topicPlayedList", u.topicPlayedList, limits.topicCount);
     gate.IndexList("topicPlayList", u.topicPlayList, limits.topicCount);
-    gate.Within("topicUnlockIndex", u.topicUnlockIndex, 0,
-                limits.unlockTopicCount > 0 ? limits.unlockTopicCount : INT32_MAX);
-    gate.Within("openTopicProgress", u.openTopicProgress, 0, 4);
     // The topic just unlocked is unlockTopic[topicUnlockIndex - 1]: without one, no topic waits.
-    bool unlockKnown = limits.unlockTopicCount > 0 || u.topicUnlockIndex == 0;
-    if (u.youJustUnlockTopic && unlockKnown &&
+    // Checked before the index is repaired, since a repaired index names another topic.
+    if (u.youJustUnlockTopic &&
         (u.topicUnlockIndex < 1 ||
          (limits.unlockTopicCount > 0 && u.topicUnlockIndex > limits.unlockTopicCount)))
         gate.Repair("youJustUnlockTopic", u.youJustUnlockTopic, false);
+    gate.Within("topicUnlockIndex", u.topicUnlockIndex, 0,
+                limits.unlockTopicCount > 0 ? limits.unlockTopicCount : INT32_MAX);
+    gate.Within("openTopicProgress", u.openTopicProgress, 0, 4);
 
     // Wallet and upgrades.
     if (!(u.currentRuby >= 0)) gate.Repair("currentRuby", u.currentRuby, 0.0f);

@@ -5,7 +5,7 @@
 
 #include "ads_game/my_ad_controller.h"
 #include "core/game_manager.h"
-#include "records/profile_store.h"
+#include "core/save_problem_banner.h"
 #include "core/scene_transitions.h"
 #include "engine/core/object.h"
 #include "engine/core/scene.h"
@@ -13,6 +13,7 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/ui.h"
 #include "level/game_play_manager.h"
+#include "records/profile_store.h"
 #include "scenes/game_scenes.h"
 #include "zelk/services/game_settings.h"
 
@@ -159,6 +160,74 @@ TEST_F(GameManagerTest, ASecondManagerGivesWay) {
     EXPECT_EQ(GameManager::Instance(), gm);
 }
 
+// Values the profile's loading gate would have repaired, set behind its back: the readers
+// that index with them must still stay in range.
+TEST_F(GameManagerTest, TopicChoiceStaysInRangeEvenWithUnrepairedValues) {
+    struct Case {
+        int topicInMap;
+        int unlockIndex;
+        std::vector<int> unlocked;  // topicUnlockList afterwards
+    };
+    const Case cases[] = {
+        {-3, 0, {0, 1}},  // a negative batch index reads the first batch
+        {99, 0, {4}},     // one past the end reads the last
+        {1, 7, {2, 3}},   // a just-unlocked flag past the unlock list is dropped
+        {1, -2, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topicInMap * 100 + c.unlockIndex);
+        UserData& u = *gm->userData;
+        u = UserData{};
+        u.playTime = 9;
+        u.justUnlockMap = true;
+        u.currentTopicInMap = c.topicInMap;
+        u.youJustUnlockTopic = true;
+        u.topicUnlockIndex = c.unlockIndex;
+        gm->SelectTopic();
+        EXPECT_EQ(u.topicUnlockList, c.unlocked);
+        EXPECT_FALSE(u.youJustUnlockTopic);
+        EXPECT_NE(ChosenTopic(), "");
+    }
+}
+
+TEST_F(GameManagerTest, MapNumbersBelowOneLoadTheFirstMap) {
+    gm->gameSettings->open_map_require = {0, 60, 120};
+    for (int map : {0, -4}) {
+        SCOPED_TRACE(map);
+        level->loadMapDone = false;
+        gm->LoadMap(map);
+        ASSERT_TRUE(h.RunUntil([&] { return level->loadMapDone; }, 1.0));
+        EXPECT_EQ(gm->currentMap->name, "Map_1");
+    }
+}
+
+TEST_F(GameManagerTest, ASaveThatCannotBeWrittenShowsOneBanner) {
+    auto* banner = gm->gameObject().GetComponent<SaveProblemBanner>();
+    ASSERT_TRUE(banner);
+    engine::TakeSaveFailure();
+    engine::detail::SetAtomicWriteFailBeforeRename(true);
+    gm->userData->currentRuby = 3;
+    gm->SaveUserData();
+    EXPECT_TRUE(h.RunUntilRealtime([&] { return !banner->message().empty(); }));
+    gm->userData->currentRuby = 4;
+    gm->SaveUserData();
+    FlushProfile();
+    h.Step();
+    engine::detail::SetAtomicWriteFailBeforeRename(false);
+
+    EXPECT_EQ(banner->message(), "Progress cannot be saved: userData.json cannot be written");
+    GameObject* message = engine::FindNode("SaveProblem/Message");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->GetComponent<engine::Text>()->text, banner->message());
+    // One banner however many saves fail; each failure is still in the log.
+    EXPECT_EQ(GameObject::FindObjectsOfType<SaveProblemBanner>().size(), 1u);
+    EXPECT_EQ(h.log().Count("SaveProblemBanner: "), 1);
+    EXPECT_GE(h.log().Count("Stopped writing"), 2);
+    ASSERT_TRUE(engine::TapNode("SaveProblem/BtnClose", [&] { h.Step(); }));
+    h.Step();
+    EXPECT_FALSE(banner->banner());
+}
+
 // Boots the real scenes and agrees to the consent popup.
 void BootToConsent(engine::testing::Harness& h) {
     zelk::GameSettings::ResetInstance();
@@ -226,6 +295,14 @@ TEST(GameScenesTest, LoadingScreensPaceTheBarAndTheBanner) {
 // passes through the transition scene.
 TEST(GameScenesTest, StartUpReachesGamePlayAndSceneChangesPassThroughTheTransition) {
     engine::testing::Harness h;
+    // A player on the last map whose likes target was never set.
+    int lastMap = static_cast<int>(zelk::GameSettings::Instance().open_map_require.size());
+    UserData saved = UserData::CreateDefault();
+    saved.currentMap = lastMap;
+    {
+        sdk::SaveStore store;
+        SaveProfile(saved, store);
+    }
     std::vector<int> loaded;
     engine::SceneManager::sceneLoaded.Add(
         [&](engine::Scene& s) { loaded.push_back(s.buildIndex()); });
@@ -233,10 +310,12 @@ TEST(GameScenesTest, StartUpReachesGamePlayAndSceneChangesPassThroughTheTransiti
 
     ASSERT_TRUE(h.RunUntil([] { return GameManager::Instance()->SceneReady(kGamePlayScene); }, 30));
     GameManager& gm = *GameManager::Instance();
+    // The table has one entry per map: the last map reads the last entry.
+    EXPECT_EQ(gm.userData->currentMap, lastMap);
     EXPECT_EQ(gm.userData->requiredUnlockNewMap,
-              zelk::GameSettings::Instance().open_map_require[gm.userData->currentMap]);
+              zelk::GameSettings::Instance().open_map_require.back());
     EXPECT_TRUE(gm.userData->openSessionPlay);
-    EXPECT_EQ(gm.currentMap->name, "Map_1");
+    EXPECT_EQ(gm.currentMap->name, "Map_" + std::to_string(lastMap));
     ASSERT_TRUE(h.RunUntil([&] { return gm.gamePlayManager->fakeLoadingDone; }, 10));
 
     gm.CallLoadScene(kQueenEventScene);

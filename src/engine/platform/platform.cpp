@@ -220,13 +220,20 @@ std::string KeepAside(const std::string& path) {
 namespace {
 std::mutex saveFailureMutex;
 std::optional<std::string> saveFailure;
+int saveFailureCount = 0;
 }  // namespace
 
 void ReportSaveFailure(std::string_view path, std::string_view problem) {
     size_t slash = path.rfind('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     std::lock_guard lock(saveFailureMutex);
+    ++saveFailureCount;
     if (!saveFailure) saveFailure = Str(name, " ", problem);
+}
+
+int SaveFailureCount() {
+    std::lock_guard lock(saveFailureMutex);
+    return saveFailureCount;
 }
 
 std::optional<std::string> TakeSaveFailure() {

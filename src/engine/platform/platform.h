@@ -49,6 +49,8 @@ std::string KeepAside(const std::string& path);
 void ReportSaveFailure(std::string_view path, std::string_view problem = "cannot be written");
 // The first failure reported since the last call, or nullopt.
 std::optional<std::string> TakeSaveFailure();
+// How many failures were reported in this run, taken or not.
+int SaveFailureCount();
 
 // An append-only file for logs and event streams: bytes go to its end, Sync makes them durable.
 // Every failure logs one line naming the file.
