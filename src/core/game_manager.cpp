@@ -26,13 +26,6 @@ engine::Ref<GameManager>& InstanceSlot() {
     return instance;
 }
 
-// The controller of type T on the active object tagged `tag`, or null.
-template <class T>
-T* FindController(const char* tag) {
-    engine::GameObject* go = engine::GameObject::FindWithTag(tag);
-    return go ? go->GetComponent<T>() : nullptr;
-}
-
 void RemoveFirst(std::vector<int>& list, int value) {
     auto it = std::find(list.begin(), list.end(), value);
     if (it != list.end()) list.erase(it);
@@ -98,7 +91,12 @@ void GameManager::OnApplicationQuit() {
 // [SECTION] Profile
 
 void GameManager::LoadUserData() {
-    userData = std::make_unique<UserData>(LoadProfile(sdk::SaveStore::Default(), profileLimits));
+    UserData loaded = LoadProfile(sdk::SaveStore::Default(), profileLimits);
+    // Into the same object when there is one: controllers hold its address.
+    if (userData)
+        *userData = std::move(loaded);
+    else
+        userData = std::make_unique<UserData>(std::move(loaded));
 }
 
 void GameManager::SaveUserData() {
@@ -117,36 +115,47 @@ engine::Routine GameManager::LoadTransitionScene() {
 }
 
 void GameManager::OnSceneLoaded(engine::Scene& scene) {
+    startedScene_ = -1;
     switch (scene.buildIndex()) {
+        case kStartupScene:
+            break;
         case kTransitionScene:
-            changeSceneManager = FindController<ChangeSceneManager>(ChangeSceneManager::kTag);
+            changeSceneManager = SceneController::Find<ChangeSceneManager>(kTransitionScene);
             if (changeSceneManager) changeSceneManager->LoadingScene(tempSceneIndex);
             zelk::AdsManager::ShowBanner(false);
             MyAdController::Instance().isBannerShowing = false;
             break;
-        case kGamePlayScene:
-            StartRoutine(GamePlayStart());
-            break;
-        case kCustomizeScene:
-            StartRoutine(CustomizeStart());
-            break;
-        case kQueenEventScene:
-            StartRoutine(QueenEventStart());
-            break;
         default:
+            StartRoutine(SceneStart(scene.buildIndex()));
             break;
     }
 }
 
-engine::Routine GameManager::GamePlayStart() {
-    topicChosen_ = false;
-    gamePlayManager = FindController<GamePlayManager>(GamePlayManager::kTag);
+bool GameManager::BindController(int index) {
+    SceneController* controller = SceneController::Find(index);
+    gamePlayManager = dynamic_cast<GamePlayManager*>(controller);
+    customizeManager = dynamic_cast<CustomizeManager*>(controller);
+    queenEventManager = dynamic_cast<QueenEventManager*>(controller);
+    return controller != nullptr;
+}
+
+engine::Routine GameManager::SceneStart(int index) {
+    // The controller is known from the scene's first frame on; the start itself runs on the
+    // next one, when every object the scene builder made has woken.
+    BindController(index);
     if (!userData) LoadUserData();
-    co_await engine::WaitUntil([this] {
-        if (!gamePlayManager)
-            gamePlayManager = FindController<GamePlayManager>(GamePlayManager::kTag);
-        return static_cast<bool>(gamePlayManager);
-    });
+    co_await engine::WaitUntil([this, index] { return BindController(index); });
+    SceneController& controller = *SceneController::Find(index);
+    if (gamePlayManager) {
+        GamePlayStart(*gamePlayManager);
+    } else {
+        controller.ReceiveData(*userData, *this);
+        controller.StartScene();
+    }
+    startedScene_ = index;
+}
+
+void GameManager::GamePlayStart(GamePlayManager& level) {
     userData->openSessionPlay = true;
     SaveUserData();
     if (userData->requiredUnlockNewMap == 0) {
@@ -163,71 +172,17 @@ engine::Routine GameManager::GamePlayStart() {
         }
     }
     SaveUserData();
-    gamePlayManager->GetData(
-        *userData, *this, *gameSettings, gameSettings->time_to_show_popup_reward,
-        gameSettings->time_to_show_win_popup_reward, gameSettings->show_popup_reward);
+    level.GetData(*userData, *this, *gameSettings, gameSettings->time_to_show_popup_reward,
+                  gameSettings->time_to_show_win_popup_reward, gameSettings->show_popup_reward);
     LoadMap(userData->currentMap);
     SelectTopic();
 }
 
-engine::Routine GameManager::CustomizeStart() {
-    customizeManager = FindController<CustomizeManager>(CustomizeManager::kTag);
-    if (!userData) LoadUserData();
-    co_await engine::WaitUntil([this] {
-        if (!customizeManager)
-            customizeManager = FindController<CustomizeManager>(CustomizeManager::kTag);
-        return static_cast<bool>(customizeManager);
-    });
-    SendCustomizeData();
-    ShowCustomizeData();
-}
-
-engine::Routine GameManager::QueenEventStart() {
-    queenEventManager = FindController<QueenEventManager>(QueenEventManager::kTag);
-    if (!userData) LoadUserData();
-    co_await engine::WaitUntil([this] {
-        if (!queenEventManager) {
-            queenEventManager = FindController<QueenEventManager>(QueenEventManager::kTag);
-        }
-        return static_cast<bool>(queenEventManager);
-    });
-    SendQueenEventData();
-    ShowQueenEvenData();
-    ShowQueenEvenMap();
-}
-
-void GameManager::SendCustomizeData() {
-    if (customizeManager) customizeManager->GetData(*userData, *this);
-}
-
-void GameManager::ShowCustomizeData() {
-    if (customizeManager) customizeManager->StartShowData();
-}
-
-void GameManager::SendQueenEventData() {
-    if (queenEventManager) queenEventManager->GetData(*userData, *this);
-}
-
-void GameManager::ShowQueenEvenData() {
-    if (queenEventManager) queenEventManager->StartShowData();
-}
-
-void GameManager::ShowQueenEvenMap() {
-    if (queenEventManager) queenEventManager->StartLoadMap();
-}
-
 bool GameManager::SceneReady(int index) const {
     if (engine::SceneManager::GetActiveScene().buildIndex() != index) return false;
-    switch (index) {
-        case kGamePlayScene:
-            return gamePlayManager && gamePlayManager->loadMapDone && topicChosen_;
-        case kCustomizeScene:
-            return customizeManager && customizeManager->shown;
-        case kQueenEventScene:
-            return queenEventManager && queenEventManager->roadBuilt;
-        default:
-            return true;
-    }
+    if (index == kStartupScene || index == kTransitionScene) return true;
+    SceneController* controller = SceneController::Find(index);
+    return startedScene_ == index && controller && controller->IsSceneReady();
 }
 
 // [SECTION] Topics
@@ -242,7 +197,6 @@ void GameManager::HandTopicToLevel(int topicIndex) {
         engine::LogError("GameManager: no topic with index ", topicIndex);
         return;
     }
-    topicChosen_ = true;
     if (gamePlayManager) gamePlayManager->GetTopicData(*topic, *topicData, *queenEventData);
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/wallclock.h"
+#include "flow/scene_flow.h"
 #include "records/catalogue.h"
 #include "records/profile_gate.h"
 #include "records/user_data.h"
@@ -26,20 +27,12 @@ namespace zelk {
 class GameSettings;
 }
 
-enum SceneIndex : int {
-    kStartupScene = 0,
-    kGamePlayScene = 1,
-    kCustomizeScene = 2,
-    kQueenEventScene = 3,
-    kTransitionScene = 4,
-};
-
-class GameManager : public engine::Component {
+class GameManager : public GameFlow {
   public:
     // The live instance; null before the start-up scene has created it.
     static GameManager* Instance();
 
-    // Controllers of the current scene, found by tag when the scene starts.
+    // Controllers of the current scene, found through the scene seam when the scene starts.
     engine::Ref<GamePlayManager> gamePlayManager;
     engine::Ref<CustomizeManager> customizeManager;
     engine::Ref<QueenEventManager> queenEventManager;
@@ -53,7 +46,8 @@ class GameManager : public engine::Component {
     zelk::GameSettings* gameSettings = nullptr;
     ProfileLimits profileLimits;
 
-    // The profile; empty until loaded.
+    // The profile; empty until loaded. Created once, it keeps its address for the whole run
+    // (a later LoadUserData reads into the same object), so controllers may point at it.
     std::unique_ptr<UserData> userData;
 
     engine::DateTime loginAppTime;
@@ -70,9 +64,9 @@ class GameManager : public engine::Component {
     void OnApplicationQuit() override;
 
     // Goes to scene `sceneIndex` through the transition scene.
-    void CallLoadScene(int sceneIndex);
+    void CallLoadScene(int sceneIndex) override;
     void LoadUserData();
-    void SaveUserData();
+    void SaveUserData() override;
     // Chooses the level's topic by the fixed, just-unlocked and random rules and hands it to
     // the game-play controller.
     void SelectTopic();
@@ -80,28 +74,27 @@ class GameManager : public engine::Component {
     // Loads "Map/Map_{mapId}.prefab" (the last map when mapId is beyond the map table) and
     // creates it; a failed load falls back to the last map once.
     void LoadMap(int mapId);
-    void SendCustomizeData();
-    void ShowCustomizeData();
-    void SendQueenEventData();
-    void ShowQueenEvenData();
-    void ShowQueenEvenMap();
     // Banner on at the bottom centre; runs whenever a loading screen has finished.
     void ToggleBannerOn();
 
-    // True once scene `index`'s start has fully run (controller handed its data; for game
-    // play, the map created and the topic chosen). For headless runs and tests.
+    // True once scene `index`'s start has fully run: its controller was handed its data and
+    // started, and reports ready (for game play: the map exists and the topic is chosen). For
+    // headless runs and tests.
     bool SceneReady(int index) const;
 
   private:
     engine::Routine LoadTransitionScene();
-    engine::Routine GamePlayStart();
-    engine::Routine CustomizeStart();
-    engine::Routine QueenEventStart();
+    // The start of scene `index` once its controller has woken: game play has steps of its
+    // own (GamePlayStart); every other scene is handed the profile and started.
+    engine::Routine SceneStart(int index);
+    void GamePlayStart(GamePlayManager& level);
+    // Points the controller references at scene `index`'s controller; false while it has none.
+    bool BindController(int index);
     void OnSceneLoaded(engine::Scene& scene);
     void HandTopicToLevel(int topicIndex);
 
     int sceneLoadedListener_ = 0;
     int bannerListener_ = 0;
     bool registered_ = false;
-    bool topicChosen_ = false;
+    int startedScene_ = -1;  // the scene whose start has run, until the next scene loads
 };

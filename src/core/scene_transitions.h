@@ -6,6 +6,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "flow/scene_flow.h"
 
 class GamePlayManager;
 namespace engine {
@@ -29,10 +30,12 @@ class LoadingSceneManager : public engine::Component {
     engine::Routine StartUp();
 };
 
-// The transition scene's controller.
-class ChangeSceneManager : public engine::Component {
+// The transition scene's controller. The flow tells it where to go (LoadingScene).
+class ChangeSceneManager : public SceneController {
   public:
     static constexpr const char* kTag = "ChangeSceneManager";
+
+    ChangeSceneManager() : SceneController(kTransitionScene) {}
 
     engine::Ref<engine::Image> fill;  // shown as authored; the code does not drive it
 

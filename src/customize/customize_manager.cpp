@@ -2,12 +2,19 @@
 
 #include "engine/core/log.h"
 
-void CustomizeManager::GetData(UserData& data, GameManager& manager) {
-    userData = &data;
-    gameManager = &manager;
+void CustomizeManager::GetData(UserData& data, GameFlow& manager) {
+    SceneController::ReceiveData(data, manager);
 }
 
 void CustomizeManager::StartShowData() {
     shown = true;
     engine::Log("CustomizeManager: showing the customization scene");
+}
+
+void CustomizeManager::StartScene() {
+    StartShowData();
+}
+
+bool CustomizeManager::IsSceneReady() const {
+    return shown;
 }

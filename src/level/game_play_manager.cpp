@@ -7,10 +7,9 @@ void GamePlayManager::Start() {
     hadInternet = true;
 }
 
-void GamePlayManager::GetData(UserData& data, GameManager& manager, zelk::GameSettings& settings,
+void GamePlayManager::GetData(UserData& data, GameFlow& manager, zelk::GameSettings& settings,
                               int popupReward, int winPopupReward, bool showPopup) {
-    userData = &data;
-    gameManager = &manager;
+    ReceiveData(data, manager);
     gameSettings = &settings;
     timeToShowPopupReward = popupReward;
     timeToShowWinPopupReward = winPopupReward;

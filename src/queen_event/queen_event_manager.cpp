@@ -2,9 +2,8 @@
 
 #include "engine/core/log.h"
 
-void QueenEventManager::GetData(UserData& data, GameManager& manager) {
-    userData = &data;
-    gameManager = &manager;
+void QueenEventManager::GetData(UserData& data, GameFlow& manager) {
+    SceneController::ReceiveData(data, manager);
 }
 
 void QueenEventManager::StartShowData() {
@@ -15,4 +14,13 @@ void QueenEventManager::StartShowData() {
 void QueenEventManager::StartLoadMap() {
     roadBuilt = true;
     engine::Log("QueenEventManager: building the rank road");
+}
+
+void QueenEventManager::StartScene() {
+    StartShowData();
+    StartLoadMap();
+}
+
+bool QueenEventManager::IsSceneReady() const {
+    return roadBuilt;
 }

@@ -1,23 +1,25 @@
-// The queen-event scene's controller. GameManager hands it the profile and itself when the
+// The queen-event scene's controller. The game's flow hands it the profile and itself when the
 // scene starts (GetData), then starts its display (StartShowData) and its road (StartLoadMap).
 // The rank road and its medals are built on these entry points.
 #pragma once
 
-#include "engine/core/object.h"
+#include "flow/scene_flow.h"
 
-struct UserData;
-class GameManager;
-
-class QueenEventManager : public engine::Component {
+class QueenEventManager : public SceneController {
   public:
     static constexpr const char* kTag = "QueenEventManager";
 
-    UserData* userData = nullptr;
-    GameManager* gameManager = nullptr;
+    QueenEventManager() : SceneController(kQueenEventScene) {}
+
     bool shown = false;      // StartShowData ran
     bool roadBuilt = false;  // StartLoadMap ran
 
-    void GetData(UserData& data, GameManager& manager);
+    void GetData(UserData& data, GameFlow& manager);
+
+    // The seam: GetData, then the scene's start.
+    void ReceiveData(UserData& data, GameFlow& manager) override { GetData(data, manager); }
+    void StartScene() override;
+    bool IsSceneReady() const override;
     void StartShowData();
     void StartLoadMap();
 };

@@ -228,6 +228,44 @@ TEST_F(GameManagerTest, ASaveThatCannotBeWrittenShowsOneBanner) {
     EXPECT_FALSE(banner->banner());
 }
 
+// A scene the flow has never heard of: its controller registers by build index, and routing
+// to it hands it the profile and starts it, with nothing added to GameManager.
+class SmallController : public SceneController {
+  public:
+    static constexpr int kIndex = 7;
+    SmallController() : SceneController(kIndex) {}
+    void StartScene() override { started = userData != nullptr && gameManager; }
+    bool IsSceneReady() const override { return started; }
+    bool started = false;
+};
+
+TEST_F(GameManagerTest, ANewSceneControllerIsHandedTheProfileAndStarted) {
+    engine::SceneManager::AddScene(kTransitionScene, "Transition", [](engine::Scene&) {
+        GameObject::Create("ChangeSceneManager")->AddComponent<ChangeSceneManager>();
+    });
+    engine::SceneManager::AddScene(SmallController::kIndex, "Small", [](engine::Scene&) {
+        GameObject::Create("Small")->AddComponent<SmallController>();
+    });
+    UserData* profile = gm->userData.get();
+    gm->CallLoadScene(SmallController::kIndex);
+    ASSERT_TRUE(h.RunUntil([&] { return gm->SceneReady(SmallController::kIndex); }, 5));
+    auto* small = SceneController::Find<SmallController>(SmallController::kIndex);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->userData, profile);
+    EXPECT_EQ(small->gameManager.get(), gm);
+}
+
+TEST_F(GameManagerTest, LoadingTheProfileAgainKeepsItsAddress) {
+    UserData* profile = gm->userData.get();
+    gm->userData->currentRuby = 9;
+    gm->SaveUserData();
+    FlushProfile();
+    gm->userData->currentRuby = 1;
+    gm->LoadUserData();
+    EXPECT_EQ(gm->userData.get(), profile);
+    EXPECT_EQ(profile->currentRuby, 9);
+}
+
 // Boots the real scenes and agrees to the consent popup.
 void BootToConsent(engine::testing::Harness& h) {
     zelk::GameSettings::ResetInstance();
