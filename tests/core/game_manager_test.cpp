@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "ads_game/my_ad_controller.h"
@@ -8,6 +9,7 @@
 #include "core/save_problem_banner.h"
 #include "core/scene_transitions.h"
 #include "engine/core/object.h"
+#include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/platform/platform.h"
 #include "engine/testing/harness.h"
@@ -75,20 +77,31 @@ TEST_F(GameManagerTest, NewPlayerGetsTheFirstMapBatchAndTheFirstFixedTopic) {
 }
 
 TEST_F(GameManagerTest, LaterPlaysDrawFromThePlayListAndRefillItWhenEmpty) {
-    UserData& u = *gm->userData;
-    u.playTime = 6;
-    u.updateTopicData = true;
-    u.justUnlockMap = false;
-    u.topicUnlockList = {2, 3, 3};
-    u.topicPlayList = {};
-    gm->SelectTopic();
-    // Refilled with the unlock list (duplicates included), then the drawn topic left once.
-    ASSERT_EQ(u.topicPlayList.size(), 2u);
-    int drawn = level->topic->topicID;
-    EXPECT_TRUE(drawn == 2 || drawn == 3);
-    std::vector<int> rest = {2, 3, 3};
-    rest.erase(std::find(rest.begin(), rest.end(), drawn));
-    EXPECT_EQ(u.topicPlayList, rest);
+    const std::vector<int> unlocked = {2, 3, 3, 0};
+    std::set<int> drawnTopics;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        UserData& u = *gm->userData;
+        u.playTime = 6;
+        u.updateTopicData = true;
+        u.justUnlockMap = false;
+        u.topicUnlockList = unlocked;
+        u.topicPlayList = {};
+        // The draw is the seeded source's uniform position in [0, size) of the refilled list.
+        engine::Random::InitState(seed);
+        int expected = unlocked[size_t(engine::Random::Range(0, int(unlocked.size())))];
+        engine::Random::InitState(seed);
+        gm->SelectTopic();
+        ASSERT_TRUE(level->topic);
+        EXPECT_EQ(level->topic->topicID, expected);
+        drawnTopics.insert(expected);
+        // Refilled with the unlock list (duplicates included), then the drawn topic left once.
+        std::vector<int> rest = unlocked;
+        rest.erase(std::find(rest.begin(), rest.end(), expected));
+        EXPECT_EQ(u.topicPlayList, rest);
+    }
+    // The seeds reach every position, so the test would see a draw that ignores some.
+    EXPECT_EQ(drawnTopics, (std::set<int>{0, 2, 3}));
 }
 
 TEST_F(GameManagerTest, OutOfRangeTopicsInThePlayListAreDroppedForTheLastTopic) {
@@ -310,8 +323,15 @@ LoadingRun WatchGamePlayLoading(engine::testing::Harness& h) {
     return run;
 }
 
-TEST(GameScenesTest, LoadingScreensPaceTheBarAndTheBanner) {
+// The real scenes on a fresh harness; the settings singleton is reset before and after, so
+// that a failed assertion cannot leak one test's settings into the next.
+struct GameScenesTest : ::testing::Test {
+    void SetUp() override { zelk::GameSettings::ResetInstance(); }
+    void TearDown() override { zelk::GameSettings::ResetInstance(); }
     engine::testing::Harness h;
+};
+
+TEST_F(GameScenesTest, LoadingScreensPaceTheBarAndTheBanner) {
     BootToConsent(h);
     LoadingRun first = WatchGamePlayLoading(h);
     EXPECT_FLOAT_EQ(first.startFill, 0.5f);  // continues where the start-up bar stopped
@@ -326,13 +346,11 @@ TEST(GameScenesTest, LoadingScreensPaceTheBarAndTheBanner) {
     EXPECT_FLOAT_EQ(second.startFill, 0.0f);  // later screens start from the authored bar
     EXPECT_FALSE(second.closedEarly);
     EXPECT_TRUE(MyAdController::Instance().isBannerShowing);
-    zelk::GameSettings::ResetInstance();
 }
 
 // The whole start-up path with the real scenes: consent, game play, then a scene change that
 // passes through the transition scene.
-TEST(GameScenesTest, StartUpReachesGamePlayAndSceneChangesPassThroughTheTransition) {
-    engine::testing::Harness h;
+TEST_F(GameScenesTest, StartUpReachesGamePlayAndSceneChangesPassThroughTheTransition) {
     // A player on the last map whose likes target was never set.
     int lastMap = static_cast<int>(zelk::GameSettings::Instance().open_map_require.size());
     UserData saved = UserData::CreateDefault();
@@ -360,7 +378,6 @@ TEST(GameScenesTest, StartUpReachesGamePlayAndSceneChangesPassThroughTheTransiti
     ASSERT_TRUE(h.RunUntil([&] { return gm.SceneReady(kQueenEventScene); }, 10));
     EXPECT_EQ(loaded, (std::vector<int>{kStartupScene, kGamePlayScene, kTransitionScene,
                                         kQueenEventScene}));
-    zelk::GameSettings::ResetInstance();
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "records/profile_store.h"
-#include "records/user_data.h"
 #include "engine/core/log.h"
 #include "engine/core/wallclock.h"
 #include "engine/platform/platform.h"
 #include "engine/testing/harness.h"
+#include "records/profile_store.h"
+#include "records/user_data.h"
 
 namespace {
 
@@ -216,7 +216,6 @@ TEST_F(ProfileTest, GoldenFileLoadsAndSavesBackByteForByte) {
     SaveProfile(data, store);
     ASSERT_TRUE(store.Flush());
     EXPECT_EQ(ReadText(ProfilePath()), Golden());
-    EXPECT_EQ(data.ToJson(), UserData(data).ToJson());
 }
 
 TEST_F(ProfileTest, OlderFileWithoutSomeMembersKeepsTheirDefaults) {

@@ -76,7 +76,13 @@ class OffscreenTest : public ::testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         options.vsync = false;
         if (!platform_.Init(options)) {
-            GTEST_SKIP() << "no OpenGL context can be created on this machine";
+            // A machine without GL (a developer's container) may skip on request; everywhere
+            // else, CI included, a missing context is a failure, not a silent pass.
+            if (std::getenv("CATWALK_SKIP_GL_TESTS"))
+                GTEST_SKIP() << "no OpenGL context can be created on this machine";
+            FAIL() << "no OpenGL context could be created (Mesa's software GL and "
+                      "SDL_VIDEODRIVER=offscreen should give one); set CATWALK_SKIP_GL_TESTS=1 "
+                      "to skip these tests on a machine without GL";
         }
         ASSERT_TRUE(renderer_.Init(nullptr)) << "the renderer's shaders did not build";
     }

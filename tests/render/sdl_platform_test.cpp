@@ -27,7 +27,11 @@ class SdlPlatformTest : public ::testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         WindowOptions options;
         options.vsync = false;
-        if (!platform_.Init(options)) GTEST_SKIP() << "no window can be opened on this machine";
+        if (!platform_.Init(options)) {
+            if (std::getenv("CATWALK_SKIP_GL_TESTS"))
+                GTEST_SKIP() << "no window can be opened on this machine";
+            FAIL() << "no offscreen window could be opened; set CATWALK_SKIP_GL_TESTS=1 to skip";
+        }
         Input::Reset();
         SetPlatformBackend(&platform_);
         harness_.Boot(
