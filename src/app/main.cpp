@@ -2,6 +2,7 @@
 // data directory, and runs the frame loop in a window, headless, or offscreen for a screenshot.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "app/load_scene.h"
 #include "app/sample_scene.h"
 #include "app/startup_run.h"
+#include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_audio.h"
@@ -38,7 +40,7 @@ struct Options {
     std::string scene = "demo";
     double at = 2.0;          // screenshot: the virtual time of the frame
     int runUntilScene = -1;   // headless: run the game until this scene has started
-    std::string contentRoot;  // the folder --validate-content checks (default: content/)
+    std::string contentRoot;  // the content folder every mode reads (default: content/)
     bool help = false;
 };
 
@@ -61,7 +63,9 @@ void PrintUsage() {
         "         and writes the frame as PNG.\n"
         "       catwalk-crown --validate-content [--content-root DIR]\n"
         "         Checks every catalogue and asset address under content/ and lists every\n"
-        "         problem; exit status 1 when there is any.");
+        "         problem; exit status 1 when there is any.\n"
+        "       Any mode takes --content-root DIR to read the game's content from DIR instead\n"
+        "         of the build's content/ folder.");
 }
 
 void PrintNoDisplay() {
@@ -256,6 +260,17 @@ int main(int argc, char** argv) {
         PrintUsage();
         return options.help ? 0 : 2;
     }
+    // One content root for every loader (assets, layouts, settings, catalogues), chosen before
+    // anything loads; a folder that is not there is refused before the data directory is claimed.
+    if (!options.contentRoot.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.contentRoot, ec)) {
+            std::fprintf(stderr, "catwalk-crown: --content-root %s is not a folder\n",
+                         options.contentRoot.c_str());
+            return 2;
+        }
+        engine::Assets::SetContentRoot(options.contentRoot);
+    }
     // The content check reads content only; every other mode plays on the data directory.
     bool usesDataDir = options.mode != Mode::ValidateContent;
     // Static, so that it is held until the process ends: the save store, a static itself, still
@@ -272,8 +287,7 @@ int main(int argc, char** argv) {
     int status = 0;
     switch (options.mode) {
         case Mode::ValidateContent:
-            status = RunValidateContent(options.contentRoot.empty() ? DefaultContentRoot()
-                                                                    : options.contentRoot);
+            status = RunValidateContent(DefaultContentRoot());
             break;
         case Mode::Headless:
             status = RunHeadless(options);

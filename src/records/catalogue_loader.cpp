@@ -8,14 +8,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/assets/assets.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/str.h"
 #include "engine/platform/platform.h"
-
-#ifndef CATWALK_CONTENT_DIR
-#error "CATWALK_CONTENT_DIR must name the content folder"
-#endif
 
 using nlohmann::json;
 
@@ -349,7 +346,7 @@ const std::string kNoLable;
 }  // namespace
 
 std::string DefaultContentRoot() {
-    return CATWALK_CONTENT_DIR;
+    return engine::Assets::ContentRoot();
 }
 
 TopicData LoadTopicData(const std::string& contentRoot, std::vector<ContentProblem>* problems) {

@@ -35,7 +35,8 @@ struct ContentProblem {
     std::string message;
 };
 
-// The shipped content folder (the build's CATWALK_CONTENT_DIR).
+// The content folder every loader reads: engine::Assets::ContentRoot(), the build's
+// CATWALK_CONTENT_DIR unless the command line chose another.
 std::string DefaultContentRoot();
 
 // Each loader reads its file(s) from `contentRoot`. Problems go to `problems` when given,

@@ -1,14 +1,21 @@
 #include "records/content_validator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <utility>
 
+#include "engine/assets/assets.h"
+#include "engine/assets/image.h"
+#include "engine/assets/prefab.h"
+#include "engine/core/json_read.h"
 #include "engine/core/str.h"
 #include "engine/platform/platform.h"
+#include "engine/ui/ui.h"
 
 namespace fs = std::filesystem;
 using engine::Str;
@@ -570,14 +577,81 @@ void CheckAudio(Checker& c, const AudioClipData& data, size_t mapCount) {
     }
 }
 
+// [SECTION] Every shipped file of the kinds the engine reads
+
+// Which reader a shipped file goes through, by where it lies and how it is named.
+enum class Kind { None, Prefab, Material, Layout, Picture, Settings };
+
+Kind KindOf(const fs::path& file) {
+    const fs::path ext = file.extension();
+    const fs::path folder = file.parent_path();
+    if (ext == ".prefab") return Kind::Prefab;
+    if (ext == ".mat") return Kind::Material;
+    if (ext == ".png") return Kind::Picture;
+    if (ext == ".json" && folder == "Layouts") return Kind::Layout;
+    if (ext == ".json" && folder == "Resources") return Kind::Settings;
+    return Kind::None;
+}
+
+// What the engine's reader of `kind` says against the file, read as it reads it; empty when the
+// file loads. Readers that build things run where they build nothing that stays.
+std::string ReaderFault(const fs::path& root, const std::string& file, Kind kind) {
+    const size_t bound =
+        kind == Kind::Picture ? engine::kMaxImageFileBytes : engine::kMaxContentJsonBytes;
+    std::string why;
+    std::optional<std::string> bytes = engine::ReadFile((root / file).string(), bound, &why);
+    if (!bytes) return Str("cannot be read: ", why);
+    if (kind == Kind::Picture) return engine::DecodeImage(*bytes, &why).pixels.empty() ? why : "";
+    if (kind == Kind::Layout) return engine::CheckLayout(file, *bytes);
+    nlohmann::json doc = engine::ParseJsonExplained(*bytes, &why);
+    if (doc.is_discarded()) return Str("not valid JSON: ", why);
+    const std::string name = fs::path(file).stem().string();
+    switch (kind) {
+        case Kind::Prefab:
+            return engine::Prefab::FromJson(name, doc, why) ? "" : why;
+        case Kind::Material:
+            return engine::MaterialFromJson(name, doc, why) ? "" : why;
+        case Kind::Settings:
+            return doc.is_object() ? "" : "a settings asset is a JSON object";
+        default:
+            return "";
+    }
+}
+
+// Every prefab, material, layout, picture and settings asset under the root, named or not: a
+// broken file nobody refers to yet is found before someone does.
+void CheckShippedFiles(Checker& c) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(c.Root(), fs::directory_options::skip_permission_denied,
+                                        ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code typeEc;
+        if (it->is_directory(typeEc)) continue;
+        std::string file = it->path().lexically_relative(c.Root()).generic_string();
+        if (KindOf(file) != Kind::None) files.push_back(std::move(file));
+    }
+    if (ec) c.Problem(".", "", Str("the content folder cannot be listed: ", ec.message()));
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        std::error_code linkEc;
+        // A link must not lead out of the content folder, whatever it points at.
+        std::string fault = fs::is_symlink(c.Root() / file, linkEc) ? c.FileFault(file) : "";
+        if (fault.empty()) fault = ReaderFault(c.Root(), file, KindOf(file));
+        if (!fault.empty()) c.Problem(file, "", std::move(fault));
+    }
+}
+
 // The built-in settings give the number of maps (one like requirement per map); the map
 // catalogue must describe exactly those maps. Skipped when the settings asset is absent.
 void CheckMapCountAgainstSettings(Checker& c, size_t mapCount) {
     const char* file = "Resources/GameSettings.json";
-    std::optional<std::string> text = engine::ReadFile((c.Root() / file).string());
+    // A settings file that cannot be read is reported by CheckShippedFiles.
+    std::optional<std::string> text =
+        engine::ReadFile((c.Root() / file).string(), engine::kMaxContentJsonBytes);
     if (!text) return;
-    nlohmann::json settings = nlohmann::json::parse(*text, nullptr, false);
-    if (settings.is_discarded() || !settings.is_object()) return;
+    nlohmann::json settings = engine::ParseJson(*text);
+    if (!settings.is_object()) return;
     auto it = settings.find("open_map_require");
     if (it == settings.end() || !it->is_array()) return;
     if (it->size() != mapCount) {
@@ -620,6 +694,7 @@ std::vector<ContentProblem> ValidateContent(const std::string& contentRoot) {
     if (readable(kAudioClipsFile) && readable(kMapsFile))
         CheckAudio(c, cat.audioClipData, mapCount);
     if (readable(kMapsFile)) CheckMapCountAgainstSettings(c, mapCount);
+    CheckShippedFiles(c);
     return problems;
 }
 

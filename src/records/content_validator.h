@@ -1,7 +1,9 @@
 // Checks the shipped content before the game relies on it: every catalogue loads, the counts,
 // ranges and indexes the game expects hold, every id fits the profile's arrays, and every
 // address a catalogue names (or the game builds from catalogue numbers) is a safe relative
-// path to a file that exists under the content root. `--validate-content` runs it.
+// path to a file that exists under the content root. Every prefab, material, layout, picture
+// and settings asset under the root, named by a catalogue or not, must also load: each goes
+// through the engine's own reader of its kind. `--validate-content` runs it.
 #pragma once
 
 #include <string>

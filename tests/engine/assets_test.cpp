@@ -12,6 +12,7 @@
 #include "engine/assets/prefab.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/render/render.h"
 #include "engine/testing/harness.h"
 
 namespace engine {
@@ -89,7 +90,7 @@ class AssetsTest : public ::testing::Test {
 // [SECTION] Confinement and failed loads
 
 TEST_F(AssetsTest, FailedLoadsCompleteAsFailedWithOneLogLine) {
-    enum class As { Text, Json, Prefab };
+    enum class As { Text, Json, Prefab, Material };
     struct Case {
         std::string address;
         As as;
@@ -108,6 +109,9 @@ TEST_F(AssetsTest, FailedLoadsCompleteAsFailedWithOneLogLine) {
         {"Data/broken.json", As::Json, "\"Data/broken.json\": parse error at line 1"},
         {"Map/BadShape.prefab", As::Prefab, "children/0/transform/position: expected [x, y, z]"},
         {"hello.txt", As::Prefab, "\"hello.txt\": parse error"},
+        {"Data/deep.json", As::Json, "\"Data/deep.json\": nested deeper than 64 levels"},
+        {"Data/broken.json", As::Material, "\"Data/broken.json\": parse error at line 1"},
+        {"Materials/BadColour.mat", As::Material, "color: expected [r, g, b] or [r, g, b, a]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -124,6 +128,7 @@ TEST_F(AssetsTest, FailedLoadsCompleteAsFailedWithOneLogLine) {
             if (c.as == As::Text) watch(Assets::LoadAsync<TextAsset>(c.address));
             if (c.as == As::Json) watch(Assets::LoadAsync<JsonAsset>(c.address));
             if (c.as == As::Prefab) watch(Assets::LoadAsync<Prefab>(c.address));
+            if (c.as == As::Material) watch(Assets::LoadAsync<Material>(c.address));
         });
         EXPECT_EQ(status, AsyncStatus::Failed);
         EXPECT_TRUE(resultIsNull);
@@ -322,6 +327,19 @@ TEST_F(AssetsTest, PrefabInstanceIsNamedAsTheAssetAndBuiltFromItsData) {
     EXPECT_EQ(bare->transform().childCount(), 0);
     EXPECT_TRUE(bare->components().empty());
     EXPECT_TRUE(bare->activeInHierarchy());
+}
+
+// [SECTION] Materials
+
+TEST_F(AssetsTest, MaterialIsNamedAsTheAssetAndReadFromItsDocument) {
+    auto rose = LoadNow<Material>("Materials/Rose.mat");
+    ASSERT_NE(rose, nullptr);
+    EXPECT_EQ(rose->name, "Rose");
+    EXPECT_EQ(rose->color, (Color{1, 0.5f, 0.5f, 1}));
+    EXPECT_EQ(rose->texture, "Sprites/rose.png");
+    EXPECT_EQ(rose->emission, (Color{0.2f, 0.1f, 0.1f, 1}));
+    EXPECT_TRUE(rose->transparent);
+    EXPECT_FALSE(rose->invisible);
 }
 
 TEST_F(AssetsTest, UnknownComponentTypeWarnsAndTheRestStillLoads) {

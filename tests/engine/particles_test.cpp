@@ -303,6 +303,39 @@ TEST_F(ParticlesTest, PlayOnAwakeStartsInTheFirstFrame) {
     EXPECT_EQ(Count(ps), 3);
 }
 
+// A file may ask for any number: a maxParticles beyond 100000 is refused, and a huge rate and
+// burst still emit no more than the system holds.
+TEST_F(ParticlesTest, HugeNumbersFromDataStayWithinTheCap) {
+    const json doc = {
+        {"name", "Flood"},
+        {"components",
+         {{{"type", "ParticleSystem"},
+           {"playOnAwake", false},
+           {"startLifetime", 10},
+           {"rateOverTime", 1e30},
+           {"bursts", {{{"time", 0}, {"count", 2147483647}}}}}}},
+        {"children",
+         {{{"name", "Refused"},
+           {"components", {{{"type", "ParticleSystem"}, {"maxParticles", 2000000000}}}}}}},
+    };
+    std::string error;
+    auto prefab = Prefab::FromJson("Flood", doc, error);
+    ASSERT_TRUE(prefab) << error;
+    GameObject* root = Instantiate(*prefab);
+    EXPECT_TRUE(h.log().Contains(LogLevel::Warning, "\"maxParticles\": expected"));
+    if (auto* refused =
+            root->transform().Find("Refused")->gameObject().GetComponent<ParticleSystem>()) {
+        EXPECT_LE(refused->maxParticles, 100000);
+    }
+    auto* ps = root->GetComponent<ParticleSystem>();
+    ASSERT_TRUE(ps);
+    ps->Play();
+    h.Step();
+    EXPECT_EQ(Count(ps), 1000);
+    h.Step();
+    EXPECT_EQ(Count(ps), 1000);
+}
+
 TEST_F(ParticlesTest, PrefabsCarryParticleSystems) {
     const json doc = {
         {"name", "Firework"},

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/assets/assets.h"
+#include "engine/core/scene.h"
 #include "engine/core/screen.h"
 #include "engine/input/input.h"
 #include "engine/testing/harness.h"
@@ -288,6 +290,43 @@ TEST_F(UITest, BadLayoutFilesBuildNothing) {
         EXPECT_EQ(LoadLayout(c.address, Root()), nullptr);
         EXPECT_TRUE(h.log().Contains(LogLevel::Error, c.logged));
         EXPECT_EQ(Root()->childCount(), 0);
+    }
+}
+
+// The content check's dry run: the same verdict as LoadLayout, and nothing left in the scene.
+TEST_F(UITest, CheckLayoutSaysWhatLoadLayoutWouldLogAndLeavesNothing) {
+    Assets::SetContentRoot(CATWALK_TEST_FIXTURES "/ui");
+    struct Case {
+        const char* address;
+        const char* problem;  // "" when the layout builds
+    };
+    const Case cases[] = {
+        {"Layouts/Panel.json", ""},
+        {"Layouts/BadField.json", "Broken/Row/Label: \"fontSize\" must be a number"},
+        {"Layouts/BadReference.json", "Broken: \"content\": no fitting node \"Missing\""},
+        {"Layouts/NotJson.json", "not valid JSON: parse error at line 2"},
+    };
+    const size_t objectsBefore = SceneManager::GetActiveScene().objectCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        std::optional<std::string> text = Assets::LoadSettingsText(c.address);
+        ASSERT_TRUE(text);
+        std::string problem = CheckLayout(c.address, *text);
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+        EXPECT_EQ(SceneManager::GetActiveScene().objectCount(), objectsBefore);
+        EXPECT_EQ(FindNode("Panel"), nullptr);
+
+        h.log().Clear();
+        GameObject* built = LoadLayout(c.address, Root());
+        EXPECT_EQ(built == nullptr, !problem.empty());
+        if (!problem.empty()) {
+            EXPECT_TRUE(h.log().Contains(LogLevel::Error, problem));
+        }
+        DestroyImmediate(built);
     }
 }
 

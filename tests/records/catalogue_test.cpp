@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "records/catalogue_loader.h"
 #include "records/content_validator.h"
-#include "engine/core/log.h"
 
 namespace {
 
@@ -87,6 +87,40 @@ TEST(ContentValidator, BrokenFixtureNamesEachProblem) {
         << out;
     EXPECT_NE(out.find("Catalogue/Customize.json: missing"), std::string::npos) << out;
     EXPECT_NE(out.find(std::to_string(problems.size()) + " problems"), std::string::npos) << out;
+}
+
+// Files no catalogue names still go through the reader of their kind. The pictures are a PNG of
+// no bytes, the first 40 bytes of ok.png, and a signature plus a well-formed IHDR (checksum
+// right) claiming 100000 x 100000 pixels followed by IEND.
+TEST(ContentValidator, EveryShippedFileGoesThroughItsReader) {
+    struct Case {
+        std::string file, messagePart;
+    };
+    const std::vector<Case> cases = {
+        {"Resources/GameSettings.json", "not valid JSON: parse error at line 2"},
+        {"Hair/hair_not_json.prefab", "not valid JSON: parse error at line 1"},
+        {"Hair/hair_deep.prefab", "nested deeper than 64 levels"},
+        {"Materials/not_json.mat", "not valid JSON"},
+        {"Materials/bad_colour.mat", "color: expected [r, g, b] or [r, g, b, a]"},
+        {"Layouts/BadField.json", "Popup: \"fontSize\" must be a number"},
+        {"Sprites/empty.png", "empty file"},
+        {"Sprites/truncated.png", "truncated"},
+        {"Sprites/huge_header.png", "100000 x 100000 pixels"},
+    };
+    std::vector<ContentProblem> problems = ValidateContent(kBrokenRoot);
+    for (const Case& c : cases) {
+        const ContentProblem* p = FindProblem(problems, c.file, "");
+        if (!p) {
+            ADD_FAILURE() << "no problem with " << c.file << "\n" << Describe(problems);
+            continue;
+        }
+        EXPECT_NE(p->message.find(c.messagePart), std::string::npos)
+            << c.file << ": " << p->message;
+    }
+    for (const char* good : {"Sprites/ok.png", "Hair/hair_ok.prefab", "Map/Map_1.prefab",
+                             "Lables/lable_Hair.prefab"}) {
+        EXPECT_EQ(FindProblem(problems, good, ""), nullptr) << good;
+    }
 }
 
 TEST(CatalogueLoader, BadFieldIsLoggedAndTheRestIsRead) {

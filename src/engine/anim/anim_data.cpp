@@ -9,6 +9,7 @@
 
 #include "engine/anim/anim.h"
 #include "engine/assets/assets.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 
@@ -40,15 +41,9 @@ std::string At(const std::string& where, size_t index) {
 }
 
 std::optional<json> ParseText(const std::string& text, Doc& doc) {
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        // Drop the "[json.exception.parse_error.101] " prefix: the rest says where and why.
-        std::string_view what = e.what();
-        size_t end = what.find("] ");
-        doc.error = std::string(end == what.npos ? what : what.substr(end + 2));
-        return std::nullopt;
-    }
+    json value = ParseJsonExplained(text, &doc.error);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
 }
 
 // The member `key` of `object` when present and of the kind `is` accepts; `missing` tells the
@@ -459,8 +454,9 @@ std::optional<std::string> ReadContent(std::string_view address, std::string* er
     auto path = Assets::Resolve(address);
     if (!path) return fail("the address is not allowed");
     if (!FileExists(*path)) return fail("no such file");
-    auto text = ReadFile(*path);
-    if (!text) return fail("the file cannot be read");
+    std::string why;
+    auto text = ReadFile(*path, kMaxContentJsonBytes, &why);
+    if (!text) return fail(Str("the file cannot be read (", why, ")"));
     return text;
 }
 

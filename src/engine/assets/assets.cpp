@@ -9,9 +9,11 @@
 
 #include "engine/assets/prefab.h"
 #include "engine/core/frame_hooks.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/platform.h"
+#include "engine/render/render.h"
 
 namespace engine {
 
@@ -37,17 +39,19 @@ struct AssetState {
     std::string loadError;  // the reason a loader gave while it runs
 };
 
-// Parses JSON text; on failure reports the parser's message as the load error.
-std::optional<json> ParseJson(const std::string& bytes) {
-    try {
-        return json::parse(bytes);
-    } catch (const json::parse_error& e) {
-        // Drop the "[json.exception.parse_error.101] " prefix: the rest says where and why.
-        std::string_view what = e.what();
-        size_t end = what.find("] ");
-        Assets::ReportLoadError(std::string(end == what.npos ? what : what.substr(end + 2)));
+// Parses a content file's JSON; on failure reports where it stops being JSON as the load error.
+std::optional<json> ParseContent(const std::string& bytes) {
+    if (bytes.size() > kMaxContentJsonBytes) {
+        Assets::ReportLoadError(Str("the file is larger than ", kMaxContentJsonBytes, " bytes"));
         return std::nullopt;
     }
+    std::string why;
+    json doc = ParseJsonExplained(bytes, &why);
+    if (doc.is_discarded()) {
+        Assets::ReportLoadError(std::move(why));
+        return std::nullopt;
+    }
+    return doc;
 }
 
 AssetState MakeState() {
@@ -57,18 +61,27 @@ AssetState MakeState() {
     };
     s.loaders[typeid(JsonAsset)] = [](const std::string&,
                                       const std::string& bytes) -> std::shared_ptr<JsonAsset> {
-        auto doc = ParseJson(bytes);
+        auto doc = ParseContent(bytes);
         return doc ? std::make_shared<JsonAsset>(std::move(*doc)) : nullptr;
     };
     s.loaders[typeid(Prefab)] = [](const std::string& path,
                                    const std::string& bytes) -> std::shared_ptr<Prefab> {
-        auto doc = ParseJson(bytes);
+        auto doc = ParseContent(bytes);
         if (!doc) return nullptr;
         // Instances are called as the asset: "Map/Map_1.prefab" makes "Map_1".
         std::string error;
         auto prefab = Prefab::FromJson(fs::path(path).stem().string(), *doc, error);
         if (!prefab) Assets::ReportLoadError(error);
         return prefab;
+    };
+    s.loaders[typeid(Material)] = [](const std::string& path,
+                                     const std::string& bytes) -> std::shared_ptr<Material> {
+        auto doc = ParseContent(bytes);
+        if (!doc) return nullptr;
+        std::string error;
+        auto material = MaterialFromJson(fs::path(path).stem().string(), *doc, error);
+        if (!material) Assets::ReportLoadError(error);
+        return material;
     };
     return s;
 }
@@ -106,13 +119,17 @@ bool IsInside(const fs::path& target, const fs::path& root) {
 }
 
 // The bytes of the file at `path`, or nullopt after logging why.
-std::optional<std::string> ReadContent(std::string_view address, const std::string& path) {
+std::optional<std::string> ReadContent(std::string_view address, const std::string& path,
+                                       size_t maxBytes = kMaxReadBytes) {
     if (!FileExists(path)) {
         LogError("Assets: cannot load ", Quoted(address), ": no such file");
         return std::nullopt;
     }
-    auto bytes = ReadFile(path);
-    if (!bytes) LogError("Assets: cannot load ", Quoted(address), ": the file cannot be read");
+    std::string why;
+    auto bytes = ReadFile(path, maxBytes, &why);
+    if (!bytes) {
+        LogError("Assets: cannot load ", Quoted(address), ": the file cannot be read (", why, ")");
+    }
     return bytes;
 }
 
@@ -197,7 +214,7 @@ void Assets::ReportLoadError(std::string reason) {
 std::optional<std::string> Assets::LoadSettingsText(std::string_view address) {
     auto path = Resolve(address);
     if (!path) return std::nullopt;
-    return ReadContent(address, *path);
+    return ReadContent(address, *path, kMaxContentJsonBytes);
 }
 
 // [SECTION] Requests and delivery

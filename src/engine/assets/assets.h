@@ -19,6 +19,10 @@ namespace engine {
 
 // [SECTION] Built-in asset types (Prefab lives in engine/assets/prefab.h)
 
+// The largest JSON document content holds (settings, layouts, prefabs, clips): far above any
+// real one, and small enough that parsing a hostile file stays cheap.
+inline constexpr size_t kMaxContentJsonBytes = size_t(16) << 20;
+
 // A file's bytes as they are.
 struct TextAsset {
     std::string text;
@@ -36,6 +40,17 @@ class JsonAsset {
   private:
     std::unique_ptr<nlohmann::json> json_;
 };
+
+struct Material;  // engine/render/render.h
+
+// Reads a material document (a ".mat" file; loaded as a Material asset it is named after its
+// file). A JSON object, every member optional:
+//   {"name": "...", "color": [r, g, b(, a)], "texture": "Sprites/x.png",
+//    "emission": [r, g, b(, a)], "transparent": false, "invisible": false}
+// `name` is used when the document names none. Null when the document is malformed, with
+// `error` saying where ("color: expected [r, g, b] or [r, g, b, a]").
+std::shared_ptr<Material> MaterialFromJson(std::string name, const nlohmann::json& doc,
+                                           std::string& error);
 
 // [SECTION] Handles
 
@@ -130,8 +145,9 @@ class Assets {
     // Called by a loader about to return null: `reason` ends the line logged for the failure.
     static void ReportLoadError(std::string reason);
 
-    // Reads a built-in settings asset ("Resources/GameSettings.json") at once, through the same
-    // confinement; nullopt (with one line logged) when the address is bad or the file unreadable.
+    // Reads a built-in settings asset ("Resources/GameSettings.json") or another JSON document
+    // at once, through the same confinement; nullopt (with one line logged) when the address is
+    // bad, the file unreadable or larger than kMaxContentJsonBytes.
     static std::optional<std::string> LoadSettingsText(std::string_view address);
 };
 

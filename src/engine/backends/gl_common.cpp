@@ -5,15 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/assets/assets.h"
 #include "engine/backends/gl_internal.h"
 #include "engine/core/log.h"
-#include "engine/platform/platform.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -72,29 +66,6 @@ GLuint BuildProgram(const char* name, const char* vertexBody, const char* fragme
 }
 
 // [SECTION] Images
-
-ImageRgba LoadImage(std::string_view address) {
-    ImageRgba image;
-    auto path = Assets::Resolve(address);
-    if (!path) return image;  // Resolve logged why
-    auto bytes = ReadFile(*path);
-    if (!bytes) {
-        LogError("Image '", address, "' could not be read");
-        return image;
-    }
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
-                                          static_cast<int>(bytes->size()), &w, &h, &channels, 4);
-    if (!data) {
-        LogError("Image '", address, "' is not a readable image: ", stbi_failure_reason());
-        return image;
-    }
-    image.width = w;
-    image.height = h;
-    image.pixels.assign(data, data + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(data);
-    return image;
-}
 
 std::string EncodePng(const ImageRgba& image) {
     std::string out;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/image.h"
 #include "engine/core/math.h"
 #include "engine/render/render.h"
 #include "engine/ui/ui_draw.h"
@@ -25,15 +26,8 @@ GLuint BuildProgram(const char* name, const char* vertexBody, const char* fragme
 
 // [SECTION] Images
 
-struct ImageRgba {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;  // rows top to bottom
-};
+// Pictures are read and decoded by engine/assets/image.h (ImageRgba, LoadImage).
 
-// Reads a PNG (or any format stb_image reads) at a content address. Empty (and one line
-// logged) when the address is bad or the file is missing or unreadable.
-ImageRgba LoadImage(std::string_view address);
 // PNG bytes of an image.
 std::string EncodePng(const ImageRgba& image);
 

@@ -40,4 +40,45 @@ nlohmann::json ParseJson(std::string_view text, std::string* error, int maxDepth
     return value;
 }
 
+namespace {
+
+// Builds nothing and accepts every value: run over text already known to be broken, it only
+// hears the parser's complaint, which arrives as an exception object that is never thrown.
+class SyntaxProbe : public nlohmann::json_sax<nlohmann::json> {
+  public:
+    std::string complaint;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) override {
+        // Drop the "[json.exception.parse_error.101] " prefix: the rest says where and why.
+        std::string_view what = e.what();
+        size_t end = what.find("] ");
+        complaint = std::string(end == what.npos ? what : what.substr(end + 2));
+        return false;
+    }
+};
+
+}  // namespace
+
+nlohmann::json ParseJsonExplained(std::string_view text, std::string* error, int maxDepth) {
+    nlohmann::json value = ParseJson(text, error, maxDepth);
+    if (value.is_discarded() && error && JsonNestingDepth(text, maxDepth) <= maxDepth) {
+        SyntaxProbe probe;
+        nlohmann::json::sax_parse(text, &probe);
+        if (!probe.complaint.empty()) *error = std::move(probe.complaint);
+    }
+    return value;
+}
+
 }  // namespace engine

@@ -21,6 +21,12 @@ inline constexpr int kMaxJsonDepth = 64;
 nlohmann::json ParseJson(std::string_view text, std::string* error = nullptr,
                          int maxDepth = kMaxJsonDepth);
 
+// ParseJson for files a person writes and fixes (content): when the text is not JSON, `error`
+// gives the parser's account with the place ("parse error at line 1, column 12: syntax error
+// while parsing value - unexpected '}'; ..."), so the author finds the fault at once.
+nlohmann::json ParseJsonExplained(std::string_view text, std::string* error,
+                                  int maxDepth = kMaxJsonDepth);
+
 // The deepest nesting of arrays and objects in `text`, counted without parsing; stops counting
 // (and returns a value above `limit`) as soon as `limit` is passed.
 int JsonNestingDepth(std::string_view text, int limit);

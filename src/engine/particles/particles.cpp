@@ -131,8 +131,12 @@ void ReadParticleSystem(ParticleSystem& ps, const json& f) {
             Bad(k, "\"local\" or \"world\"");
         }
     });
+    // Bounded: the particle list grows to this many, so a huge value in a file must not pass.
     Field(f, "maxParticles", [&ps](const json& j, const char* k) {
-        if (!j.is_number_integer()) Bad(k, "a whole number");
+        constexpr int64_t kLimit = 100000;
+        if (!j.is_number_integer() || j.get<int64_t>() < 0 || j.get<int64_t>() > kLimit) {
+            Bad(k, "a whole number from 0 to 100000");
+        }
         ps.maxParticles = j.get<int>();
     });
     Field(f, "sizeOverLifetime", [&ps](const json& j, const char* k) {
@@ -209,13 +213,18 @@ void ParticleSystem::Simulate(float seconds) {
     while (emitting_ && left > 0) {
         float step = std::min(left, cycle - time_);
         float from = time_, to = time_ + step;
-        pendingEmission_ += double(std::max(0.0f, rateOverTime)) * step;
-        int due = int(pendingEmission_);
-        pendingEmission_ -= due;
+        // Capped, and counted in 64 bits up to what the system holds (Emit drops the rest
+        // anyway), so that a huge or infinite rate or burst count from a file cannot overflow.
+        constexpr double kMostOwed = 1e9;
+        pendingEmission_ =
+            std::min(pendingEmission_ + double(std::max(0.0f, rateOverTime)) * step, kMostOwed);
+        double whole = std::floor(pendingEmission_);
+        pendingEmission_ -= whole;
+        int64_t due = int64_t(std::min(whole, double(maxParticles)));
         for (const ParticleBurst& burst : bursts) {
             if (burst.time >= from && burst.time < to) due += std::max(0, burst.count);
         }
-        Emit(due);
+        Emit(int(std::min(due, int64_t(maxParticles))));
         time_ = to;
         left -= step;
         if (time_ >= cycle) {

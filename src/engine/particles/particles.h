@@ -10,7 +10,7 @@
 //   "duration", "looping", "playOnAwake", "startLifetime", "startSpeed", "startSize",
 //   "startColor", "gravityModifier", "rateOverTime", "bursts": [{"time": t, "count": n}],
 //   "shape": "sphere" | "cone" | "box", "radius", "angle", "boxSize",
-//   "simulationSpace": "local" | "world", "maxParticles",
+//   "simulationSpace": "local" | "world", "maxParticles" (0 to 100000),
 //   "sizeOverLifetime": [start, end], "colorOverLifetime": [[r, g, b, a], [r, g, b, a]].
 #pragma once
 

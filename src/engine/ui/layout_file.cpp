@@ -1,9 +1,11 @@
 // Layout files: node trees described as JSON, built under a parent node.
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
 
@@ -30,6 +32,13 @@ float Number(const json& j, const char* key, float fallback) {
     if (it == j.end()) return fallback;
     if (!it->is_number()) Fail(key, "a number");
     return it->get<float>();
+}
+
+// A count or index: a number, cut to a whole one. Bounded first, so that a huge value in a file
+// cannot overflow the conversion or the arithmetic done with it later.
+int Whole(const json& j, const char* key, int fallback) {
+    constexpr float kLimit = 1e9f;
+    return static_cast<int>(std::clamp(Number(j, key, float(fallback)), -kLimit, kLimit));
 }
 
 bool Flag(const json& j, const char* key, bool fallback) {
@@ -140,7 +149,7 @@ struct Builder {
                 if (!fill.is_object()) Fail("fill", "an object");
                 c->type = Image::Type::Filled;
                 c->fillMethod = FillMethodOf(fill);
-                c->fillOrigin = static_cast<int>(Number(fill, "origin", 0));
+                c->fillOrigin = Whole(fill, "origin", 0);
                 c->fillClockwise = Flag(fill, "clockwise", true);
                 c->SetFillAmount(Number(fill, "amount", 1));
             }
@@ -171,12 +180,12 @@ struct Builder {
                     c->options.push_back(o.get<std::string>());
                 }
             }
-            c->SetValueWithoutNotify(static_cast<int>(Number(j, "value", 0)));
+            c->SetValueWithoutNotify(Whole(j, "value", 0));
             Reference(j, "caption", go, c->captionText);
         } else if (type == "InputField") {
             auto* c = go.AddComponent<InputField>();
             ReadSelectable(*c, j);
-            c->characterLimit = static_cast<int>(Number(j, "characterLimit", 0));
+            c->characterLimit = Whole(j, "characterLimit", 0);
             c->SetText(String(j, "text"));
             Reference(j, "textComponent", go, c->textComponent);
             Reference(j, "placeholder", go, c->placeholder);
@@ -203,7 +212,7 @@ struct Builder {
             auto* c = go.AddComponent<GridLayoutGroup>();
             c->cellSize = Pair(j, "cellSize", c->cellSize);
             c->spacing = Pair(j, "spacing", c->spacing);
-            c->columns = static_cast<int>(Number(j, "columns", 0));
+            c->columns = Whole(j, "columns", 0);
             ReadLayoutGroup(*c, j);
         } else if (type == "ScrollRect") {
             auto* c = go.AddComponent<ScrollRect>();
@@ -279,16 +288,10 @@ struct Builder {
     GameObject* root = nullptr;
 };
 
-}  // namespace
-
-GameObject* LoadLayout(std::string_view address, Transform* parent) {
-    std::optional<std::string> text = Assets::LoadSettingsText(address);
-    if (!text) return nullptr;
-    json doc = json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) {
-        LogError("UI layout ", address, ": not valid JSON");
-        return nullptr;
-    }
+// Builds `doc` under `parent`: the root, or null with `error` saying where and what is wrong,
+// and then nothing is left built.
+GameObject* Build(std::string_view address, const json& doc, Transform* parent,
+                  std::string& error) {
     Builder builder;
     builder.address = address;
     try {
@@ -296,11 +299,43 @@ GameObject* LoadLayout(std::string_view address, Transform* parent) {
         for (auto& bind : builder.bindings)
             bind();
     } catch (const LayoutError& e) {
-        LogError("UI layout ", address, ": ", e.where, e.where.empty() ? "" : ": ", e.message);
+        error = Str(e.where, e.where.empty() ? "" : ": ", e.message);
         DestroyImmediate(builder.root);
         return nullptr;
     }
     return builder.root;
+}
+
+// The document of a layout file; discarded, with `error` saying why, when it is not JSON.
+json ParseLayout(std::string_view text, std::string& error) {
+    json doc = ParseJsonExplained(text, &error);
+    if (doc.is_discarded()) error = Str("not valid JSON: ", error);
+    return doc;
+}
+
+}  // namespace
+
+GameObject* LoadLayout(std::string_view address, Transform* parent) {
+    std::optional<std::string> text = Assets::LoadSettingsText(address);
+    if (!text) return nullptr;
+    std::string error;
+    json doc = ParseLayout(*text, error);
+    GameObject* root = doc.is_discarded() ? nullptr : Build(address, doc, parent, error);
+    if (!root) LogError("UI layout ", address, ": ", error);
+    return root;
+}
+
+std::string CheckLayout(std::string_view address, std::string_view text) {
+    std::string error;
+    json doc = ParseLayout(text, error);
+    if (doc.is_discarded()) return error;
+    // Under an inactive holder no component of the tree wakes or enables: only the readers of
+    // its fields run. The holder and the tree go at once.
+    GameObject* holder = GameObject::Create("LayoutCheck");
+    holder->SetActive(false);
+    Build(address, doc, &holder->transform(), error);
+    DestroyImmediate(holder);
+    return error;
 }
 
 }  // namespace engine

@@ -344,6 +344,10 @@ class ScrollRect : public Component {
 // Any other type is looked up among the component types readable from prefabs; an unknown one
 // is warned about and skipped.
 GameObject* LoadLayout(std::string_view address, Transform* parent);
+// What LoadLayout would log against the layout text `text` of the file at `address`, or ""
+// when it builds. The tree is built and destroyed at once under an inactive holder in the
+// active scene, so no component wakes and nothing stays behind (the content check).
+std::string CheckLayout(std::string_view address, std::string_view text);
 
 // [SECTION] Testing
 

@@ -14,18 +14,26 @@
 #include <memory>
 #include <string>
 
+#include "engine/assets/assets.h"
 #include "engine/core/log.h"
 #include "zelk/services/json_utils.h"
 
 namespace zelk {
 
-// The folder that holds "Resources/": the game's content root unless a test sets another.
-inline std::string& SettingsContentRoot() {
-    static std::string root = CATWALK_CONTENT_DIR;
+// The folder that holds "Resources/": the engine's content root (engine::Assets::ContentRoot,
+// which the command line may set) unless a test sets another; an empty one follows it again.
+namespace detail {
+inline std::string& SettingsContentRootOverride() {
+    static std::string root;
     return root;
 }
+}  // namespace detail
+inline const std::string& SettingsContentRoot() {
+    const std::string& root = detail::SettingsContentRootOverride();
+    return root.empty() ? engine::Assets::ContentRoot() : root;
+}
 inline void SetSettingsContentRoot(std::string root) {
-    SettingsContentRoot() = std::move(root);
+    detail::SettingsContentRootOverride() = std::move(root);
 }
 
 template <class T>
