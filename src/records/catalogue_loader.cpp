@@ -65,6 +65,11 @@ bool FitsInt(const json& v, int& out) {
     return true;
 }
 
+// A JSON number a float holds (one past float's range would become infinity).
+bool FitsFloat(const json& v) {
+    return std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+}
+
 class Reader;
 void ReadFields(Reader& r, const json& j, TopicItem& out);
 void ReadFields(Reader& r, const json& j, Topic& out);
@@ -147,10 +152,8 @@ class Reader {
 
     void Value(const json& v, float& out) {
         if (!v.is_number()) return Problem("expected a number");
-        double number = v.get<double>();
-        if (!(std::fabs(number) <= std::numeric_limits<float>::max()))
-            return Problem("number out of range");
-        out = static_cast<float>(number);
+        if (!FitsFloat(v)) return Problem("number out of range");
+        out = v.get<float>();
     }
 
     void Value(const json& v, bool& out) {
@@ -211,6 +214,7 @@ class Reader {
         if (!v.is_array() || v.size() != 3) return Problem(shape);
         for (size_t i = 0; i < 3; ++i) {
             if (!v[i].is_number()) return Problem(shape);
+            if (!FitsFloat(v[i])) return Problem("number out of range");
         }
         for (size_t i = 0; i < 3; ++i) {
             *parts[i] = v[i].get<float>();
