@@ -12,7 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/ui.h"
-#include "engine/ui/ui_test_tap.h"
+#include "engine/testing/ui_test_tap.h"
 
 namespace engine {
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/core/time.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/ui.h"
-#include "engine/ui/ui_test_tap.h"
+#include "engine/testing/ui_test_tap.h"
 
 namespace {
 

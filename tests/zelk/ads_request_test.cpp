@@ -15,7 +15,7 @@
 #include "engine/platform/prefs.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/ui.h"
-#include "engine/ui/ui_test_tap.h"
+#include "engine/testing/ui_test_tap.h"
 #include "sdk/ads/ad_service.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/consent_flow.h"

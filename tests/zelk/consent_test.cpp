@@ -6,7 +6,7 @@
 #include "engine/core/routine.h"
 #include "engine/platform/prefs.h"
 #include "engine/testing/harness.h"
-#include "engine/ui/ui_test_tap.h"
+#include "engine/testing/ui_test_tap.h"
 #include "zelk/services/consent_flow.h"
 #include "zelk/services/popup.h"
 

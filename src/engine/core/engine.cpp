@@ -8,8 +8,6 @@
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "engine/input/input.h"
-#include "engine/platform/prefs.h"
 
 namespace engine {
 
@@ -131,20 +129,20 @@ void RunFrame(double realSeconds) {
     detail::ResumeRoutines(detail::WaitKind::EndOfFrame);
     detail::DestroyQueue::Get().Flush();
     SceneManager::UpdateLoads();
-    Prefs::SaveIfDirty();
+    detail::SavePrefsIfDirty();
 
     if (s.quitRequested && !s.quitAnnounced) {
         s.quitAnnounced = true;
         ForEachComponent([](Component& c) { c.OnApplicationQuit(); });
         Application::quitting.Invoke();
-        Prefs::SaveIfDirty();
+        detail::SavePrefsIfDirty();
     }
 }
 
 void Init() {
     Shutdown();
     Time::Reset();
-    Input::Reset();
+    detail::ResetInput();
     LoopState& s = Loop();
     s.fixedAccumulator = 0;
     s.quitRequested = false;

@@ -5,6 +5,7 @@
 namespace engine::detail {
 
 void BeginInputFrame();    // input: forget last frame's presses and releases
+void ResetInput();         // input: no key or pointer held, as at start-up
 void DispatchUIEvents();   // ui: pointer events go to the topmost interactable node
 void PhysicsStep();        // physics: movers, then trigger enter/exit, in each fixed step
 void DeliverAssetLoads();  // assets: completions reach their callbacks on the main thread
@@ -12,6 +13,7 @@ void UpdateTweens();       // tween: advance every live tween
 void UpdateAnimators();    // anim: advance animators and pose their rigs
 void UpdateParticles();    // particles: simulate live particle systems
 void UpdateAudio();        // audio: retire finished voices
+void SavePrefsIfDirty();   // platform: the preference store reaches disk after a change
 
 void ShutdownTweens();
 void ShutdownAssets();

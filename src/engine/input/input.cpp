@@ -62,6 +62,9 @@ void BeginInputFrame() {
     s.current = std::exchange(s.next, FrameEdges{});
     s.pollingFrame = Time::frameCount;
 }
+void ResetInput() {
+    Input::Reset();
+}
 }  // namespace detail
 
 // [SECTION] Pointer

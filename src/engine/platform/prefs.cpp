@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 
+#include "engine/core/frame_hooks.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
@@ -167,6 +168,12 @@ bool Prefs::Save() {
     EnsureLoadedLocked();
     return SaveLocked();
 }
+
+namespace detail {
+void SavePrefsIfDirty() {
+    Prefs::SaveIfDirty();
+}
+}  // namespace detail
 
 bool Prefs::SaveIfDirty() {
     std::lock_guard lock(store.mutex);

@@ -1,4 +1,5 @@
-// TapNode driven by the test harness: each tap runs two harness frames.
+// TapNode driven by the test harness: each tap runs two harness frames. It lives with the
+// harness, not the UI, so that only tests reach the harness.
 #pragma once
 
 #include <string_view>
