@@ -83,8 +83,11 @@ enum class WaitKind { None, Scaled, Realtime, NextFrame, Until, FixedStep, EndOf
 void Suspend(Routine::Handle h, WaitKind kind, double seconds, std::function<bool()> until);
 }  // namespace detail
 
-// Awaitables. Each suspends the routine until its condition holds.
+// Awaitables. Each suspends the routine until its condition holds. They have constructors
+// rather than relying on parenthesized aggregate initialization, which older clang (and so the
+// browser toolchain) lacks.
 struct Wait {
+    explicit Wait(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
@@ -94,6 +97,7 @@ struct Wait {
 };
 
 struct WaitRealtime {
+    explicit WaitRealtime(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
@@ -111,6 +115,7 @@ struct NextFrame {
 };
 
 struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
