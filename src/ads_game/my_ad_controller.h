@@ -1,6 +1,7 @@
 // The game's own ad controller: the object through which the game's screens ask for rewarded
 // ads and interstitials, switch the banner and place it. It hands each request to the ads
-// manager (zelk::AdsManager), which decides whether an ad can show.
+// manager (zelk::AdsManager), which decides whether an ad can show. Made on demand and kept for
+// the whole run.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,8 @@
 class MyAdController : public zelk::SingletonComponent<MyAdController> {
   public:
     static constexpr const char* kClassName = "MyAdController";
+    static constexpr bool kCreateOnDemand = true;
+    MyAdController() { dontDestroyOnLoad = true; }
 
     // True: an ad is on its way (or rewarded ads are removed); `successAction` then runs once,
     // on the main thread, when the player has earned the reward, or on the next frame when

@@ -1,24 +1,21 @@
-// catwalk-crown: the game's entry point. Parses the command line, points the engine at the
-// data directory, and runs the frame loop in a window, headless, or offscreen for a screenshot.
+// catwalk-crown: the game's entry point. Parses the command line, claims the data directory,
+// and runs the chosen mode through an AppSession: in a window, headless, or offscreen for a
+// screenshot.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "app/app_session.h"
 #include "app/demo_scene.h"
 #include "app/load_scene.h"
 #include "app/sample_scene.h"
 #include "app/startup_run.h"
 #include "engine/assets/assets.h"
-#include "engine/audio/audio.h"
-#include "engine/backends/gl_renderer.h"
-#include "engine/backends/sdl_audio.h"
-#include "engine/backends/sdl_platform.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/scene.h"
 #include "engine/platform/data_lock.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
@@ -43,8 +40,6 @@ struct Options {
     std::string contentRoot;  // the content folder every mode reads (default: content/)
     bool help = false;
 };
-
-constexpr double kFrameSeconds = 1.0 / 60.0;
 
 void PrintUsage() {
     std::puts(
@@ -157,24 +152,15 @@ bool Parse(int argc, char** argv, Options& o) {
 // The sample scene on a virtual clock, summarised on stdout; or the game itself, run until a
 // scene has started.
 int RunHeadless(const Options& options) {
-    engine::Init();
-    if (options.runUntilScene >= 0) {
-        int status = app::RunUntilScene(options.runUntilScene);
-        engine::Application::Quit();
-        engine::RunFrame(kFrameSeconds);
-        engine::Shutdown();
-        return status;
+    if (options.runUntilScene >= 0) return app::RunUntilScene(options.runUntilScene);
+    app::AppSession session(app::AppSession::Kind::Headless);
+    session.Init();
+    session.LoadScenes([] { app::RegisterSampleScene(0); });
+    while (session.now() < options.seconds && !engine::Application::QuitRequested()) {
+        session.Step();
     }
-    app::RegisterSampleScene(0);
-    engine::SceneManager::LoadScene(0);
-    engine::VirtualClock clock;
-    while (clock.now() < options.seconds && !engine::Application::QuitRequested()) {
-        clock.Step(kFrameSeconds);
-    }
-    engine::Application::Quit();
-    clock.Step(kFrameSeconds);
+    session.Quit();
     app::PrintSampleSummary();
-    engine::Shutdown();
     return 0;
 }
 
@@ -189,66 +175,34 @@ void RegisterScene(const std::string& name) {
 }
 
 int RunScreenshot(const Options& options) {
-    // No window shows: Mesa's software GL renders into an invisible surface, display or not.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    engine::SdlPlatform platform;
-    engine::WindowOptions window;
-    window.vsync = false;
-    if (!platform.Init(window)) return 1;
-    engine::GlRenderer renderer;
-    if (!renderer.Init(nullptr)) return 1;
-
-    engine::Init();
-    RegisterScene(options.scene);
-    engine::SceneManager::LoadScene(0);
+    app::AppSession session(app::AppSession::Kind::Screenshot);
+    if (session.Init() != app::AppSession::InitResult::Ready) return 1;
+    session.LoadScenes([&options] { RegisterScene(options.scene); });
     // Frames of 1/60 s on the virtual clock; only the last one, at `at`, is drawn.
-    engine::VirtualClock clock;
-    auto frames = static_cast<long>(options.at / kFrameSeconds + 0.5);
+    auto frames = static_cast<long>(options.at / app::kFrameSeconds + 0.5);
     for (long f = 1; f < frames; ++f)
-        clock.Step(kFrameSeconds);
-    engine::SetRenderBackend(&renderer);
-    clock.Step(frames > 0 ? kFrameSeconds : 0.0);
-    engine::SetRenderBackend(nullptr);
-    bool written = renderer.Screenshot(options.screenshot);
-    engine::Shutdown();
-    renderer.Shutdown();
-    platform.Shutdown();
+        session.Step();
+    bool written = session.DrawFrame(frames > 0 ? app::kFrameSeconds : 0.0, options.screenshot);
+    session.Shutdown();
     if (written)
         std::printf("catwalk-crown: wrote %s at t=%.2f s\n", options.screenshot.c_str(),
-                    clock.now());
+                    session.now());
     return written ? 0 : 1;
 }
 
 int RunWindow(const Options& options) {
-    engine::SdlPlatform platform;
-    if (!platform.Init()) {
-        PrintNoDisplay();
-        return 0;
+    app::AppSession session(app::AppSession::Kind::Window);
+    switch (session.Init()) {
+        case app::AppSession::InitResult::Ready:
+            break;
+        case app::AppSession::InitResult::NoDisplay:
+            PrintNoDisplay();
+            return 0;
+        case app::AppSession::InitResult::Failed:
+            return 1;
     }
-    if (platform.isHeadlessDisplay()) {
-        platform.Shutdown();
-        PrintNoDisplay();
-        return 0;
-    }
-    engine::GlRenderer renderer;
-    if (!renderer.Init([&platform] { platform.Present(); })) return 1;
-
-    engine::Init();
-    engine::SdlAudio audio;
-    engine::SetAudioBackend(&audio);  // without a sound device the game plays silently
-    engine::SetPlatformBackend(&platform);
-    engine::SetRenderBackend(&renderer);
-    RegisterScene(options.scene);
-    engine::SceneManager::LoadScene(0);
-    while (!engine::Application::QuitRequested()) {
-        engine::RunFrame(platform.PaceFrame());
-    }
-    engine::SetRenderBackend(nullptr);
-    engine::SetPlatformBackend(nullptr);
-    engine::Shutdown();
-    engine::SetAudioBackend(nullptr);
-    renderer.Shutdown();
-    platform.Shutdown();
+    session.LoadScenes([&options] { RegisterScene(options.scene); });
+    session.RunUntilQuit();
     return 0;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "app/app_session.h"
 #include "core/game_manager.h"
-#include "engine/core/engine.h"
 #include "engine/core/object.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
@@ -13,25 +13,14 @@
 namespace app {
 
 namespace {
-constexpr double kFrame = 1.0 / 60.0;
-}
 
-int RunUntilScene(int sceneIndex, double timeoutSeconds) {
-    engine::VirtualClock clock;
-    auto step = [&clock] { clock.Step(kFrame); };
-    int lastScene = -1;
-    engine::SceneManager::sceneLoaded.Add([&lastScene](engine::Scene& scene) {
-        lastScene = scene.buildIndex();
-        std::printf("scene %d (%s) loaded at frame %lld\n", scene.buildIndex(),
-                    scene.name().c_str(), static_cast<long long>(engine::Time::frameCount));
-    });
-    RegisterGameScenes();
-    engine::SceneManager::LoadScene(kStartupScene);
-
-    while (clock.now() < timeoutSeconds) {
-        GameManager* gm = GameManager::Instance();
+// Runs frames until scene `sceneIndex` has started; the exit status of RunUntilScene.
+int RunFrames(AppSession& session, int sceneIndex, double timeoutSeconds, const int& lastScene) {
+    auto step = [&session] { session.Step(); };
+    while (session.now() < timeoutSeconds) {
+        GameManager* gm = GameManager::FindInstance();
         if (gm && gm->SceneReady(sceneIndex) && lastScene == sceneIndex) {
-            std::printf("scene %d started after %.2f s of game time\n", sceneIndex, clock.now());
+            std::printf("scene %d started after %.2f s of game time\n", sceneIndex, session.now());
             return 0;
         }
         // The consent popup waits for an answer: agree, as a player tapping it would.
@@ -45,6 +34,24 @@ int RunUntilScene(int sceneIndex, double timeoutSeconds) {
     }
     std::printf("scene %d did not start within %.0f s of game time\n", sceneIndex, timeoutSeconds);
     return 1;
+}
+
+}  // namespace
+
+int RunUntilScene(int sceneIndex, double timeoutSeconds) {
+    int lastScene = -1;  // outlives the session, whose engine holds the listener below
+    AppSession session(AppSession::Kind::Headless);
+    session.Init();
+    // Listening before the first load, so that scene 0 is reported too.
+    engine::SceneManager::sceneLoaded.Add([&lastScene](engine::Scene& scene) {
+        lastScene = scene.buildIndex();
+        std::printf("scene %d (%s) loaded at frame %lld\n", scene.buildIndex(),
+                    scene.name().c_str(), static_cast<long long>(engine::Time::frameCount));
+    });
+    session.LoadScenes(RegisterGameScenes);
+    int status = RunFrames(session, sceneIndex, timeoutSeconds, lastScene);
+    session.Quit();
+    return status;
 }
 
 }  // namespace app

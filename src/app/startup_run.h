@@ -5,8 +5,9 @@
 
 namespace app {
 
-// Runs from scene 0 until scene `sceneIndex` has started (its controller got the profile;
-// for game play, the map exists and the topic is chosen). Prints one line per scene reached.
+// Brings up a headless session, runs the game from scene 0 until scene `sceneIndex` has
+// started (its controller got the profile; for game play, the map exists and the topic is
+// chosen), then quits the game and takes the session down. Prints one line per scene reached.
 // Returns the process exit status: 0 when reached, 1 after `timeoutSeconds` of virtual time.
 int RunUntilScene(int sceneIndex, double timeoutSeconds = 120);
 

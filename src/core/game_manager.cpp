@@ -21,11 +21,6 @@
 
 namespace {
 
-engine::Ref<GameManager>& InstanceSlot() {
-    static engine::Ref<GameManager> instance;
-    return instance;
-}
-
 void RemoveFirst(std::vector<int>& list, int value) {
     auto it = std::find(list.begin(), list.end(), value);
     if (it != list.end()) list.erase(it);
@@ -33,22 +28,12 @@ void RemoveFirst(std::vector<int>& list, int value) {
 
 }  // namespace
 
-GameManager* GameManager::Instance() {
-    return InstanceSlot().get();
-}
-
 // [SECTION] Creation and quit
 
 void GameManager::Awake() {
-    if (InstanceSlot() && InstanceSlot() != this) {
-        // A second manager (the start-up scene loaded again) gives way to the first at once.
-        SetEnabled(false);
-        engine::Destroy(this);
-        return;
-    }
-    InstanceSlot() = this;
-    registered_ = true;
-    engine::DontDestroyOnLoad(&gameObject());
+    // A second manager (the start-up scene loaded again) gives way to the first at once.
+    SingletonComponent::Awake();
+    if (!IsRegistered()) return;
     gameObject().AddComponent<SaveProblemBanner>();
     LoadUserData();
     engine::Time::targetFrameRate = 60;
@@ -58,12 +43,12 @@ void GameManager::Awake() {
     // The customization and queen-event loading screens announce the end of loading the same
     // way once those scenes have loading screens of their own.
     bannerListener_ = FakeLoadingScene::onFakeLoadingDone.Add([] {
-        if (GameManager* gm = GameManager::Instance()) gm->ToggleBannerOn();
+        if (GameManager* gm = GameManager::FindInstance()) gm->ToggleBannerOn();
     });
 }
 
 void GameManager::OnEnable() {
-    if (!registered_) return;
+    if (!IsRegistered()) return;
     sceneLoadedListener_ =
         engine::SceneManager::sceneLoaded.Add([this](engine::Scene& s) { OnSceneLoaded(s); });
 }
@@ -74,10 +59,11 @@ void GameManager::OnDisable() {
 }
 
 void GameManager::OnDestroy() {
-    if (!registered_) return;
-    FakeLoadingScene::onFakeLoadingDone.Remove(bannerListener_);
-    if (userData) FlushProfile();
-    InstanceSlot().Reset();
+    if (IsRegistered()) {
+        FakeLoadingScene::onFakeLoadingDone.Remove(bannerListener_);
+        if (userData) FlushProfile();
+    }
+    SingletonComponent::OnDestroy();
 }
 
 void GameManager::OnApplicationQuit() {

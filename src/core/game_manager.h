@@ -14,6 +14,7 @@
 #include "records/catalogue.h"
 #include "records/profile_gate.h"
 #include "records/user_data.h"
+#include "zelk/services/singleton.h"
 
 class GamePlayManager;
 class CustomizeManager;
@@ -27,10 +28,15 @@ namespace zelk {
 class GameSettings;
 }
 
-class GameManager : public GameFlow {
+// A singleton component (zelk/services/singleton.h) that is never made on demand: the start-up
+// scene builds it inactive, binds the catalogues and activates it. GameManager::FindInstance()
+// is null before the start-up scene has created it; a second manager gives way to the first.
+class GameManager : public zelk::SingletonComponent<GameManager, GameFlow> {
   public:
-    // The live instance; null before the start-up scene has created it.
-    static GameManager* Instance();
+    static constexpr const char* kClassName = "GameManager";
+    static constexpr bool kCreateOnDemand = false;
+    // Kept for the whole run.
+    GameManager() { dontDestroyOnLoad = true; }
 
     // Controllers of the current scene, found through the scene seam when the scene starts.
     engine::Ref<GamePlayManager> gamePlayManager;
@@ -95,6 +101,5 @@ class GameManager : public GameFlow {
 
     int sceneLoadedListener_ = 0;
     int bannerListener_ = 0;
-    bool registered_ = false;
     int startedScene_ = -1;  // the scene whose start has run, until the next scene loads
 };

@@ -62,7 +62,7 @@ void ChangeSceneManager::LoadingScene(int sceneIndex) {
 // [SECTION] Game-play loading screen
 
 void FakeLoadingScene::Start() {
-    GameManager* gm = GameManager::Instance();
+    GameManager* gm = GameManager::FindInstance();
     if (gm && !gm->fakeLoading) {
         // The first game-play screen of the run continues where the start-up bar stopped.
         gm->fakeLoading = true;

@@ -22,25 +22,6 @@ using engine::Str;
 
 namespace {
 
-// Why an address is unsafe; empty when it is safe.
-std::string AddressFault(std::string_view address) {
-    if (address.empty()) return "missing address";
-    if (address.find('\\') != std::string_view::npos) return "address uses \"\\\"; use \"/\"";
-    if (address.front() == '/' || (address.size() > 1 && address[1] == ':')) {
-        return "absolute address; addresses are relative to the content root";
-    }
-    size_t start = 0;
-    while (start <= address.size()) {
-        size_t end = address.find('/', start);
-        if (end == std::string_view::npos) end = address.size();
-        std::string_view part = address.substr(start, end - start);
-        if (part == "..") return "address steps out with \"..\"";
-        if (part.empty() || part == ".") return "address has an empty or \".\" component";
-        start = end + 1;
-    }
-    return {};
-}
-
 bool EndsWith(std::string_view s, std::string_view end) {
     return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
@@ -62,12 +43,18 @@ class Checker {
         problems_.push_back({std::string(file), std::move(field), std::move(message)});
     }
 
-    // A required address: safe, and a regular file inside the content root.
+    // A required address: safe by the loader's own rule, and a regular file inside the content
+    // root.
     void Address(std::string_view file, const std::string& field, const std::string& address) {
-        std::string fault = AddressFault(address);
-        if (fault.empty()) fault = FileFault(address);
-        if (fault.empty()) return;
-        Problem(file, field, address.empty() ? fault : Str(fault, ": ", Quoted(address)));
+        std::string message;
+        if (address.empty()) {
+            message = "missing address";
+        } else if (std::string fault = engine::AddressFault(address); !fault.empty()) {
+            message = Str("unsafe address ", Quoted(address), ": ", fault);
+        } else if (fault = FileFault(address); !fault.empty()) {
+            message = Str(fault, ": ", Quoted(address));
+        }
+        if (!message.empty()) Problem(file, field, std::move(message));
     }
 
     void OptionalAddress(std::string_view file, const std::string& field,
@@ -664,7 +651,7 @@ void CheckMapCountAgainstSettings(Checker& c, size_t mapCount) {
 }  // namespace
 
 bool IsSafeAddress(std::string_view address) {
-    return AddressFault(address).empty();
+    return engine::IsSafeAddress(address);
 }
 
 std::vector<ContentProblem> ValidateContent(const std::string& contentRoot) {

@@ -19,7 +19,6 @@ std::vector<ContentProblem> ValidateContent(const std::string& contentRoot);
 // whole file) and then one summary line. Returns the exit status: 0 when clean, 1 otherwise.
 int RunValidateContent(const std::string& contentRoot);
 
-// An address is safe when it is a non-empty relative path with "/" separators that never
-// steps outside its root: no leading "/", no drive letter, no backslash, no "." or ".."
-// component, no empty component.
+// The loader's address rule (engine::IsSafeAddress), for the game's records: an address read
+// from a catalogue or a save file is held to exactly what the loader will accept.
 bool IsSafeAddress(std::string_view address);

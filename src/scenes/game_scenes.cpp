@@ -38,16 +38,6 @@ engine::Image* FindImage(GameObject* root, const char* path) {
     return t ? t->gameObject().GetComponent<engine::Image>() : nullptr;
 }
 
-// A framework singleton kept for the whole run. Its Awake reads dontDestroyOnLoad, so the
-// object is built inactive and switched on once the flag is set.
-template <class T>
-void CreatePersistentSingleton() {
-    GameObject* go = GameObject::Create(T::kClassName);
-    go->SetActive(false);
-    go->AddComponent<T>()->dontDestroyOnLoad = true;
-    go->SetActive(true);
-}
-
 template <class T>
 T* AddTagged(const char* name, const char* tag) {
     GameObject* go = GameObject::Create(name);
@@ -65,7 +55,7 @@ void BuildStartupScene(engine::Scene&) {
     GameObject* managerObject = GameObject::Create("GameManager");
     managerObject->SetActive(false);
     auto* gm = managerObject->AddComponent<GameManager>();
-    if (!GameManager::Instance()) {
+    if (!GameManager::HasInstance()) {
         Catalogues catalogues = LoadCatalogues();
         gm->profileLimits = ProfileLimits::Of(catalogues.topicData, catalogues.allModelData,
                                               catalogues.customizeData, catalogues.queenEventData,
@@ -77,12 +67,14 @@ void BuildStartupScene(engine::Scene&) {
     }
     managerObject->SetActive(true);
 
-    // Framework services live for the whole run; a second start-up scene finds them there.
+    // The framework services, in this order, each made by its Instance() when it is not live
+    // yet. All but the consent flow are kept for the whole run, so a second start-up scene
+    // finds them there; the consent flow and its popup belong to this scene.
     zelk::MainThreadDispatcher::Instance();
-    zelk::ConsentFlow::Create();
-    if (!zelk::GAManager::HasInstance()) CreatePersistentSingleton<zelk::GAManager>();
+    zelk::ConsentFlow::Instance();
+    zelk::GAManager::Instance();
     zelk::AdsManager::Instance();
-    if (!MyAdController::HasInstance()) CreatePersistentSingleton<MyAdController>();
+    MyAdController::Instance();
 
     auto* loading = GameObject::Create("LoadingSceneManager")->AddComponent<LoadingSceneManager>();
     loading->fill = FindImage(screen, "LoadingBar/Fill");

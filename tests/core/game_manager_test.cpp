@@ -170,7 +170,7 @@ TEST_F(GameManagerTest, ASecondManagerGivesWay) {
     engine::Ref<GameManager> ref(second);
     h.Step();
     EXPECT_FALSE(ref);
-    EXPECT_EQ(GameManager::Instance(), gm);
+    EXPECT_EQ(GameManager::FindInstance(), gm);
 }
 
 // Values the profile's loading gate would have repaired, set behind its back: the readers
@@ -221,7 +221,9 @@ TEST_F(GameManagerTest, ASaveThatCannotBeWrittenShowsOneBanner) {
     engine::detail::SetAtomicWriteFailBeforeRename(true);
     gm->userData->currentRuby = 3;
     gm->SaveUserData();
-    EXPECT_TRUE(h.RunUntilRealtime([&] { return !banner->message().empty(); }));
+    // The failed write is reported by the time the flush returns; the banner shows it next frame.
+    EXPECT_FALSE(FlushProfile());
+    EXPECT_TRUE(h.RunUntil([&] { return !banner->message().empty(); }, 1));
     gm->userData->currentRuby = 4;
     gm->SaveUserData();
     FlushProfile();
@@ -305,14 +307,14 @@ LoadingRun WatchGamePlayLoading(engine::testing::Harness& h) {
     EXPECT_TRUE(h.RunUntil(
         [] {
             return GameObject::FindObjectOfType<FakeLoadingScene>() &&
-                   GameManager::Instance()->gamePlayManager;
+                   GameManager::FindInstance()->gamePlayManager;
         },
         30));
     h.Step();  // the screen's Start ran; its routine waits for the gate
     auto* screen = GameObject::FindObjectOfType<FakeLoadingScene>();
     auto* bar = engine::FindNode("FakeLoading/LoadingBar/Fill")->GetComponent<engine::Image>();
     run.startFill = bar->fillAmount();
-    GamePlayManager& level = *GameManager::Instance()->gamePlayManager;
+    GamePlayManager& level = *GameManager::FindInstance()->gamePlayManager;
     EXPECT_TRUE(level.hadInternet);
     EXPECT_FALSE(MyAdController::Instance().isBannerShowing);
     h.RunFor(1.9);
@@ -338,7 +340,7 @@ TEST_F(GameScenesTest, LoadingScreensPaceTheBarAndTheBanner) {
     EXPECT_FALSE(first.closedEarly);
     EXPECT_TRUE(MyAdController::Instance().isBannerShowing);
 
-    GameManager::Instance()->CallLoadScene(kGamePlayScene);
+    GameManager::FindInstance()->CallLoadScene(kGamePlayScene);
     ASSERT_TRUE(h.RunUntil(
         [] { return engine::SceneManager::GetActiveScene().buildIndex() == kTransitionScene; }, 5));
     EXPECT_FALSE(MyAdController::Instance().isBannerShowing);
@@ -364,8 +366,9 @@ TEST_F(GameScenesTest, StartUpReachesGamePlayAndSceneChangesPassThroughTheTransi
         [&](engine::Scene& s) { loaded.push_back(s.buildIndex()); });
     BootToConsent(h);
 
-    ASSERT_TRUE(h.RunUntil([] { return GameManager::Instance()->SceneReady(kGamePlayScene); }, 30));
-    GameManager& gm = *GameManager::Instance();
+    ASSERT_TRUE(
+        h.RunUntil([] { return GameManager::FindInstance()->SceneReady(kGamePlayScene); }, 30));
+    GameManager& gm = *GameManager::FindInstance();
     // The table has one entry per map: the last map reads the last entry.
     EXPECT_EQ(gm.userData->currentMap, lastMap);
     EXPECT_EQ(gm.userData->requiredUnlockNewMap,

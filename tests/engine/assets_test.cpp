@@ -173,6 +173,63 @@ TEST_F(AssetsTest, SymbolicLinksAreFollowedBeforeTheConfinementCheck) {
     EXPECT_EQ(ErrorLines(log), 1);
 }
 
+// The address rule read from the text alone, and the loader refusing exactly what it refuses,
+// in the rule's own words; a link inside the root that leads out is the loader's to refuse.
+TEST_F(AssetsTest, TheLoaderRefusesWhatTheAddressRuleRefuses) {
+    testing::TempDir tmp;
+    const fs::path base = tmp.path();
+    fs::create_directories(base / "content/Map");
+    fs::create_directories(base / "outside");
+    WriteText(base / "content/Map/Map_1.prefab", "{}");
+    WriteText(base / "outside/secret.txt", "secret");
+    fs::create_symlink("../outside/secret.txt", base / "content/escape.txt");
+    Assets::SetContentRoot((base / "content").string());
+
+    struct Case {
+        std::string address;
+        const char* fault;  // a fragment of AddressFault's answer; null when the text is safe
+        bool resolves;
+    };
+    const Case cases[] = {
+        {"Map/Map_1.prefab", nullptr, true},
+        {"..hidden/x.png", nullptr, true},      // a name that only starts with dots
+        {"Map/missing.prefab", nullptr, true},  // confined; the load then finds no file
+        {"escape.txt", nullptr, false},         // safe text, but the link leads outside
+        {"", "it is empty", false},
+        {"/etc/hosts", "absolute path", false},
+        {"../x.png", "\"..\" part", false},
+        {"Map/../../x", "\"..\" part", false},
+        {"Map/..", "\"..\" part", false},
+        {"./Map/Map_1.prefab", "\".\" part", false},
+        {"Map/./Map_1.prefab", "\".\" part", false},
+        {"Map//Map_1.prefab", "empty part", false},
+        {"Map/", "empty part", false},
+        {"Map\\Map_1.prefab", "backslash", false},
+        {"C:/x.png", "drive", false},
+        {"C:x.png", "drive", false},
+        {std::string("Map/Map_1.prefab\0.png", 21), "NUL", false},
+    };
+    LogCapture log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        log.Clear();
+        const std::string fault = AddressFault(c.address);
+        EXPECT_EQ(IsSafeAddress(c.address), c.fault == nullptr);
+        if (c.fault) {
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+        } else {
+            EXPECT_EQ(fault, "");
+        }
+
+        EXPECT_EQ(Assets::Resolve(c.address).has_value(), c.resolves);
+        EXPECT_EQ(ErrorLines(log), c.resolves ? 0 : 1);
+        if (!c.resolves) {
+            EXPECT_TRUE(log.Contains(LogLevel::Error,
+                                     c.fault ? fault : "it leads outside the content folder"));
+        }
+    }
+}
+
 TEST_F(AssetsTest, SettingsTextLoadsAtOnceThroughTheSameConfinement) {
     EXPECT_EQ(Assets::LoadSettingsText("Resources/GameSettings.json"), "{\"musicVolume\": 0.8}\n");
     LogCapture log;
@@ -228,7 +285,7 @@ TEST_F(AssetsTest, CacheHandsOutHeldAssetsAndForgetsReleasedOnes) {
     auto first = Assets::LoadAsync<TextAsset>("note.txt");
     h.Step();
     WriteText(file, "two");
-    auto second = Assets::LoadAsync<TextAsset>("./note.txt");
+    auto second = Assets::LoadAsync<TextAsset>("note.txt");
     h.Step();
     ASSERT_NE(second.Result(), nullptr);
     EXPECT_EQ(second.Result(), first.Result());

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,9 +16,16 @@
 #include "engine/core/scene.h"
 #include "engine/core/str.h"
 #include "engine/core/time.h"
+#include "engine/platform/worker_queue.h"
 #include "engine/testing/harness.h"
-#include "engine/ui/ui.h"
 #include "engine/testing/ui_test_tap.h"
+#include "engine/ui/ui.h"
+
+namespace engine {
+void PrintTo(WorkerMode mode, std::ostream* out) {
+    *out << (mode == WorkerMode::Thread ? "its own thread" : "drained by the frames");
+}
+}  // namespace engine
 
 namespace {
 
@@ -84,7 +91,9 @@ struct PauseProbe : engine::Component {
     void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
 };
 
-class AdServiceTest : public ::testing::Test {
+// Every test runs with the SDK's thread as a thread of its own and as a queue the main thread
+// drains before each frame (a build without threads).
+class AdServiceTest : public ::testing::TestWithParam<engine::WorkerMode> {
   protected:
     void SetUp() override {
         h.Boot([this](engine::Scene&) {
@@ -114,8 +123,8 @@ class AdServiceTest : public ::testing::Test {
         return config;
     }
 
-    // Steps frames until `done` holds; the SDK's thread works on real time meanwhile.
-    bool Pump(const std::function<bool()>& done) { return h.RunUntilRealtime(done); }
+    // Steps frames until `done` holds; false after 10 seconds of virtual time.
+    bool Pump(const std::function<bool()>& done) { return h.RunUntil(done, 10); }
     bool Has(const std::string& line) {
         return Pump([&] { return recorder.Count(line) > 0; });
     }
@@ -135,15 +144,20 @@ class AdServiceTest : public ::testing::Test {
         ASSERT_TRUE(ads->IsShowingFullscreenAd());
     }
 
-    engine::testing::Harness h;
+    std::unique_ptr<sdk::AdService> NewService() {
+        return std::make_unique<sdk::AdService>(h.workerQueue());
+    }
+
+    // The SDK's latencies pass on the harness's queue, with the frames.
+    engine::testing::Harness h{{.workerMode = GetParam()}};
     Recorder recorder;
     // Made after the harness and gone before it.
-    std::unique_ptr<sdk::AdService> ads = std::make_unique<sdk::AdService>();
+    std::unique_ptr<sdk::AdService> ads = NewService();
     PauseProbe* probe = nullptr;
     int plays = 0;
 };
 
-TEST_F(AdServiceTest, LoadsFailUntilInitialisedAndThenFillAtTheFillRate) {
+TEST_P(AdServiceTest, LoadsFailUntilInitialisedAndThenFillAtTheFillRate) {
     ads->Load(AdFormat::Interstitial, "EARLY");
     ASSERT_TRUE(Has("load failed EARLY " + std::to_string(sdk::kErrorNotInitialized)));
 
@@ -153,7 +167,7 @@ TEST_F(AdServiceTest, LoadsFailUntilInitialisedAndThenFillAtTheFillRate) {
     };
     for (Case c : {Case{0, 0}, Case{1, 10}}) {
         SCOPED_TRACE(c.fillRate);
-        ads = std::make_unique<sdk::AdService>();
+        ads = NewService();
         ads->SetEvents(AdFormat::Rewarded, recorder.Events());
         Start(Config(c.fillRate));
         std::vector<std::string> units;
@@ -174,10 +188,11 @@ TEST_F(AdServiceTest, LoadsFailUntilInitialisedAndThenFillAtTheFillRate) {
         }));
         EXPECT_EQ(loaded, c.loaded);
     }
-    EXPECT_FALSE(recorder.CameOnMainThread());
+    EXPECT_EQ(recorder.CameOnMainThread(), GetParam() == engine::WorkerMode::Drained)
+        << "events arrive on the thread that runs the SDK's queue";
 }
 
-TEST_F(AdServiceTest, FullScreenAdsReportTheirLifeByViewer) {
+TEST_P(AdServiceTest, FullScreenAdsReportTheirLifeByViewer) {
     struct Case {
         AdFormat format;
         ViewerBehaviour viewer;
@@ -197,7 +212,7 @@ TEST_F(AdServiceTest, FullScreenAdsReportTheirLifeByViewer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.format) * 10 + static_cast<int>(c.viewer));
-        ads = std::make_unique<sdk::AdService>();
+        ads = NewService();
         recorder.Clear();
         ads->SetEvents(c.format, recorder.Events());
         probe->pauses.clear();
@@ -218,7 +233,7 @@ TEST_F(AdServiceTest, FullScreenAdsReportTheirLifeByViewer) {
     }
 }
 
-TEST_F(AdServiceTest, RewardedOverlayCoversTheGameAndClosesOnlyAfterItPaid) {
+TEST_P(AdServiceTest, RewardedOverlayCoversTheGameAndClosesOnlyAfterItPaid) {
     Start(Config());
     LoadAndShow(AdFormat::Rewarded, "R");
     ASSERT_TRUE(Has("displayed R"));
@@ -249,7 +264,7 @@ TEST_F(AdServiceTest, RewardedOverlayCoversTheGameAndClosesOnlyAfterItPaid) {
     EXPECT_EQ(plays, 1);
 }
 
-TEST_F(AdServiceTest, InterstitialCanBeClosedAtOnceAndTappedForAClick) {
+TEST_P(AdServiceTest, InterstitialCanBeClosedAtOnceAndTappedForAClick) {
     Start(Config());
     ads->Show(AdFormat::Interstitial, "I");
     EXPECT_TRUE(Has("display failed I " + std::to_string(sdk::kErrorNotReady)));
@@ -263,7 +278,7 @@ TEST_F(AdServiceTest, InterstitialCanBeClosedAtOnceAndTappedForAClick) {
     EXPECT_EQ(recorder.Count("reward I"), 0);
 }
 
-TEST_F(AdServiceTest, BannerIsAStripWhereItIsPlacedOnceFilled) {
+TEST_P(AdServiceTest, BannerIsAStripWhereItIsPlacedOnceFilled) {
     Start(Config());
     ads->CreateBanner("B", ViewPosition::BottomCenter);
     ASSERT_TRUE(Has("loaded B"));
@@ -297,7 +312,7 @@ TEST_F(AdServiceTest, BannerIsAStripWhereItIsPlacedOnceFilled) {
     EXPECT_EQ(mrec.max, (engine::Vec2{990, 1335}));
 }
 
-TEST_F(AdServiceTest, UnfilledBannerStaysOffScreenAndKeepsTrying) {
+TEST_P(AdServiceTest, UnfilledBannerStaysOffScreenAndKeepsTrying) {
     Start(Config(0));
     ads->CreateBanner("B", ViewPosition::BottomCenter);
     ads->ShowBanner("B");
@@ -305,5 +320,12 @@ TEST_F(AdServiceTest, UnfilledBannerStaysOffScreenAndKeepsTrying) {
     EXPECT_FALSE(ads->IsBannerVisible("B"));
     EXPECT_EQ(recorder.Count("revenue B"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(SdkThread, AdServiceTest,
+                         ::testing::Values(engine::WorkerMode::Thread, engine::WorkerMode::Drained),
+                         [](const ::testing::TestParamInfo<engine::WorkerMode>& info) {
+                             return info.param == engine::WorkerMode::Thread ? "OwnThread"
+                                                                             : "Drained";
+                         });
 
 }  // namespace

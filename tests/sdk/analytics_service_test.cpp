@@ -9,8 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/platform.h"
+#include "engine/platform/worker_queue.h"
 #include "engine/testing/harness.h"
 #include "sdk/analytics/analytics.h"
+#include "sdk/analytics/line_writer.h"
 #include "sdk/attribution/attribution.h"
 
 namespace sdk {
@@ -102,6 +104,25 @@ TEST_F(AnalyticsServiceTest, FlushReportsAFileThatCannotBeWritten) {
     EXPECT_TRUE(Analytics::Flush());
     ASSERT_EQ(FileLines(Analytics::kFileName).size(), 1u);
     EXPECT_EQ(Analytics::Recorder().events().size(), 2u);
+}
+
+// On a drained queue the writer works only when the queue runs: a burst of lines is one task,
+// and each file gets its own lines in order.
+TEST_F(AnalyticsServiceTest, LineWriterOnADrainedQueueWritesABurstInOneTaskWhenItRuns) {
+    engine::WorkerQueue queue({.mode = engine::WorkerMode::Drained});
+    detail::LineWriter writer(queue);
+    const std::string a = engine::DataPath("a.log"), b = engine::DataPath("b.log");
+    writer.Append(a, "1");
+    writer.Append(b, "2");
+    writer.Append(a, "3");
+    EXPECT_FALSE(engine::FileExists(a));
+
+    EXPECT_EQ(queue.RunDue(), 1);
+    EXPECT_EQ(FileLines("a.log"), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(FileLines("b.log"), (std::vector<std::string>{"2"}));
+    writer.Append(b, "4");
+    EXPECT_TRUE(writer.Flush());
+    EXPECT_EQ(FileLines("b.log"), (std::vector<std::string>{"2", "4"}));
 }
 
 TEST_F(AnalyticsServiceTest, AttributionEventGoesToItsLogTheEngineLogAndTheRecorder) {

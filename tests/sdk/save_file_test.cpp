@@ -12,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/worker_queue.h"
 #include "engine/testing/harness.h"
 
 namespace {
@@ -130,6 +131,39 @@ TEST_F(SaveStoreTest, BurstOfSavesIsCoalescedAndTheBackupIsThePreviousSave) {
               (std::vector<Write>{{path, save0}, {path + ".bak", save0}, {path, save999}}));
     EXPECT_EQ(ReadText(path), save999);
     EXPECT_EQ(ReadText(path + ".bak"), save0);
+}
+
+// On a drained writer queue the test decides when the writer works: nothing reaches the disk
+// before the queue runs, each file is one write however many saves it had, and Flush() runs
+// the writes itself.
+TEST_F(SaveStoreTest, OnADrainedWriterQueueSavesReachTheDiskOnlyWhenItRuns) {
+    using Write = std::pair<std::string, std::string>;
+    std::vector<Write> writes;
+    engine::WorkerQueue writer({.mode = engine::WorkerMode::Drained});
+    sdk::SaveStore store(writer, [&writes](const std::string& path, std::string_view bytes) {
+        writes.emplace_back(path, bytes);
+        return engine::WriteFileAtomic(path, bytes);
+    });
+    for (int i = 0; i < 3; ++i)
+        store.Save("a.json", "k", "T", std::to_string(i));
+    store.Save("b.json", "k", "T", "[]");
+    EXPECT_TRUE(writes.empty());
+    EXPECT_FALSE(engine::FileExists(PathOf("a.json")));
+
+    EXPECT_EQ(writer.RunDue(), 2) << "one write per file";
+    const std::string a = PathOf("a.json"), b = PathOf("b.json");
+    const std::string save2 = R"({"k":{"__type":"T","value":2}})";
+    const std::string save3 = R"({"k":{"__type":"T","value":3}})";
+    EXPECT_EQ(writes, (std::vector<Write>{{a, save2}, {b, R"({"k":{"__type":"T","value":[]}})"}}));
+
+    store.Save("a.json", "k", "T", "3");
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(writes, (std::vector<Write>{{a, save2},
+                                          {b, R"({"k":{"__type":"T","value":[]}})"},
+                                          {a + ".bak", save2},
+                                          {a, save3}}));
+    EXPECT_EQ(ReadText(a), save3);
+    EXPECT_EQ(ReadText(a + ".bak"), save2);
 }
 
 TEST_F(SaveStoreTest, FailedWriteIsReportedByFlush) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <any>
-#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,8 +13,8 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
 #include "engine/testing/harness.h"
-#include "engine/ui/ui.h"
 #include "engine/testing/ui_test_tap.h"
+#include "engine/ui/ui.h"
 #include "sdk/ads/ad_service.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/consent_flow.h"
@@ -66,11 +65,13 @@ class AdsRequestTest : public ::testing::Test {
     void SetUp() override { GameSettings::ResetInstance(); }
     void TearDown() override { GameSettings::ResetInstance(); }
 
-    // The ads manager and the game's controller, as the start-up scene holds them.
+    // The ads manager and the game's controller, as the start-up scene holds them; the SDK's
+    // thread is the harness's queue, so its latencies pass with the frames.
     void Boot(float fillRate, ViewerBehaviour viewer = ViewerBehaviour::Manual,
               double initLatency = 0.001) {
-        h.Boot([fillRate, viewer, initLatency](engine::Scene&) {
+        h.Boot([this, fillRate, viewer, initLatency](engine::Scene&) {
             auto* ads = engine::GameObject::Create("AdsManager")->AddComponent<AdsManager>();
+            ads->serviceQueue = &h.workerQueue();
             sdk::AdServiceConfig& config = ads->serviceConfig;
             config.initLatencySeconds = initLatency;
             config.loadLatencySeconds = 0.001;
@@ -86,8 +87,8 @@ class AdsRequestTest : public ::testing::Test {
     }
     void GiveConsent() { engine::Prefs::SetInt(zelk::ConsentFlow::consentKey, 1); }
 
-    // Steps frames until `done` holds; the SDK's thread works on real time meanwhile.
-    bool Pump(const std::function<bool()>& done) { return h.RunUntilRealtime(done); }
+    // Steps frames until `done` holds; false after 30 seconds of virtual time.
+    bool Pump(const std::function<bool()>& done) { return h.RunUntil(done, 30); }
     bool PumpUntilReady() {
         return Pump([] { return AdsManager::Instance().isAdsReady; });
     }
@@ -96,10 +97,8 @@ class AdsRequestTest : public ::testing::Test {
     }
     // Lets events still under way arrive.
     void Settle() {
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 20; ++i)
             h.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
     }
     bool BannerVisible() {
         engine::GameObject* banner = engine::FindNode("BANNER");

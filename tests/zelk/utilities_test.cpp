@@ -41,6 +41,7 @@ struct Probe : engine::Component {
 
 struct Tracker : SingletonComponent<Tracker> {
     static constexpr const char* kClassName = "Tracker";
+    static constexpr bool kCreateOnDemand = true;
     static inline int registeredAwakes = 0;
     void Awake() override {
         SingletonComponent::Awake();
@@ -50,10 +51,12 @@ struct Tracker : SingletonComponent<Tracker> {
 
 struct Keeper : SingletonComponent<Keeper> {
     static constexpr const char* kClassName = "Keeper";
+    static constexpr bool kCreateOnDemand = true;
 };
 
 struct Loading : SingletonManager<Loading> {
     static constexpr const char* kClassName = "Loading";
+    static constexpr bool kCreateOnDemand = true;
     engine::Routine Loader() override {
         co_await engine::Wait(0.5f);
         OnFinished();
@@ -62,6 +65,7 @@ struct Loading : SingletonManager<Loading> {
 
 struct Checker : SpawnedSingleton<Checker> {
     static constexpr const char* kClassName = "Checker";
+    static constexpr bool kCreateOnDemand = true;
     int loads = 0;
     engine::Routine Loader() override {
         ++loads;

@@ -171,6 +171,32 @@ std::shared_ptr<const void> LoadNow(const AssetRequest& request) {
 
 }  // namespace
 
+// [SECTION] Addresses
+
+std::string AddressFault(std::string_view address) {
+    if (address.empty()) return "it is empty";
+    // A NUL would cut the path short where the file system reads it.
+    if (address.find('\0') != address.npos) return "it contains a NUL character";
+    if (address.find('\\') != address.npos)
+        return "it contains a backslash; parts are separated by \"/\"";
+    if (address.front() == '/')
+        return "it is an absolute path; addresses are relative to the content root";
+    // Refused on every system, so that content checked here means the same on the others.
+    if (address.size() > 1 && address[1] == ':')
+        return "it names a drive; addresses are relative to the content root";
+    // Part by part. An empty part ("a//b", a trailing "/") and "." are harmless to the file
+    // system but refused too, so that each file has one spelling of its address.
+    for (size_t start = 0; start <= address.size();) {
+        size_t end = std::min(address.find('/', start), address.size());
+        std::string_view part = address.substr(start, end - start);
+        if (part == "..") return "it has a \"..\" part, which steps out of its folder";
+        if (part == ".") return "it has a \".\" part";
+        if (part.empty()) return "it has an empty part (\"//\" or a trailing \"/\")";
+        start = end + 1;
+    }
+    return {};
+}
+
 // [SECTION] Assets
 
 void Assets::SetContentRoot(std::string path) {
@@ -186,21 +212,14 @@ std::optional<std::string> Assets::Resolve(std::string_view address) {
         LogError("Assets: rejected address ", Quoted(address), ": ", why);
         return std::nullopt;
     };
-    if (address.empty()) return reject("it is empty");
-    if (address.find('\0') != address.npos) return reject("it contains a NUL character");
-    if (address.find('\\') != address.npos) return reject("it contains a backslash");
-    if (address.front() == '/') return reject("it is an absolute path");
-    fs::path relative(address);
-    for (const fs::path& part : relative) {
-        if (part == "..") return reject("it has a \"..\" component");
-    }
+    if (std::string fault = AddressFault(address); !fault.empty()) return reject(fault);
 
     // Symbolic links may point anywhere: compare where the address really leads.
     std::error_code ec;
     fs::path root = fs::weakly_canonical(State().contentRoot, ec);
     if (ec) return reject(Str("the content folder cannot be resolved: ", ec.message()));
     if (!root.has_filename()) root = root.parent_path();
-    fs::path full = root / relative.lexically_normal();
+    fs::path full = root / fs::path(address);
     fs::path target = fs::weakly_canonical(full, ec);
     if (ec) return reject(Str("it cannot be resolved: ", ec.message()));
     if (!IsInside(target, root)) return reject("it leads outside the content folder");

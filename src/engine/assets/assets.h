@@ -17,6 +17,19 @@
 
 namespace engine {
 
+// [SECTION] Addresses
+
+// The one rule every address is held to, by the loader and by the content check alike: a
+// non-empty relative path under the content root, its parts separated by "/". Why `address`
+// breaks the rule ("it has a \"..\" part"), or empty when it keeps it. Refused: an empty
+// address, a NUL character, a backslash, a leading "/", a drive ("C:", any second character
+// ':'), and an empty part ("a//b", a trailing "/"), a "." part or a ".." part. Only the text is
+// read; whether a symbolic link leads out of the root is Assets::Resolve's check on the files.
+std::string AddressFault(std::string_view address);
+inline bool IsSafeAddress(std::string_view address) {
+    return AddressFault(address).empty();
+}
+
 // [SECTION] Built-in asset types (Prefab lives in engine/assets/prefab.h)
 
 // The largest JSON document content holds (settings, layouts, prefabs, clips): far above any
@@ -118,9 +131,9 @@ class Assets {
     static const std::string& ContentRoot();
 
     // The absolute path of `address` inside the content root (the root's real path joined with
-    // the normalised address), or nullopt (with one line logged naming the address) for an empty
-    // or absolute address, a ".." component, a backslash, a NUL, or one whose target (symbolic
-    // links followed) lies outside the content root.
+    // the address), or nullopt (with one line logged naming the address and why) for an address
+    // that breaks AddressFault's rule, or one whose target (symbolic links followed) lies
+    // outside the content root.
     static std::optional<std::string> Resolve(std::string_view address);
 
     // Requests `address` as a T. The file is read and parsed when the frame loop delivers loads,

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "engine/core/random.h"
 #include "engine/platform/platform.h"
@@ -41,11 +40,15 @@ Harness::Harness(HarnessOptions options) : options_(options) {
     Prefs::Reload();
     wallClock_ = std::make_unique<FakeWallClock>(options.wallClockStart);
     Random::InitState(options.seed);
+    workerQueue_ = std::make_unique<WorkerQueue>(
+        WorkerQueueOptions{.mode = options.workerMode, .now = workerClock_.Function()});
     engine::Init();
 }
 
 Harness::~Harness() {
     engine::Shutdown();
+    // Nothing the services left behind runs once their objects and the data directory are gone.
+    workerQueue_.reset();
     wallClock_.reset();
     HarnessDir().reset();
 }
@@ -60,7 +63,12 @@ void Harness::Boot(int index) {
 }
 
 void Harness::Step(double seconds) {
-    clock_.Step(seconds < 0 ? options_.frameSeconds : seconds);
+    double frame = seconds < 0 ? options_.frameSeconds : seconds;
+    // The services' work due by the end of the frame is done before it, as a thread of their
+    // own working on real time would have done it meanwhile.
+    workerClock_.Advance(std::chrono::duration<double>(frame));
+    workerQueue_->WaitIdle();
+    clock_.Step(frame);
 }
 
 void Harness::RunFor(double seconds) {
@@ -74,16 +82,6 @@ bool Harness::RunUntil(const std::function<bool()>& done, double timeoutSeconds)
     while (!done()) {
         if (clock_.now() >= end) return false;
         Step();
-    }
-    return true;
-}
-
-bool Harness::RunUntilRealtime(const std::function<bool()>& done, double realSeconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // The test harness: a fresh engine on a virtual clock, a fake wall clock, a temporary data
-// directory and a seeded random source. Tests boot a scene and step frames the way the app
-// would, then look at objects, the profile on disk and the log.
+// directory, a seeded random source and a worker queue for the services under test. Tests boot a
+// scene and step frames the way the app would, then look at objects, the profile on disk and the
+// log.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/wallclock.h"
+#include "engine/platform/worker_queue.h"
 
 namespace engine::testing {
 
@@ -19,6 +21,8 @@ struct HarnessOptions {
     uint64_t seed = 1;
     DateTime wallClockStart = DateTime::FromParts(2026, 12, 30, 10, 0, 0);
     double frameSeconds = 1.0 / 60.0;
+    // How workerQueue() runs its tasks: on a thread of its own, or on the main thread.
+    WorkerMode workerMode = WorkerMode::Thread;
 };
 
 class Harness {
@@ -33,15 +37,20 @@ class Harness {
     // Loads an already registered scene at once.
     void Boot(int index);
 
-    // One frame of `seconds` (the default frame length when omitted).
+    // One frame of `seconds` (the default frame length when omitted). First the worker queue's
+    // clock moves by `seconds` and the queue runs what is due by then, so the frame sees it.
     void Step(double seconds = -1);
     // Frames of the default length until `seconds` of virtual time have passed.
     void RunFor(double seconds);
     // Frames until `done` holds; false when `timeoutSeconds` of virtual time pass first.
     bool RunUntil(const std::function<bool()>& done, double timeoutSeconds);
-    // Frames until `done` holds while other threads (SDK stand-ins) work on real time: sleeps a
-    // millisecond between frames; false after `realSeconds` of wall time.
-    bool RunUntilRealtime(const std::function<bool()>& done, double realSeconds = 5);
+
+    // The queue to give the services under test in place of a thread of their own (an SDK's
+    // thread, a save writer). Its clock is virtual time: a service's latency passes with the
+    // frames, and every Step waits until the queue has run what is due, on the queue's thread
+    // or, with WorkerMode::Drained, on the main thread. So no test waits on the wall clock.
+    // Services on it must be gone before the harness.
+    WorkerQueue& workerQueue() { return *workerQueue_; }
 
     const std::string& dataDir() const { return dataDir_; }
     FakeWallClock& wallClock() { return *wallClock_; }
@@ -54,6 +63,8 @@ class Harness {
     std::unique_ptr<FakeWallClock> wallClock_;
     std::unique_ptr<LogCapture> log_;
     VirtualClock clock_;
+    ManualClock workerClock_;
+    std::unique_ptr<WorkerQueue> workerQueue_;
 };
 
 // A fresh, empty temporary directory, removed with everything in it when this goes.

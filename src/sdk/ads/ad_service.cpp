@@ -5,7 +5,6 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <random>
@@ -18,6 +17,7 @@
 #include "engine/core/object.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/platform/worker_queue.h"
 #include "engine/ui/ui.h"
 
 namespace sdk {
@@ -41,8 +41,6 @@ std::string_view AdFormatName(AdFormat format) {
 namespace detail {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Above every canvas of the game: views over the game's screens, full-screen ads over views.
 constexpr int kViewSortOrder = 31000;
@@ -83,13 +81,11 @@ class AdScreen;
 // [SECTION] Core: the state shared by the service, its thread and its screen
 
 struct AdServiceCore {
+    // The SDK's thread: the service's own queue or the one it was given. Not touched once
+    // `stopping` is set, as the queue may be gone by then.
+    engine::WorkerQueue* queue;
     mutable std::mutex lock;
-    std::condition_variable wake;
-    // The SDK thread's work by due time; the sequence number keeps posting order among equals.
-    std::map<std::pair<Clock::time_point, uint64_t>, std::function<void()>> tasks;
-    uint64_t nextTask = 0;
     bool stopping = false;
-    std::thread worker;
 
     AdServiceConfig config;
     bool initializing = false;
@@ -103,53 +99,23 @@ struct AdServiceCore {
     std::thread::id mainThread = std::this_thread::get_id();
     engine::Ref<AdScreen> screen;
 
-    AdServiceCore() {
-        worker = std::thread([this] { Run(); });
-    }
-    ~AdServiceCore() { Stop(); }
+    explicit AdServiceCore(engine::WorkerQueue& sdkQueue) : queue(&sdkQueue) {}
 
+    // After this returns no task of the service runs: later posts are refused, the pending ones
+    // are dropped and a running one has ended. Not from one of the service's events (the queue
+    // asserts: the event would wait for itself).
     void Stop() {
         {
             std::lock_guard guard(lock);
             stopping = true;
-            tasks.clear();
         }
-        wake.notify_all();
-        if (!worker.joinable()) return;
-        assert(worker.get_id() != std::this_thread::get_id() &&
-               "AdService: do not destroy the service from one of its events");
-        worker.join();
-    }
-
-    void Run() {
-        std::unique_lock guard(lock);
-        while (!stopping) {
-            if (tasks.empty()) {
-                wake.wait(guard);
-                continue;
-            }
-            auto first = tasks.begin();
-            // A copy: Stop() may clear the tasks while this thread sleeps on the due time.
-            Clock::time_point due = first->first.first;
-            if (due > Clock::now()) {
-                wake.wait_until(guard, due);
-                continue;
-            }
-            std::function<void()> task = std::move(first->second);
-            tasks.erase(first);
-            guard.unlock();
-            task();
-            guard.lock();
-        }
+        queue->Cancel(this);
     }
 
     // Runs `task` on the SDK's thread after `seconds`. Lock held.
     void PostLocked(double seconds, std::function<void()> task) {
         if (stopping) return;
-        auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double>(std::max(0.0, seconds)));
-        tasks.emplace(std::make_pair(due, nextTask++), std::move(task));
-        wake.notify_all();
+        queue->PostAfter(std::chrono::duration<double>(seconds), std::move(task), this);
     }
 
     // Hands the events of `format` to `call` on the SDK's thread, in order with every other
@@ -496,7 +462,12 @@ void ChangeView(const std::shared_ptr<AdServiceCore>& core, const std::string& u
 
 using detail::LoadState;
 
-AdService::AdService() : core_(std::make_shared<detail::AdServiceCore>()) {}
+AdService::AdService()
+    : ownQueue_(std::make_unique<engine::WorkerQueue>()),
+      core_(std::make_shared<detail::AdServiceCore>(*ownQueue_)) {}
+
+AdService::AdService(engine::WorkerQueue& queue)
+    : core_(std::make_shared<detail::AdServiceCore>(queue)) {}
 
 AdService::~AdService() {
     core_->Stop();

@@ -2,7 +2,8 @@
 // local backend. Ads load after a latency on the SDK's own thread and fill at a set rate; a shown
 // full-screen ad is a real overlay canvas above everything; banners and MRECs are views on a
 // canvas of their own. Every event arrives on the SDK's thread, as a real SDK's would: whoever
-// handles one hands its game work to the main thread.
+// handles one hands its game work to the main thread. The SDK's thread is a worker queue: one of
+// the service's own, or one it is given (a test's, whose clock and draining the test controls).
 //
 //   sdk::AdService ads;                                   // on the main thread
 //   ads.SetEvents(sdk::AdFormat::Rewarded, {.onLoaded = ..., .onRewardReceived = ...});
@@ -22,6 +23,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace engine {
+class WorkerQueue;
+}  // namespace engine
 
 namespace sdk {
 
@@ -103,7 +108,7 @@ enum class ViewerBehaviour {
 struct AdServiceConfig {
     // The player agreed to personalised ads.
     bool hasUserConsent = false;
-    // Latencies in real seconds, counted on the SDK's thread.
+    // Latencies in seconds of the SDK queue's clock (real seconds on the service's own queue).
     double initLatencySeconds = 0.5;
     double loadLatencySeconds = 1;
     // A view whose load did not fill loads again after this long.
@@ -126,8 +131,13 @@ struct AdServiceConfig {
 // SetEvents may come from any thread. Do not destroy the service from one of its events.
 class AdService {
   public:
+    // The SDK's thread is a worker queue of the service's own.
     AdService();
-    // Stops the SDK's thread (no event arrives after this returns) and removes its canvases.
+    // The SDK's work runs as tasks of `queue` (which may be shared and must outlive the
+    // service); its events arrive on whichever thread runs the queue.
+    explicit AdService(engine::WorkerQueue& queue);
+    // Stops the SDK's work (no event arrives after this returns; the tasks of the service still
+    // pending are dropped) and removes its canvases.
     ~AdService();
     AdService(const AdService&) = delete;
     AdService& operator=(const AdService&) = delete;
@@ -160,6 +170,7 @@ class AdService {
     bool IsBannerVisible(const std::string& unitId) const;
 
   private:
+    std::unique_ptr<engine::WorkerQueue> ownQueue_;  // empty when given one
     std::shared_ptr<detail::AdServiceCore> core_;
 };
 

@@ -1,64 +1,55 @@
 #include "sdk/analytics/line_writer.h"
 
-#include <algorithm>
 #include <utility>
+
+#include "engine/platform/worker_queue.h"
 
 namespace sdk::detail {
 
+LineWriter::LineWriter() : ownWriter_(std::make_unique<engine::WorkerQueue>()) {
+    writer_ = ownWriter_.get();
+}
+
+LineWriter::LineWriter(engine::WorkerQueue& writer) : writer_(&writer) {}
+
 LineWriter::~LineWriter() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    // What was logged before shutdown must be on disk.
+    Flush();
 }
 
 void LineWriter::Append(std::string path, std::string line) {
     line.push_back('\n');
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back({std::move(path), std::move(line)});
-        ++appended_;
-        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    }
-    wake_.notify_one();
+    std::lock_guard lock(mutex_);
+    queue_.push_back({std::move(path), std::move(line)});
+    ++appended_;
+    // One task takes every line queued until it runs.
+    if (!std::exchange(writeQueued_, true)) writer_->Post([this] { WriteQueued(false); });
 }
 
 bool LineWriter::Flush() {
-    std::unique_lock lock(mutex_);
-    uint64_t target = appended_;
-    if (target > syncedCount_) {
-        syncWanted_ = std::max(syncWanted_, target);
-        wake_.notify_one();
-        synced_.wait(lock, [&] { return syncedCount_ >= target; });
+    {
+        std::lock_guard lock(mutex_);
+        if (appended_ > syncedCount_) writer_->Post([this] { WriteQueued(true); });
     }
+    writer_->WaitIdle();
+    std::lock_guard lock(mutex_);
     return !std::exchange(failed_, false);
 }
 
-void LineWriter::Run() {
+void LineWriter::WriteQueued(bool sync) {
     std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [&] { return !queue_.empty() || syncWanted_ > syncedCount_ || stop_; });
-        std::vector<Line> batch = std::move(queue_);
-        queue_.clear();
-        // Stopping syncs too: what was logged before shutdown must be on disk.
-        bool sync = syncWanted_ > syncedCount_ || stop_;
-        bool stopping = stop_;
-        uint64_t reached = appended_;
-        lock.unlock();
+    std::vector<Line> batch = std::move(queue_);
+    queue_.clear();
+    writeQueued_ = false;
+    uint64_t reached = appended_;
+    lock.unlock();
 
-        bool ok = Write(batch);
-        if (sync) ok = file_.Sync() && ok;
+    bool ok = Write(batch);
+    if (sync) ok = file_.Sync() && ok;
 
-        lock.lock();
-        if (!ok) failed_ = true;
-        if (sync) {
-            syncedCount_ = reached;
-            synced_.notify_all();
-        }
-        if (stopping && queue_.empty()) return;
-    }
+    lock.lock();
+    if (!ok) failed_ = true;
+    if (sync) syncedCount_ = reached;
 }
 
 bool LineWriter::Write(const std::vector<Line>& batch) {

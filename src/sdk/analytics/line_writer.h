@@ -1,23 +1,31 @@
 // Internal to the sdk services: a background appender of text lines to log files. Callers only
-// queue a line; one writer thread appends the queued lines in order and syncs on Flush(), so a
-// service call never waits for the disk. Promises nothing outside src/sdk.
+// queue a line; the writer (a worker queue: a thread of its own, or the queue given) appends the
+// queued lines in order, a burst of them in one task, and syncs on Flush(), so a service call
+// never waits for the disk. Promises nothing outside src/sdk.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/platform/platform.h"
+
+namespace engine {
+class WorkerQueue;
+}  // namespace engine
 
 namespace sdk::detail {
 
 class LineWriter {
   public:
-    LineWriter() = default;
-    // Writes and syncs everything still queued, then stops the thread.
+    // Writes on a thread of its own.
+    LineWriter();
+    // Writes as tasks of `writer`, which must outlive this: on a drained queue nothing reaches
+    // the file until the queue runs or Flush() is called.
+    explicit LineWriter(engine::WorkerQueue& writer);
+    // Writes and syncs everything still queued (Flush()).
     ~LineWriter();
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
@@ -25,7 +33,8 @@ class LineWriter {
     // Queues `line` (a newline is added) for the end of the file at `path`. Any thread.
     void Append(std::string path, std::string line);
     // Blocks until every line queued before the call is written and synced to disk. False
-    // when a write failed since the previous Flush (the failure was logged).
+    // when a write failed since the previous Flush (the failure was logged). Not from a task of
+    // the writer's queue.
     bool Flush();
 
   private:
@@ -33,22 +42,22 @@ class LineWriter {
         std::string path;
         std::string text;
     };
-    void Run();
+    // The writer's task: appends every queued line, then syncs when `sync`.
+    void WriteQueued(bool sync);
     // Appends `batch`, in order, to its files; false when some line could not be written.
     bool Write(const std::vector<Line>& batch);
 
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable synced_;
     std::vector<Line> queue_;   // guarded by mutex_
+    bool writeQueued_ = false;  // a task that takes queue_ is on its way; guarded
     uint64_t appended_ = 0;     // lines queued so far; guarded
-    uint64_t syncWanted_ = 0;   // a Flush waits for this many lines on disk; guarded
     uint64_t syncedCount_ = 0;  // lines written and synced; guarded
     bool failed_ = false;       // guarded
-    bool stop_ = false;         // guarded
-    std::thread thread_;        // started by the first Append
 
-    engine::AppendFile file_;  // the writer thread's open file
+    engine::AppendFile file_;  // the writer's open file
+    engine::WorkerQueue* writer_ = nullptr;
+    // Declared last: it stops first, so no task runs while the rest is torn down.
+    std::unique_ptr<engine::WorkerQueue> ownWriter_;
 };
 
 }  // namespace sdk::detail

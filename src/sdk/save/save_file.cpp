@@ -1,12 +1,9 @@
 #include "sdk/save/save_file.h"
 
 #include <cassert>
-#include <condition_variable>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +11,7 @@
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/worker_queue.h"
 
 namespace sdk {
 
@@ -148,14 +146,11 @@ FileState ReadFileState(const std::string& path, const SaveStore::WriteFunction&
 struct SaveStore::State {
     WriteFunction write;
     std::mutex mutex;
-    std::condition_variable wake;  // the writer: a file was queued, or stop
-    std::condition_variable idle;  // Flush(): nothing queued and nothing being written
     std::map<std::string, FileState, std::less<>> files;  // by path
-    std::deque<std::string> queue;                        // paths with unwritten changes
-    bool writing = false;
-    bool writeFailed = false;  // since the last Flush()
-    bool stopping = false;
-    std::thread writer;
+    bool writeFailed = false;                             // since the last Flush()
+    engine::WorkerQueue* writer = nullptr;                // `ownWriter` or the queue given
+    // Declared last: it stops first, so no write runs while the rest is torn down.
+    std::unique_ptr<engine::WorkerQueue> ownWriter;
 
     // The file's state, read from disk on first use. Called with `mutex` held.
     FileState& File(const std::string& path) {
@@ -164,34 +159,25 @@ struct SaveStore::State {
         return it->second;
     }
 
-    void WriterLoop() {
+    // The writer's task for a file with unwritten changes.
+    void Write(const std::string& path) {
         std::unique_lock lock(mutex);
-        for (;;) {
-            wake.wait(lock, [this] { return stopping || !queue.empty(); });
-            if (queue.empty()) return;
-            std::string path = std::move(queue.front());
-            queue.pop_front();
-            FileState& file = files.find(path)->second;
-            file.queued = false;
-            // Composed from the newest entries: saves made while an older write ran are
-            // coalesced into this one.
-            std::string text = Compose(file.entries);
-            if (text != file.onDisk) {
-                std::string previous = file.onDisk == file.backupOnDisk ? "" : file.onDisk;
-                writing = true;
-                lock.unlock();
-                bool backedUp = previous.empty() || write(path + ".bak", previous);
-                bool written = write(path, text);
-                lock.lock();
-                writing = false;
-                if (!previous.empty() && backedUp) file.backupOnDisk = std::move(previous);
-                if (written) file.onDisk = std::move(text);
-                if (!backedUp || !written) {
-                    writeFailed = true;
-                    engine::ReportSaveFailure(path);
-                }
-            }
-            if (queue.empty()) idle.notify_all();
+        FileState& file = files.find(path)->second;
+        file.queued = false;
+        // Composed from the newest entries: saves made while an older write ran are coalesced
+        // into this one.
+        std::string text = Compose(file.entries);
+        if (text == file.onDisk) return;
+        std::string previous = file.onDisk == file.backupOnDisk ? "" : file.onDisk;
+        lock.unlock();
+        bool backedUp = previous.empty() || write(path + ".bak", previous);
+        bool written = write(path, text);
+        lock.lock();
+        if (!previous.empty() && backedUp) file.backupOnDisk = std::move(previous);
+        if (written) file.onDisk = std::move(text);
+        if (!backedUp || !written) {
+            writeFailed = true;
+            engine::ReportSaveFailure(path);
         }
     }
 };
@@ -200,16 +186,20 @@ SaveStore::SaveStore() : SaveStore(engine::WriteFileAtomic) {}
 
 SaveStore::SaveStore(WriteFunction write) : state_(std::make_unique<State>()) {
     state_->write = std::move(write);
+    state_->ownWriter = std::make_unique<engine::WorkerQueue>();
+    state_->writer = state_->ownWriter.get();
 }
 
+SaveStore::SaveStore(engine::WorkerQueue& writer, WriteFunction write)
+    : state_(std::make_unique<State>()) {
+    state_->write = write ? std::move(write) : engine::WriteFileAtomic;
+    state_->writer = &writer;
+}
+
+// On a queue of the store's own, the queue stops with the state; on a queue given, the flush
+// leaves no task of this store in it.
 SaveStore::~SaveStore() {
     Flush();
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->stopping = true;
-    }
-    state_->wake.notify_all();
-    if (state_->writer.joinable()) state_->writer.join();
 }
 
 SaveStore& SaveStore::Default() {
@@ -243,25 +233,21 @@ void SaveStore::Save(std::string_view fileName, std::string_view key, std::strin
     assert(json::accept(valueJson) && "Save takes the value as valid JSON text");
     std::string path = engine::DataPath(fileName);
     State& s = *state_;
-    {
-        std::lock_guard lock(s.mutex);
-        FileState& file = s.File(path);
-        auto it = file.entries.find(key);
-        if (it == file.entries.end()) it = file.entries.emplace(std::string(key), Entry{}).first;
-        it->second.typeTag.assign(typeTag);
-        it->second.valueJson = std::move(valueJson);
-        if (!file.queued) {
-            file.queued = true;
-            s.queue.push_back(std::move(path));
-        }
-        if (!s.writer.joinable()) s.writer = std::thread([&s] { s.WriterLoop(); });
+    std::lock_guard lock(s.mutex);
+    FileState& file = s.File(path);
+    auto it = file.entries.find(key);
+    if (it == file.entries.end()) it = file.entries.emplace(std::string(key), Entry{}).first;
+    it->second.typeTag.assign(typeTag);
+    it->second.valueJson = std::move(valueJson);
+    if (!file.queued) {
+        file.queued = true;
+        s.writer->Post([&s, path = std::move(path)] { s.Write(path); });
     }
-    s.wake.notify_one();
 }
 
 bool SaveStore::Flush() {
-    std::unique_lock lock(state_->mutex);
-    state_->idle.wait(lock, [this] { return state_->queue.empty() && !state_->writing; });
+    state_->writer->WaitIdle();
+    std::lock_guard lock(state_->mutex);
     return !std::exchange(state_->writeFailed, false);
 }
 

@@ -2,8 +2,9 @@
 //   {"<key>": {"__type": "<type tag>", "value": <value>}, ...}
 // (keys in sorted order). The caller serializes a value itself; this layer keeps files durable.
 //
-// Saving. Save() only records the new value text in memory and wakes the one writer thread,
-// so the caller's frame pays for its serialization and nothing else. The writer writes each
+// Saving. Save() only records the new value text in memory and hands the file to the writer (a
+// worker queue: a thread of the store's own, or the queue given to the store), so the caller's
+// frame pays for its serialization and nothing else. The writer writes each
 // changed file with an atomic replace; a burst of saves to one file is coalesced (only the
 // newest content is written), and a write starts as soon as the previous one ends, so a crash
 // loses at most what was saved during the last write. Flush() blocks until every saved change
@@ -28,6 +29,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+namespace engine {
+class WorkerQueue;
+}  // namespace engine
+
 namespace sdk {
 
 class SaveStore {
@@ -35,10 +40,15 @@ class SaveStore {
     // Replaces a file durably and returns false (having logged why) on failure.
     using WriteFunction = std::function<bool(const std::string& path, std::string_view bytes)>;
 
-    // Writes with engine::WriteFileAtomic.
+    // Writes with engine::WriteFileAtomic on a thread of its own.
     SaveStore();
-    // Writes with `write` (tests observe or hold the writer with it).
+    // Writes with `write` (tests observe or hold the writer with it) on a thread of its own.
     explicit SaveStore(WriteFunction write);
+    // Writes with `write` (engine::WriteFileAtomic when empty) as tasks of `writer`, which must
+    // outlive the store: on a drained queue nothing reaches the disk until the queue runs or
+    // Flush() is called, so a test decides when the writer works.
+    explicit SaveStore(engine::WorkerQueue& writer, WriteFunction write = {});
+    // Flushes.
     ~SaveStore();
     SaveStore(const SaveStore&) = delete;
     SaveStore& operator=(const SaveStore&) = delete;
@@ -52,13 +62,14 @@ class SaveStore {
     bool Load(std::string_view fileName, std::string_view key, nlohmann::json& value);
 
     // Stores `valueJson` (valid JSON text) under `key` of `fileName`, replacing the key's
-    // previous value and keeping the file's other keys. Returns at once; the writer thread
-    // puts it on disk.
+    // previous value and keeping the file's other keys. Returns at once; the writer puts it on
+    // disk.
     void Save(std::string_view fileName, std::string_view key, std::string_view typeTag,
               std::string valueJson);
 
-    // Blocks until every save made before the call is on disk. Returns false when a write
-    // since the previous Flush() failed (the failure was logged).
+    // Blocks until every save made before the call is on disk (on a drained writer queue, runs
+    // the writes here). Returns false when a write since the previous Flush() failed (the
+    // failure was logged). Not from a task of the writer's queue.
     bool Flush();
 
   private:

@@ -40,7 +40,8 @@ engine::Routine AdsManager::Loader() {
     // The dispatcher must exist before SDK threads hand it work.
     MainThreadDispatcher::Instance();
     self_ = this;
-    service_ = std::make_unique<sdk::AdService>();
+    service_ = serviceQueue ? std::make_unique<sdk::AdService>(*serviceQueue)
+                            : std::make_unique<sdk::AdService>();
     AttachServiceEvents();
     sdk::AdServiceConfig config = serviceConfig;
     config.hasUserConsent = ConsentFlow::GetConsentSetting();

@@ -24,6 +24,7 @@ class NotificationCenter;
 class AdsManager : public SingletonManager<AdsManager> {
   public:
     static constexpr const char* kClassName = "AdsManager";
+    static constexpr bool kCreateOnDemand = true;
     // Preference-store key of the remove-ads switch: 1 when active.
     static constexpr const char* AdsManagerRemoveAdsPack = "AdsManager_removeAdsPack";
 
@@ -33,6 +34,7 @@ class AdsManager : public SingletonManager<AdsManager> {
     // Data: the refused request's success action, a std::function<void()>.
     static constexpr const char* kOnRewardedAdNotAvailable = "OnRewardedAdNotAvailable";
 
+    // Kept for the whole run.
     AdsManager();
 
     // [SECTION] Operations
@@ -76,6 +78,7 @@ class AdsManager : public SingletonManager<AdsManager> {
     // [SECTION] Configuration (set by the scene before the manager starts)
 
     sdk::AdServiceConfig serviceConfig;  // the consent flag is filled in from the player's answer
+    engine::WorkerQueue* serviceQueue = nullptr;  // the SDK's thread; null: one of its own
     std::string interAdUnitId = "INTER";
     std::string rewardedAdUnitId = "REWARDED";
     std::string bannerAdUnitId = "BANNER";

@@ -76,12 +76,19 @@ engine::Routine ConsentFlow::ShowConsentFlowUI() {
 ConsentFlow* ConsentFlow::Create(engine::Transform* parent) {
     engine::GameObject* root = engine::GameObject::Create(kClassName, parent);
     auto* flow = root->AddComponent<ConsentFlow>();
-    if (!flow->IsRegistered()) return nullptr;
+    return flow->IsRegistered() ? flow : nullptr;
+}
 
-    engine::GameObject* canvas = engine::GameObject::Create("ConsentCanvas", &root->transform());
+void ConsentFlow::Awake() {
+    SingletonComponent::Awake();
+    if (IsRegistered()) BuildPopup();
+}
+
+void ConsentFlow::BuildPopup() {
+    engine::GameObject* canvas = engine::GameObject::Create("ConsentCanvas", &transform());
     canvas->AddComponent<engine::Canvas>()->sortOrder = kCanvasSortOrder;
     engine::GameObject* popupObject = engine::LoadLayout(kPopupLayout, &canvas->transform());
-    if (!popupObject) return flow;
+    if (!popupObject) return;
 
     // Hidden until the flow asks. The popup's Awake, which attaches its handlers, runs when it
     // is first shown, so the bindings below are in place by then.
@@ -90,7 +97,6 @@ ConsentFlow* ConsentFlow::Create(engine::Transform* parent) {
     popup->text = ComponentAt<engine::Text>(*popupObject, "Panel/Message");
     popup->btnPrimary = ComponentAt<engine::Button>(*popupObject, "Panel/BtnPrimary");
     popup->btnSecondary = ComponentAt<engine::Button>(*popupObject, "Panel/BtnSecondary");
-    return flow;
 }
 
 }  // namespace zelk

@@ -33,9 +33,14 @@ class ConsentFlowSettings : public SingletonSettingsAsset<ConsentFlowSettings> {
     void ReadJson(const nlohmann::json& object);
 };
 
+// The flow belongs to the scene that asks (the start-up scene); Instance() makes it on demand.
+// When it wakes as the instance its object gets the popup, hidden, from kPopupLayout on a
+// canvas of its own; a popup layout that cannot be loaded is logged and leaves the flow without
+// a popup.
 class ConsentFlow : public SingletonComponent<ConsentFlow> {
   public:
     static constexpr const char* kClassName = "ConsentFlow";
+    static constexpr bool kCreateOnDemand = true;
     // Preference keys: the answer, and one kept for a privacy-policy agreement (unused).
     static constexpr const char* consentKey = "ConsentFlow_ConsentAgree";
     static constexpr const char* policyKey = "ConsentFlow_PolicyAgree";
@@ -58,11 +63,16 @@ class ConsentFlow : public SingletonComponent<ConsentFlow> {
     // has answered. Without a popup among the flow's children it cannot ask and never ends.
     static engine::Routine ShowConsentFlowUI();
 
-    // Builds the "ConsentFlow" object (under `parent`, else a root of the active scene) with its
-    // popup, hidden, from kPopupLayout on a canvas of its own. Null when another ConsentFlow is
-    // live (the new object then retires at the end of the frame). A popup layout that cannot be
-    // loaded is logged and leaves the flow without a popup.
+    // Builds the "ConsentFlow" object under `parent` (else a root of the active scene), popup
+    // included. Null when another ConsentFlow is live (the new object then retires at the end
+    // of the frame).
     static ConsentFlow* Create(engine::Transform* parent = nullptr);
+
+    // Registers the flow, then builds its popup.
+    void Awake() override;
+
+  private:
+    void BuildPopup();
 };
 
 }  // namespace zelk

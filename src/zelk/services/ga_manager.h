@@ -20,9 +20,12 @@ namespace zelk {
 
 using AnalyticsParameter = sdk::Parameter;
 
+// Made on demand and kept for the whole run.
 class GAManager : public SingletonComponent<GAManager> {
   public:
     static constexpr const char* kClassName = "GAManager";
+    static constexpr bool kCreateOnDemand = true;
+    GAManager() { dontDestroyOnLoad = true; }
 
     // [SECTION] Events
 

@@ -12,6 +12,15 @@
 // The queue may be fed from any thread. Each frame the drain holds the queue's lock until the
 // queue is empty, so actions queued meanwhile (also by the drained actions) run in the same
 // drain. An error escaping queued work ends that work only and is logged.
+//
+// Not a zelk::SingletonComponent, although like one it is a single live component, made on
+// demand and kept across scene loads. It differs twice. Other threads reach it, which that
+// base (main thread only) does not allow: Instance() asserts that the dispatcher is created on
+// the main thread, after which other threads only read it; RunOnMainThread touches nothing but
+// the locked queue, and IsMainThread reads the main thread's id atomically. And a duplicate
+// retires only its own component, never its object, so a dispatcher added to an object that
+// carries other components takes none of them down; the queue belongs to the process, so a
+// duplicate held nothing of its own anyway.
 #pragma once
 
 #include <concepts>

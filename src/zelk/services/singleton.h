@@ -1,21 +1,45 @@
-// Component singletons: one live instance of a component type T, reachable as T::Instance().
+// Component singletons: one live instance of a component type T, reachable as T::Instance()
+// or T::FindInstance().
 //
 //   class AdsManager : public zelk::SingletonManager<AdsManager> {
 //     public:
 //       static constexpr const char* kClassName = "AdsManager";
+//       static constexpr bool kCreateOnDemand = true;
+//       AdsManager() { dontDestroyOnLoad = true; }   // kept for the whole run
 //     protected:
 //       engine::Routine Loader() override;   // calls OnFinished() when its start-up is done
 //   };
 //
-// C++ cannot name a class at run time, so every T declares `static constexpr const char*
-// kClassName`: the name of the object Instance() creates and of T's log lines.
+// Every T states two things (C++ cannot name a class at run time, and creating is a choice):
+//   static constexpr const char* kClassName;  the name of the object Instance() creates and of
+//                                             T's log lines
+//   static constexpr bool kCreateOnDemand;    whether Instance() creates the instance when none
+//                                             is live
 //
-// A second live instance never survives its creation: in its Awake its whole object (with the
-// object's other components and children) is switched off at once and destroyed at the end of
-// the frame, so nothing of it starts or updates. A subclass that overrides Awake calls the base
-// first and returns when IsRegistered() is false; one that overrides OnDestroy calls the base.
-// Instance() is for the main thread only.
+// The policy, one for every singleton component:
+// - The instance: the first T to wake (Awake) while none is live, until it is destroyed.
+// - A duplicate, a second T waking while one is live, never survives its creation: in its
+//   Awake its whole object (with the object's other components and children) is switched off
+//   at once and destroyed at the end of the frame, so nothing of it starts or updates.
+// - Instance() hands out the live instance; when there is none it creates one (a new root
+//   object named kClassName in the active scene, whose T wakes at once). It compiles only for
+//   a type with kCreateOnDemand: a type that must be prepared before it wakes (GameManager,
+//   whose catalogues the start-up scene binds first) is built by its owner, and its callers use
+//   FindInstance(), which never creates and is null while none is live. HasInstance() is the
+//   same question as a bool.
+// - Scene loads: an instance whose dontDestroyOnLoad is set when it wakes is kept across scene
+//   loads; otherwise it goes with its scene. A type that lives for the whole run sets the flag
+//   in its constructor; a scene may set it on an object built inactive.
+// - After its destruction there is no instance: FindInstance() is null and Instance() creates a
+//   fresh one.
+// - Main thread only. MainThreadDispatcher, which other threads reach, keeps its own rule (its
+//   header says why); SingletonSettingsAsset is the same idea for data that is no component.
+//
+// A subclass that overrides Awake calls the base first and returns when IsRegistered() is
+// false; one that overrides OnDestroy calls the base last.
 #pragma once
+
+#include <concepts>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -23,42 +47,24 @@
 
 namespace zelk {
 
-namespace detail {
-
-// The creation hook of both bases: `self` becomes the instance held by `slot`, or retires its
-// whole object when another live instance holds it. Returns whether `self` was registered.
-template <class T>
-bool ClaimInstance(engine::Ref<T>& slot, T* self, bool dontDestroyOnLoad) {
-    if (slot && slot != self) {
-        self->gameObject().SetActive(false);
-        engine::Destroy(&self->gameObject());
-        return false;
-    }
-    slot = self;
-    if (dontDestroyOnLoad) engine::DontDestroyOnLoad(&self->gameObject());
-    return true;
-}
-
-template <class T>
-void ReleaseInstance(engine::Ref<T>& slot, const T* self) {
-    if (slot == self) slot.Reset();
-}
-
-// The live instance, or a new object named T::kClassName whose T registers itself in Awake.
-template <class T>
-T& InstanceOrCreate(const engine::Ref<T>& slot) {
-    if (!slot) engine::GameObject::Create(T::kClassName)->template AddComponent<T>();
-    return *slot;
-}
-
-}  // namespace detail
-
 // [SECTION] SingletonComponent
 
-template <class T>
-class SingletonComponent : public engine::Component {
+// `Base` is the component class T derives from through this one: engine::Component unless T is
+// also something more (GameManager is the game's GameFlow).
+template <class T, class Base = engine::Component>
+class SingletonComponent : public Base {
   public:
-    static T& Instance() { return detail::InstanceOrCreate(instance_); }
+    // The live instance, created when there is none. Only for a T with kCreateOnDemand; the
+    // others, built by their owners, are reached through FindInstance().
+    static T& Instance() {
+        static_assert(T::kCreateOnDemand,
+                      "this type is not created on demand: its owner builds it, and callers use "
+                      "FindInstance(), which is null until then");
+        if (!instance_) engine::GameObject::Create(T::kClassName)->template AddComponent<T>();
+        return *instance_;
+    }
+    // The live instance, or null; never creates one.
+    static T* FindInstance() { return instance_.get(); }
     static bool HasInstance() { return static_cast<bool>(instance_); }
 
     // Keeps the object across scene loads. Awake reads it, so a scene sets it while the object
@@ -66,9 +72,24 @@ class SingletonComponent : public engine::Component {
     bool dontDestroyOnLoad = false;
 
     void Awake() override {
-        detail::ClaimInstance(instance_, static_cast<T*>(this), dontDestroyOnLoad);
+        static_assert(
+            requires {
+                { T::kClassName } -> std::convertible_to<const char*>;
+                { T::kCreateOnDemand } -> std::convertible_to<bool>;
+            },
+            "a singleton type states kClassName and kCreateOnDemand (see singleton.h)");
+        T* self = static_cast<T*>(this);
+        if (instance_ && instance_ != self) {
+            this->gameObject().SetActive(false);
+            engine::Destroy(&this->gameObject());
+            return;
+        }
+        instance_ = self;
+        if (dontDestroyOnLoad) engine::DontDestroyOnLoad(&this->gameObject());
     }
-    void OnDestroy() override { detail::ReleaseInstance(instance_, static_cast<const T*>(this)); }
+    void OnDestroy() override {
+        if (IsRegistered()) instance_.Reset();
+    }
 
   protected:
     bool IsRegistered() const { return instance_ == static_cast<const T*>(this); }
@@ -113,34 +134,26 @@ class SingletonManager : public SingletonComponent<T> {
 // [SECTION] SpawnedSingleton
 
 // A singleton whose Loader starts when asked, after a delay of real time (it keeps counting
-// while the game is paused with a time scale of 0).
+// while the game is paused with a time scale of 0). Kept across scene loads unless a scene
+// says otherwise.
 template <class T>
-class SpawnedSingleton : public engine::Component {
+class SpawnedSingleton : public SingletonComponent<T> {
   public:
-    static T& Instance() { return detail::InstanceOrCreate(instance_); }
-
-    // As for SingletonComponent, but kept across scene loads unless a scene says otherwise.
-    bool dontDestroyOnLoad = true;
-
-    void Awake() override {
-        detail::ClaimInstance(instance_, static_cast<T*>(this), dontDestroyOnLoad);
-    }
-    void OnDestroy() override { detail::ReleaseInstance(instance_, static_cast<const T*>(this)); }
+    SpawnedSingleton() { this->dontDestroyOnLoad = true; }
 
     // Starts the Loader after `delay` real seconds. A start asked for earlier is cancelled
     // first ("<T> was stopped"), together with its Loader if that is still running.
     void Instantiate(float delay) {
         if (delayedStart_.id != 0) {
             engine::Log(T::kClassName, " was stopped");
-            StopRoutine(delayedStart_);
-            StopRoutine(loader_);
+            this->StopRoutine(delayedStart_);
+            this->StopRoutine(loader_);
         }
-        delayedStart_ = StartRoutine(DelayedStart(delay));
+        delayedStart_ = this->StartRoutine(DelayedStart(delay));
     }
 
   protected:
     virtual engine::Routine Loader() = 0;
-    bool IsRegistered() const { return instance_ == static_cast<const T*>(this); }
 
   private:
     engine::Routine DelayedStart(float delay) {
@@ -149,14 +162,13 @@ class SpawnedSingleton : public engine::Component {
             co_await engine::WaitRealtime(delay);
         }
         engine::Log(T::kClassName, " is starting...");
-        loader_ = StartRoutine(Loader());
+        loader_ = this->StartRoutine(Loader());
         engine::Log(T::kClassName, " is started");
     }
 
     // Kept once started, even after the routine ended: a later Instantiate reports the stop.
     engine::RoutineHandle delayedStart_;
     engine::RoutineHandle loader_;
-    static inline engine::Ref<T> instance_;
 };
 
 }  // namespace zelk

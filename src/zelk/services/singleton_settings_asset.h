@@ -9,6 +9,11 @@
 //   std::string ToJson() const;
 // Persistence of a type without FileName() does not compile. T may provide OnEnable(), run
 // once the authored values are in. Instance() is for the main thread only.
+//
+// The same idea as a singleton component (singleton.h) for data that is no component: there
+// is no object, so there is no duplicate to retire and nothing a scene load could take away.
+// Instance() always creates on demand, and the record lives for the whole run; ResetInstance
+// is the one way to drop it, after which the next Instance() is a fresh load.
 #pragma once
 
 #include <memory>

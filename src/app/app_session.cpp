@@ -1,0 +1,128 @@
+#include "app/app_session.h"
+
+#include <cassert>
+#include <cstdlib>
+
+#include "engine/audio/audio.h"
+#include "engine/backends/gl_renderer.h"
+#include "engine/backends/sdl_audio.h"
+#include "engine/backends/sdl_platform.h"
+#include "engine/core/scene.h"
+
+namespace app {
+
+AppSession::AppSession(Kind kind) : kind_(kind) {}
+
+AppSession::~AppSession() {
+    Shutdown();
+}
+
+// Bring-up, in the order each step needs the ones before it:
+//  1. The window with its GL context: the renderer compiles its shaders in that context.
+//  2. The renderer; a window presents every frame, a screenshot only reads its frame back.
+//  3. A fresh engine (no scenes, time at zero). It owns none of the backends, so it comes
+//     up after them and goes down before them.
+//  4. Sound. The engine keeps its sound backend across restarts, so the session installs the
+//     mixer itself and takes it out again before the window goes.
+//  5. Input and drawing, last: from here on every frame polls the window and draws into it.
+// A screenshot plugs in neither input nor drawing: the moment it shows is chosen by virtual
+// time alone, and the frames before it are simulated without drawing.
+AppSession::InitResult AppSession::Init() {
+    assert(!engineUp_ && "AppSession::Init: the session is already up; Shutdown first");
+    if (kind_ != Kind::Headless) {
+        engine::WindowOptions window;
+        if (kind_ == Kind::Screenshot) {
+            // No window shows: Mesa's software GL renders into an invisible surface, display
+            // or not.
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+            window.vsync = false;
+        }
+        platform_ = std::make_unique<engine::SdlPlatform>();
+        if (!platform_->Init(window)) {
+            platform_.reset();
+            return kind_ == Kind::Window ? InitResult::NoDisplay : InitResult::Failed;
+        }
+        if (kind_ == Kind::Window && platform_->isHeadlessDisplay()) {
+            platform_.reset();
+            return InitResult::NoDisplay;
+        }
+        renderer_ = std::make_unique<engine::GlRenderer>();
+        std::function<void()> present;
+        if (kind_ == Kind::Window) present = [platform = platform_.get()] { platform->Present(); };
+        if (!renderer_->Init(std::move(present))) {
+            renderer_.reset();
+            platform_.reset();
+            return InitResult::Failed;
+        }
+    }
+
+    engine::Init();
+    engineUp_ = true;
+
+    if (kind_ == Kind::Window) {
+        audio_ = std::make_unique<engine::SdlAudio>();
+        // Without a sound device the game plays silently: the engine keeps its recording backend.
+        engine::SetAudioBackend(audio_.get());
+        engine::SetPlatformBackend(platform_.get());
+        engine::SetRenderBackend(renderer_.get());
+    }
+    return InitResult::Ready;
+}
+
+void AppSession::LoadScenes(const std::function<void()>& registerScenes) {
+    assert(engineUp_ && "AppSession::LoadScenes: call Init first");
+    registerScenes();
+    engine::SceneManager::LoadScene(0);
+}
+
+void AppSession::Step(double seconds) {
+    assert(engineUp_ && kind_ != Kind::Window &&
+           "AppSession::Step: only an initialised headless or screenshot session steps frames; "
+           "a window session runs RunUntilQuit");
+    clock_.Step(seconds);
+}
+
+void AppSession::RunUntilQuit() {
+    assert(engineUp_ && kind_ == Kind::Window &&
+           "AppSession::RunUntilQuit: only an initialised window session runs paced frames");
+    while (!engine::Application::QuitRequested()) {
+        engine::RunFrame(platform_->PaceFrame());
+    }
+}
+
+void AppSession::Quit() {
+    engine::Application::Quit();
+    Step();
+}
+
+bool AppSession::DrawFrame(double seconds, const std::string& path) {
+    assert(engineUp_ && kind_ == Kind::Screenshot &&
+           "AppSession::DrawFrame: only an initialised screenshot session draws on request");
+    engine::SetRenderBackend(renderer_.get());
+    clock_.Step(seconds);
+    engine::SetRenderBackend(nullptr);
+    return renderer_->Screenshot(path);
+}
+
+// Tear-down, the reverse of bring-up:
+//  1. Input and drawing come out first, so nothing reaches the window while the game goes.
+//  2. The engine shuts down while sound is still plugged in: destroyed components stop their
+//     voices on the backend that plays them.
+//  3. Sound closes before the window, as engine/audio asks of the app.
+//  4. The renderer frees its GL objects while the window's context is still current.
+//  5. The window, last.
+void AppSession::Shutdown() {
+    if (engineUp_) {
+        engine::SetRenderBackend(nullptr);
+        engine::SetPlatformBackend(nullptr);
+        engine::Shutdown();
+        if (audio_) engine::SetAudioBackend(nullptr);
+        engineUp_ = false;
+    }
+    audio_.reset();
+    if (renderer_) renderer_->Shutdown();
+    renderer_.reset();
+    platform_.reset();
+}
+
+}  // namespace app

@@ -1,0 +1,93 @@
+// One run of the engine from bring-up to tear-down, the same for every mode that plays: a
+// window, headless, or one offscreen frame for a screenshot. The modes differ only in the
+// backends a session plugs in and in the clock that drives its frames; the order in which
+// things come up and go down is written once, in app_session.cpp.
+//
+//   app::AppSession session(app::AppSession::Kind::Headless);
+//   session.Init();
+//   session.LoadScenes(RegisterGameScenes);   // registers the scenes, loads build index 0
+//   while (...) session.Step();               // frames of the virtual clock
+//   session.Quit();                           // the frame that says goodbye
+//   session.Shutdown();                       // or let the destructor do it
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+
+namespace engine {
+class GlRenderer;
+class SdlAudio;
+class SdlPlatform;
+}  // namespace engine
+
+namespace app {
+
+// The frame length of every virtual-clock session.
+inline constexpr double kFrameSeconds = 1.0 / 60.0;
+
+class AppSession {
+  public:
+    // What the session plugs into the engine, and which clock drives it.
+    enum class Kind {
+        // A window (SDL platform, GL renderer, SDL sound); real frames paced to
+        // Time::targetFrameRate.
+        Window,
+        // The null backends (no window, nothing drawn, sounds recorded); the virtual clock.
+        Headless,
+        // An invisible window whose GL renderer draws only when asked (DrawFrame); no input, no
+        // sound; the virtual clock.
+        Screenshot,
+    };
+    enum class InitResult {
+        Ready,
+        NoDisplay,  // a window session found no display to show a window on
+        Failed,     // the window or the renderer could not start (the reason was logged)
+    };
+
+    explicit AppSession(Kind kind);
+    // Shutdown(), when it has not run.
+    ~AppSession();
+    AppSession(const AppSession&) = delete;
+    AppSession& operator=(const AppSession&) = delete;
+
+    // Brings up the backends of the session's kind and a fresh engine with them plugged in.
+    // Anything but Ready leaves nothing running and the engine untouched.
+    InitResult Init();
+    // Registers the scenes (`registerScenes` adds scene builders) and loads build index 0 at
+    // once. Call it after Init; what must see the first scene load (a sceneLoaded listener)
+    // is added between the two.
+    void LoadScenes(const std::function<void()>& registerScenes);
+
+    // [SECTION] Frames
+
+    // Virtual-clock sessions: one frame of `seconds`.
+    void Step(double seconds = kFrameSeconds);
+    // The virtual time run so far, seconds.
+    double now() const { return clock_.now(); }
+    // Window sessions: runs paced real frames until the game asks to quit; the last frame
+    // delivers OnApplicationQuit.
+    void RunUntilQuit();
+    // Virtual-clock sessions: asks the game to quit and runs the one frame that delivers
+    // OnApplicationQuit and saves what is dirty, as a window's last frame does.
+    void Quit();
+    // Screenshot sessions: runs one frame of `seconds` with the renderer plugged in, then
+    // writes that frame to `path` as PNG. False (logged) when it cannot be written.
+    bool DrawFrame(double seconds, const std::string& path);
+
+    // Takes down what Init brought up, in the reverse order. Runs once; later calls do nothing.
+    void Shutdown();
+
+  private:
+    Kind kind_;
+    bool engineUp_ = false;
+    engine::VirtualClock clock_;
+    // Only a session with a window has these; a headless one links them but never starts them.
+    std::unique_ptr<engine::SdlPlatform> platform_;
+    std::unique_ptr<engine::GlRenderer> renderer_;
+    std::unique_ptr<engine::SdlAudio> audio_;
+};
+
+}  // namespace app
