@@ -7,12 +7,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
 
 // [SECTION] Enumerations
-// The numeric values are stored in the save file and in the catalogues: never renumber.
+// The numeric values are stored in the save file and in the catalogues: never renumber. Each
+// declares EnumCount (its values are 0 .. count - 1) and EnumTypeName (its name in messages),
+// which the readers' range checks use (engine/core/json_fields.h).
 
 // Outfit slot of an item.
 enum class WhatIsItem : int {
@@ -27,7 +30,13 @@ enum class WhatIsItem : int {
     Wing = 8,
     Effect = 9,
 };
-inline constexpr int kWhatIsItemCount = 10;
+constexpr int EnumCount(WhatIsItem) {
+    return 10;
+}
+constexpr std::string_view EnumTypeName(WhatIsItem) {
+    return "WhatIsItem";
+}
+inline constexpr int kWhatIsItemCount = EnumCount(WhatIsItem{});
 
 // Skill of a computer contestant.
 enum class BotIQ : int {
@@ -39,11 +48,22 @@ enum class BotIQ : int {
     High = 5,
     Genius = 6,
 };
-inline constexpr int kBotIQCount = 7;
+constexpr int EnumCount(BotIQ) {
+    return 7;
+}
+constexpr std::string_view EnumTypeName(BotIQ) {
+    return "BotIQ";
+}
 
 // How a character model is unlocked.
 enum class ModelType : int { Free = 0, Ruby = 1, Ads = 2 };
-inline constexpr int kModelTypeCount = 3;
+constexpr int EnumCount(ModelType) {
+    return 3;
+}
+constexpr std::string_view EnumTypeName(ModelType) {
+    return "ModelType";
+}
+inline constexpr int kModelTypeCount = EnumCount(ModelType{});
 
 // Body region hidden under an item.
 enum class WhereInvisible : int {
@@ -61,33 +81,76 @@ enum class WhereInvisible : int {
     Torso_2 = 11,
     Head = 12,
 };
-inline constexpr int kWhereInvisibleCount = 13;
+constexpr int EnumCount(WhereInvisible) {
+    return 13;
+}
+constexpr std::string_view EnumTypeName(WhereInvisible) {
+    return "WhereInvisible";
+}
 
 enum class WhatIsCharacter : int { Bot = 0, Player = 1 };
-inline constexpr int kWhatIsCharacterCount = 2;
+constexpr int EnumCount(WhatIsCharacter) {
+    return 2;
+}
+constexpr std::string_view EnumTypeName(WhatIsCharacter) {
+    return "WhatIsCharacter";
+}
 
 // The two gifts of an achievement.
 enum class WhatIsAchievementReward : int { PlayTime = 0, ItemCollect = 1 };
-inline constexpr int kWhatIsAchievementRewardCount = 2;
+constexpr int EnumCount(WhatIsAchievementReward) {
+    return 2;
+}
+constexpr std::string_view EnumTypeName(WhatIsAchievementReward) {
+    return "WhatIsAchievementReward";
+}
 
 // Kind of one reward line (ItemReward).
 enum class WhatIsReward : int { Ruby = 0, Item = 1, Effect = 2, Model = 3, Anim = 4 };
-inline constexpr int kWhatIsRewardCount = 5;
+constexpr int EnumCount(WhatIsReward) {
+    return 5;
+}
+constexpr std::string_view EnumTypeName(WhatIsReward) {
+    return "WhatIsReward";
+}
+inline constexpr int kWhatIsRewardCount = EnumCount(WhatIsReward{});
 
 // Scene kind of an ad button.
 enum class WhatIsScene : int { Home = 0, Customize = 1 };
-inline constexpr int kWhatIsSceneCount = 2;
+constexpr int EnumCount(WhatIsScene) {
+    return 2;
+}
+constexpr std::string_view EnumTypeName(WhatIsScene) {
+    return "WhatIsScene";
+}
 
 enum class AnimType : int { Win = 0, Walk = 1 };
-inline constexpr int kAnimTypeCount = 2;
+constexpr int EnumCount(AnimType) {
+    return 2;
+}
+constexpr std::string_view EnumTypeName(AnimType) {
+    return "AnimType";
+}
 
 // Cosmetic effect slot.
 enum class EffectType : int { Body = 0, Blink = 1, Foot = 2 };
-inline constexpr int kEffectTypeCount = 3;
+constexpr int EnumCount(EffectType) {
+    return 3;
+}
+constexpr std::string_view EnumTypeName(EffectType) {
+    return "EffectType";
+}
+inline constexpr int kEffectTypeCount = EnumCount(EffectType{});
 
 // Display state of a daily-reward day card.
 enum class DailyState : int { Received = 0, Claim = 1, Reward = 2, Waiting = 3, None = 4 };
-inline constexpr int kDailyStateCount = 5;
+constexpr int EnumCount(DailyState) {
+    return 5;
+}
+constexpr std::string_view EnumTypeName(DailyState) {
+    return "DailyState";
+}
+inline constexpr int kDailyStateCount = EnumCount(DailyState{});
 
 // Sound clips are named by ClipName values (0 to 26); the catalogue stores them as numbers.
 // The reaction words (Gorgeous ... Wow) are values 10 to 24.

@@ -1,50 +1,47 @@
+// Reading rule of the catalogues: every field that does not read (wrong type, an integer out of
+// range, a number past float range, an enumeration value out of its count) is reported as one
+// ContentProblem naming the file and the field's path, and keeps the record's default; a list
+// entry that does not read keeps its defaults in its place, so that positions still index; the
+// rest of the file is read. A missing member keeps the default without a report. The content
+// check lists the problems; the game logs them and plays with what was read.
 #include "records/catalogue_loader.h"
 
-#include <array>
-#include <cmath>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <type_traits>
 #include <utility>
 
 #include "engine/assets/assets.h"
+#include "engine/core/json_fields.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/str.h"
 #include "engine/platform/platform.h"
 
-using nlohmann::json;
+using engine::FieldReader;
+
+// The records' field tables. In the global namespace beside the records, where the field reader
+// finds them; static, so that they stay this file's.
+static void ReadFields(const FieldReader& r, TopicItem& out);
+static void ReadFields(const FieldReader& r, Topic& out);
+static void ReadFields(const FieldReader& r, ReactionData& out);
+static void ReadFields(const FieldReader& r, ItemReactionTMP& out);
+static void ReadFields(const FieldReader& r, MapData& out);
+static void ReadFields(const FieldReader& r, ModelData& out);
+static void ReadFields(const FieldReader& r, EffectItem& out);
+static void ReadFields(const FieldReader& r, WinAnimItem& out);
+static void ReadFields(const FieldReader& r, WalkAnimItem& out);
+static void ReadFields(const FieldReader& r, ItemReward& out);
+static void ReadFields(const FieldReader& r, DayReward& out);
+static void ReadFields(const FieldReader& r, OnceOnlineReward& out);
+static void ReadFields(const FieldReader& r, AchievementGift& out);
+static void ReadFields(const FieldReader& r, Achievement& out);
+static void ReadFields(const FieldReader& r, Rank& out);
+static void ReadFields(const FieldReader& r, AudioClipEntry& out);
 
 namespace {
 
 // The largest catalogue is a few hundred KB.
 constexpr size_t kMaxCatalogueBytes = size_t(16) << 20;
-
-// Names and value counts of the enumerations the catalogues store, for range checks and
-// messages.
-template <class E>
-struct EnumInfo;
-template <>
-struct EnumInfo<WhatIsItem> {
-    static constexpr const char* kName = "WhatIsItem";
-    static constexpr int kCount = kWhatIsItemCount;
-};
-template <>
-struct EnumInfo<ModelType> {
-    static constexpr const char* kName = "ModelType";
-    static constexpr int kCount = kModelTypeCount;
-};
-template <>
-struct EnumInfo<EffectType> {
-    static constexpr const char* kName = "EffectType";
-    static constexpr int kCount = kEffectTypeCount;
-};
-template <>
-struct EnumInfo<WhatIsReward> {
-    static constexpr const char* kName = "WhatIsReward";
-    static constexpr int kCount = kWhatIsRewardCount;
-};
 
 // Signboard entry of Topics.json; folded into TopicData::lables by slot.
 struct LableEntry {
@@ -52,60 +49,42 @@ struct LableEntry {
     std::string prefab;
 };
 
-// An integer JSON value as an int, when it fits in 32 bits.
-bool FitsInt(const json& v, int& out) {
-    if (v.is_number_unsigned()) {
-        if (v.get<unsigned long long>() > unsigned(std::numeric_limits<int>::max())) return false;
-    } else {
-        long long n = v.get<long long>();
-        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-            return false;
-    }
-    out = v.get<int>();
-    return true;
+void ReadFields(const FieldReader& r, LableEntry& out) {
+    r.Field("whatIsItem", out.whatIsItem);
+    r.Field("prefab", out.prefab);
 }
 
-// A JSON number a float holds (one past float's range would become infinity).
-bool FitsFloat(const json& v) {
-    return std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
-}
-
-class Reader;
-void ReadFields(Reader& r, const json& j, TopicItem& out);
-void ReadFields(Reader& r, const json& j, Topic& out);
-void ReadFields(Reader& r, const json& j, ReactionData& out);
-void ReadFields(Reader& r, const json& j, ItemReactionTMP& out);
-void ReadFields(Reader& r, const json& j, MapData& out);
-void ReadFields(Reader& r, const json& j, LableEntry& out);
-void ReadFields(Reader& r, const json& j, ModelData& out);
-void ReadFields(Reader& r, const json& j, EffectItem& out);
-void ReadFields(Reader& r, const json& j, WinAnimItem& out);
-void ReadFields(Reader& r, const json& j, WalkAnimItem& out);
-void ReadFields(Reader& r, const json& j, ItemReward& out);
-void ReadFields(Reader& r, const json& j, DayReward& out);
-void ReadFields(Reader& r, const json& j, OnceOnlineReward& out);
-void ReadFields(Reader& r, const json& j, AchievementGift& out);
-void ReadFields(Reader& r, const json& j, Achievement& out);
-void ReadFields(Reader& r, const json& j, Rank& out);
-void ReadFields(Reader& r, const json& j, AudioClipEntry& out);
-
-template <class T>
-concept Record = requires(Reader& r, const json& j, T& t) {
-    ReadFields(r, j, t);
-};
-
-// Reads one catalogue file into records, tracking the field path for its reports. A value
-// of the wrong type leaves the field as it was and reports one problem.
+// One catalogue file: its parsed root, and its problems as ContentProblems naming it.
 class Reader {
   public:
     Reader(std::string file, std::vector<ContentProblem>* problems)
-        : file_(std::move(file)), problems_(problems) {}
+        : file_(std::move(file)),
+          problems_(problems),
+          sink_([this](const engine::FieldProblem& p) { Report(p.path, p.message); }) {}
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
-    void Problem(std::string message) { ProblemAt(path_, std::move(message)); }
+    // A reader at the file's root object; at nothing (so that no field reads), after one
+    // problem naming the file, when it is missing or not a JSON object.
+    FieldReader Open(const std::string& contentRoot) {
+        std::string why;
+        std::optional<std::string> text =
+            engine::ReadFile(contentRoot + "/" + file_, kMaxCatalogueBytes, &why);
+        if (!text) {
+            Report({}, engine::Str("missing or unreadable catalogue file (", why, ")"));
+        } else if (nlohmann::json root = engine::ParseJson(*text, &why); root.is_discarded()) {
+            Report({}, engine::Str("not a JSON object: ", why));
+        } else if (!root.is_object()) {
+            Report({}, "not a JSON object");
+        } else {
+            root_ = std::move(root);
+        }
+        return FieldReader(root_, sink_);
+    }
 
-    void ProblemAt(const std::string& field, std::string message) {
+    void Report(const std::string& field, const std::string& message) {
         if (problems_) {
-            problems_->push_back({file_, field, std::move(message)});
+            problems_->push_back({file_, field, message});
         } else if (field.empty()) {
             engine::LogError(file_, ": ", message);
         } else {
@@ -113,241 +92,139 @@ class Reader {
         }
     }
 
-    // Parses the file; a null value when it is missing or not a JSON object (reported).
-    json Open(const std::string& contentRoot) {
-        std::string why;
-        std::optional<std::string> text =
-            engine::ReadFile(contentRoot + "/" + file_, kMaxCatalogueBytes, &why);
-        if (!text) {
-            Problem(engine::Str("missing or unreadable catalogue file (", why, ")"));
-            return nullptr;
-        }
-        json root = engine::ParseJson(*text, &why);
-        if (root.is_discarded() || !root.is_object()) {
-            Problem(root.is_discarded() ? engine::Str("not a JSON object: ", why)
-                                        : std::string("not a JSON object"));
-            return nullptr;
-        }
-        return root;
-    }
-
-    template <class T>
-    void Field(const json& object, const char* key, T& out) {
-        if (!object.is_object()) return;
-        auto it = object.find(key);
-        if (it == object.end()) return;
-        size_t mark = path_.size();
-        if (!path_.empty()) path_ += '.';
-        path_ += key;
-        Value(*it, out);
-        path_.resize(mark);
-    }
-
-    void Value(const json& v, int& out) {
-        if (!v.is_number_integer()) return Problem("expected an integer");
-        int n = 0;
-        if (!FitsInt(v, n)) return Problem("integer out of range");
-        out = n;
-    }
-
-    void Value(const json& v, float& out) {
-        if (!v.is_number()) return Problem("expected a number");
-        if (!FitsFloat(v)) return Problem("number out of range");
-        out = v.get<float>();
-    }
-
-    void Value(const json& v, bool& out) {
-        if (!v.is_boolean()) return Problem("expected true or false");
-        out = v.get<bool>();
-    }
-
-    void Value(const json& v, std::string& out) {
-        if (!v.is_string()) return Problem("expected a text");
-        out = v.get<std::string>();
-    }
-
-    template <class E>
-    requires std::is_enum_v<E>
-    void Value(const json& v, E& out) {
-        if (!v.is_number_integer()) return Problem(engine::Str("expected a ", EnumInfo<E>::kName));
-        int n = 0;
-        if (!FitsInt(v, n) || n < 0 || n >= EnumInfo<E>::kCount) {
-            return Problem(engine::Str(v.dump(), " is not a ", EnumInfo<E>::kName, " (0..",
-                                       EnumInfo<E>::kCount - 1, ")"));
-        }
-        out = static_cast<E>(n);
-    }
-
-    void Value(const json& v, engine::Vec3& out) {
-        ReadTriple(v, {&out.x, &out.y, &out.z}, "expected [x, y, z]");
-    }
-
-    void Value(const json& v, RewardTime& out) {
-        ReadTriple(v, {&out.hours, &out.minutes, &out.seconds},
-                   "expected [hours, minutes, seconds]");
-    }
-
-    template <class T>
-    void Value(const json& v, std::vector<T>& out) {
-        if (!v.is_array()) return Problem("expected a list");
-        out.clear();
-        out.reserve(v.size());
-        size_t mark = path_.size();
-        for (size_t i = 0; i < v.size(); ++i) {
-            path_ += engine::Str('[', i, ']');
-            T item{};
-            Value(v[i], item);
-            out.push_back(std::move(item));
-            path_.resize(mark);
-        }
-    }
-
-    template <Record T>
-    void Value(const json& v, T& out) {
-        if (!v.is_object()) return Problem("expected an object");
-        ReadFields(*this, v, out);
-    }
-
   private:
-    // Three numbers into three floats, all or none.
-    void ReadTriple(const json& v, std::array<float*, 3> parts, const char* shape) {
-        if (!v.is_array() || v.size() != 3) return Problem(shape);
-        for (size_t i = 0; i < 3; ++i) {
-            if (!v[i].is_number()) return Problem(shape);
-            if (!FitsFloat(v[i])) return Problem("number out of range");
-        }
-        for (size_t i = 0; i < 3; ++i) {
-            *parts[i] = v[i].get<float>();
-        }
-    }
-
     std::string file_;
-    std::string path_;
     std::vector<ContentProblem>* problems_;
+    engine::FieldSink sink_;
+    nlohmann::json root_;
 };
 
-void ReadFields(Reader& r, const json& j, TopicItem& out) {
-    r.Field(j, "whatIsItem", out.whatIsItem);
-    r.Field(j, "itemPath", out.itemPath);
-}
-
-void ReadFields(Reader& r, const json& j, Topic& out) {
-    r.Field(j, "topicName", out.topicName);
-    r.Field(j, "topicID", out.topicID);
-    r.Field(j, "topicUnlock", out.topicUnlock);
-    r.Field(j, "topicImage", out.topicImage);
-    r.Field(j, "topicIcon", out.topicIcon);
-    r.Field(j, "topicItem", out.topicItem);
-}
-
-void ReadFields(Reader& r, const json& j, ReactionData& out) {
-    r.Field(j, "clipName", out.clipName);
-    r.Field(j, "tmpSprite", out.tmpSprite);
-}
-
-void ReadFields(Reader& r, const json& j, ItemReactionTMP& out) {
-    r.Field(j, "tier", out.tier);
-    r.Field(j, "reaction", out.reaction);
-}
-
-void ReadFields(Reader& r, const json& j, MapData& out) {
-    r.Field(j, "mapImg", out.mapImg);
-    r.Field(j, "mapImgPopup", out.mapImgPopup);
-    r.Field(j, "mapId", out.mapId);
-    r.Field(j, "name", out.name);
-    r.Field(j, "topicInMap", out.topicInMap);
-}
-
-void ReadFields(Reader& r, const json& j, LableEntry& out) {
-    r.Field(j, "whatIsItem", out.whatIsItem);
-    r.Field(j, "prefab", out.prefab);
-}
-
-void ReadFields(Reader& r, const json& j, ModelData& out) {
-    r.Field(j, "modelID", out.modelID);
-    r.Field(j, "modelName", out.modelName);
-    r.Field(j, "modelUiImg", out.modelUiImg);
-    r.Field(j, "modelType", out.modelType);
-    r.Field(j, "skinMat", out.skinMat);
-    r.Field(j, "emotionMat", out.emotionMat);
-    r.Field(j, "shirtMat", out.shirtMat);
-    r.Field(j, "skirtMat", out.skirtMat);
-    r.Field(j, "hairPath", out.hairPath);
-    r.Field(j, "shoePath", out.shoePath);
-    r.Field(j, "modelWalkAnim", out.modelWalkAnim);
-    r.Field(j, "modelWinAnim", out.modelWinAnim);
-}
-
-void ReadFields(Reader& r, const json& j, EffectItem& out) {
-    r.Field(j, "effectID", out.effectID);
-    r.Field(j, "effectImg", out.effectImg);
-    r.Field(j, "effectType", out.effectType);
-    r.Field(j, "claimFrom", out.claimFrom);
-}
-
-void ReadFields(Reader& r, const json& j, WinAnimItem& out) {
-    r.Field(j, "winItemID", out.winItemID);
-    r.Field(j, "winItemName", out.winItemName);
-    r.Field(j, "winItemImg", out.winItemImg);
-}
-
-void ReadFields(Reader& r, const json& j, WalkAnimItem& out) {
-    r.Field(j, "walkItemID", out.walkItemID);
-    r.Field(j, "walkItemName", out.walkItemName);
-    r.Field(j, "walkItemImg", out.walkItemImg);
-}
-
-void ReadFields(Reader& r, const json& j, ItemReward& out) {
-    r.Field(j, "whatIsReward", out.whatIsReward);
-    r.Field(j, "ruby", out.ruby);
-    r.Field(j, "items", out.items);
-    r.Field(j, "itemIcon", out.itemIcon);
-    r.Field(j, "itemTopic", out.itemTopic);
-    r.Field(j, "effects", out.effects);
-    r.Field(j, "winAnim", out.winAnim);
-    r.Field(j, "walkAnim", out.walkAnim);
-    r.Field(j, "modelData", out.modelData);
-}
-
-void ReadFields(Reader& r, const json& j, DayReward& out) {
-    r.Field(j, "needAdsToClaim", out.needAdsToClaim);
-    r.Field(j, "iconImg", out.iconImg);
-    r.Field(j, "itemRewardInDays", out.itemRewardInDays);
-}
-
-void ReadFields(Reader& r, const json& j, OnceOnlineReward& out) {
-    r.Field(j, "onlineRewardIndex", out.onlineRewardIndex);
-    r.Field(j, "rewardTime", out.rewardTime);
-    r.Field(j, "itemInOnlineReward", out.itemInOnlineReward);
-}
-
-void ReadFields(Reader& r, const json& j, AchievementGift& out) {
-    r.Field(j, "itemRewardInDays", out.itemRewardInDays);
-}
-
-void ReadFields(Reader& r, const json& j, Achievement& out) {
-    r.Field(j, "topicName", out.topicName);
-    r.Field(j, "modelImg", out.modelImg);
-    r.Field(j, "collectItem", out.collectItem);
-    r.Field(j, "collectItemName", out.collectItemName);
-    r.Field(j, "giftPlayTime", out.giftPlayTime);
-    r.Field(j, "giftCollectItem", out.giftCollectItem);
-}
-
-void ReadFields(Reader& r, const json& j, Rank& out) {
-    r.Field(j, "rank", out.rank);
-    r.Field(j, "star", out.star);
-    r.Field(j, "nameTagPath", out.nameTagPath);
-}
-
-void ReadFields(Reader& r, const json& j, AudioClipEntry& out) {
-    r.Field(j, "clipName", out.clipName);
-    r.Field(j, "clipReference", out.clipReference);
+// The member "rewardTime" of `r`, as [hours, minutes, seconds]: all three or none.
+void ReadRewardTime(const FieldReader& r, RewardTime& out) {
+    float parts[3];
+    if (r.FieldNumbers("rewardTime", parts, 3, "[hours, minutes, seconds]") == 0) return;
+    out = {parts[0], parts[1], parts[2]};
 }
 
 const std::string kNoLable;
 
 }  // namespace
+
+// [SECTION] Field tables
+
+static void ReadFields(const FieldReader& r, TopicItem& out) {
+    r.Field("whatIsItem", out.whatIsItem);
+    r.Field("itemPath", out.itemPath);
+}
+
+static void ReadFields(const FieldReader& r, Topic& out) {
+    r.Field("topicName", out.topicName);
+    r.Field("topicID", out.topicID);
+    r.Field("topicUnlock", out.topicUnlock);
+    r.Field("topicImage", out.topicImage);
+    r.Field("topicIcon", out.topicIcon);
+    r.Field("topicItem", out.topicItem);
+}
+
+static void ReadFields(const FieldReader& r, ReactionData& out) {
+    r.Field("clipName", out.clipName);
+    r.Field("tmpSprite", out.tmpSprite);
+}
+
+static void ReadFields(const FieldReader& r, ItemReactionTMP& out) {
+    r.Field("tier", out.tier);
+    r.Field("reaction", out.reaction);
+}
+
+static void ReadFields(const FieldReader& r, MapData& out) {
+    r.Field("mapImg", out.mapImg);
+    r.Field("mapImgPopup", out.mapImgPopup);
+    r.Field("mapId", out.mapId);
+    r.Field("name", out.name);
+    r.Field("topicInMap", out.topicInMap);
+}
+
+static void ReadFields(const FieldReader& r, ModelData& out) {
+    r.Field("modelID", out.modelID);
+    r.Field("modelName", out.modelName);
+    r.Field("modelUiImg", out.modelUiImg);
+    r.Field("modelType", out.modelType);
+    r.Field("skinMat", out.skinMat);
+    r.Field("emotionMat", out.emotionMat);
+    r.Field("shirtMat", out.shirtMat);
+    r.Field("skirtMat", out.skirtMat);
+    r.Field("hairPath", out.hairPath);
+    r.Field("shoePath", out.shoePath);
+    r.Field("modelWalkAnim", out.modelWalkAnim);
+    r.Field("modelWinAnim", out.modelWinAnim);
+}
+
+static void ReadFields(const FieldReader& r, EffectItem& out) {
+    r.Field("effectID", out.effectID);
+    r.Field("effectImg", out.effectImg);
+    r.Field("effectType", out.effectType);
+    r.Field("claimFrom", out.claimFrom);
+}
+
+static void ReadFields(const FieldReader& r, WinAnimItem& out) {
+    r.Field("winItemID", out.winItemID);
+    r.Field("winItemName", out.winItemName);
+    r.Field("winItemImg", out.winItemImg);
+}
+
+static void ReadFields(const FieldReader& r, WalkAnimItem& out) {
+    r.Field("walkItemID", out.walkItemID);
+    r.Field("walkItemName", out.walkItemName);
+    r.Field("walkItemImg", out.walkItemImg);
+}
+
+static void ReadFields(const FieldReader& r, ItemReward& out) {
+    r.Field("whatIsReward", out.whatIsReward);
+    r.Field("ruby", out.ruby);
+    r.Field("items", out.items);
+    r.Field("itemIcon", out.itemIcon);
+    r.Field("itemTopic", out.itemTopic);
+    r.Field("effects", out.effects);
+    r.Field("winAnim", out.winAnim);
+    r.Field("walkAnim", out.walkAnim);
+    r.Field("modelData", out.modelData);
+}
+
+static void ReadFields(const FieldReader& r, DayReward& out) {
+    r.Field("needAdsToClaim", out.needAdsToClaim);
+    r.Field("iconImg", out.iconImg);
+    r.Field("itemRewardInDays", out.itemRewardInDays);
+}
+
+static void ReadFields(const FieldReader& r, OnceOnlineReward& out) {
+    r.Field("onlineRewardIndex", out.onlineRewardIndex);
+    ReadRewardTime(r, out.rewardTime);
+    r.Field("itemInOnlineReward", out.itemInOnlineReward);
+}
+
+static void ReadFields(const FieldReader& r, AchievementGift& out) {
+    r.Field("itemRewardInDays", out.itemRewardInDays);
+}
+
+static void ReadFields(const FieldReader& r, Achievement& out) {
+    r.Field("topicName", out.topicName);
+    r.Field("modelImg", out.modelImg);
+    r.Field("collectItem", out.collectItem);
+    r.Field("collectItemName", out.collectItemName);
+    r.Field("giftPlayTime", out.giftPlayTime);
+    r.Field("giftCollectItem", out.giftCollectItem);
+}
+
+static void ReadFields(const FieldReader& r, Rank& out) {
+    r.Field("rank", out.rank);
+    r.Field("star", out.star);
+    r.Field("nameTagPath", out.nameTagPath);
+}
+
+static void ReadFields(const FieldReader& r, AudioClipEntry& out) {
+    r.Field("clipName", out.clipName);
+    r.Field("clipReference", out.clipReference);
+}
 
 std::string DefaultContentRoot() {
     return engine::Assets::ContentRoot();
@@ -356,13 +233,13 @@ std::string DefaultContentRoot() {
 TopicData LoadTopicData(const std::string& contentRoot, std::vector<ContentProblem>* problems) {
     TopicData data;
     {
-        Reader r(std::string(kTopicsFile), problems);
-        json root = r.Open(contentRoot);
-        r.Field(root, "topics", data.topics);
-        r.Field(root, "fixedTopics", data.fixedTopics);
-        r.Field(root, "unlockTopic", data.unlockTopic);
+        Reader reader(std::string(kTopicsFile), problems);
+        FieldReader root = reader.Open(contentRoot);
+        root.Field("topics", data.topics);
+        root.Field("fixedTopics", data.fixedTopics);
+        root.Field("unlockTopic", data.unlockTopic);
         std::vector<LableEntry> lables;
-        r.Field(root, "lables", lables);
+        root.Field("lables", lables);
         data.lables.assign(kWhatIsItemCount, std::string());
         // A slot named twice keeps its first signboard.
         for (size_t i = 0; i < lables.size(); ++i) {
@@ -370,22 +247,24 @@ TopicData LoadTopicData(const std::string& contentRoot, std::vector<ContentProbl
             if (slotIndex < 0 || slotIndex >= kWhatIsItemCount) continue;
             std::string& slot = data.lables[size_t(slotIndex)];
             if (!slot.empty()) {
-                r.ProblemAt(engine::Str("lables[", i, "].whatIsItem"),
-                            "this slot already has a signboard");
+                root.Member("lables")
+                    .Entry(i)
+                    .Member("whatIsItem")
+                    .Problem("this slot already has a signboard");
                 continue;
             }
             slot = std::move(lables[i].prefab);
         }
     }
     {
-        Reader r(std::string(kMapsFile), problems);
-        json root = r.Open(contentRoot);
-        r.Field(root, "topicInMap", data.topicInMap);
+        Reader reader(std::string(kMapsFile), problems);
+        FieldReader root = reader.Open(contentRoot);
+        root.Field("topicInMap", data.topicInMap);
     }
     {
-        Reader r(std::string(kReactionsFile), problems);
-        json root = r.Open(contentRoot);
-        r.Field(root, "itemReactionTMPs", data.itemReactionTMPs);
+        Reader reader(std::string(kReactionsFile), problems);
+        FieldReader root = reader.Open(contentRoot);
+        root.Field("itemReactionTMPs", data.itemReactionTMPs);
     }
     return data;
 }
@@ -393,74 +272,74 @@ TopicData LoadTopicData(const std::string& contentRoot, std::vector<ContentProbl
 AllModelData LoadAllModelData(const std::string& contentRoot,
                               std::vector<ContentProblem>* problems) {
     AllModelData data;
-    Reader r(std::string(kModelsFile), problems);
-    json root = r.Open(contentRoot);
-    r.Field(root, "modelData", data.modelData);
+    Reader reader(std::string(kModelsFile), problems);
+    FieldReader root = reader.Open(contentRoot);
+    root.Field("modelData", data.modelData);
     return data;
 }
 
 CustomizeData LoadCustomizeData(const std::string& contentRoot,
                                 std::vector<ContentProblem>* problems) {
     CustomizeData data;
-    Reader r(std::string(kCustomizeFile), problems);
-    json root = r.Open(contentRoot);
-    r.Field(root, "effectItems", data.effectItems);
-    r.Field(root, "winItems", data.winItems);
-    r.Field(root, "walkItems", data.walkItems);
+    Reader reader(std::string(kCustomizeFile), problems);
+    FieldReader root = reader.Open(contentRoot);
+    root.Field("effectItems", data.effectItems);
+    root.Field("winItems", data.winItems);
+    root.Field("walkItems", data.walkItems);
     return data;
 }
 
 DailyRewardData LoadDailyRewardData(const std::string& contentRoot,
                                     std::vector<ContentProblem>* problems) {
     DailyRewardData data;
-    Reader r(std::string(kDailyRewardFile), problems);
-    json root = r.Open(contentRoot);
-    r.Field(root, "dayRewards", data.dayRewards);
+    Reader reader(std::string(kDailyRewardFile), problems);
+    FieldReader root = reader.Open(contentRoot);
+    root.Field("dayRewards", data.dayRewards);
     return data;
 }
 
 OnlineRewardData LoadOnlineRewardData(const std::string& contentRoot,
                                       std::vector<ContentProblem>* problems) {
     OnlineRewardData data;
-    Reader r(std::string(kOnlineRewardFile), problems);
-    json root = r.Open(contentRoot);
-    r.Field(root, "onceOnlineReward", data.onceOnlineReward);
+    Reader reader(std::string(kOnlineRewardFile), problems);
+    FieldReader root = reader.Open(contentRoot);
+    root.Field("onceOnlineReward", data.onceOnlineReward);
     return data;
 }
 
 AchievementData LoadAchievementData(const std::string& contentRoot,
                                     std::vector<ContentProblem>* problems) {
     AchievementData data;
-    Reader r(std::string(kAchievementsFile), problems);
-    json root = r.Open(contentRoot);
-    r.Field(root, "achievements", data.achievements);
+    Reader reader(std::string(kAchievementsFile), problems);
+    FieldReader root = reader.Open(contentRoot);
+    root.Field("achievements", data.achievements);
     return data;
 }
 
 QueenEventData LoadQueenEventData(const std::string& contentRoot,
                                   std::vector<ContentProblem>* problems) {
     QueenEventData data;
-    Reader r(std::string(kQueenEventFile), problems);
-    json root = r.Open(contentRoot);
-    r.Field(root, "startPointPath", data.startPointPath);
-    r.Field(root, "middelPointPath", data.middelPointPath);
-    r.Field(root, "lastPointPath", data.lastPointPath);
-    r.Field(root, "playerRoadLocalPos", data.playerRoadLocalPos);
-    r.Field(root, "playerPointLocalPos", data.playerPointLocalPos);
-    r.Field(root, "playerLastPointLocalPos", data.playerLastPointLocalPos);
-    r.Field(root, "spawnPosRate", data.spawnPosRate);
-    r.Field(root, "spawnPosConnect", data.spawnPosConnect);
-    r.Field(root, "rank", data.rank);
+    Reader reader(std::string(kQueenEventFile), problems);
+    FieldReader root = reader.Open(contentRoot);
+    root.Field("startPointPath", data.startPointPath);
+    root.Field("middelPointPath", data.middelPointPath);
+    root.Field("lastPointPath", data.lastPointPath);
+    root.Field("playerRoadLocalPos", data.playerRoadLocalPos);
+    root.Field("playerPointLocalPos", data.playerPointLocalPos);
+    root.Field("playerLastPointLocalPos", data.playerLastPointLocalPos);
+    root.Field("spawnPosRate", data.spawnPosRate);
+    root.Field("spawnPosConnect", data.spawnPosConnect);
+    root.Field("rank", data.rank);
     return data;
 }
 
 AudioClipData LoadAudioClipData(const std::string& contentRoot,
                                 std::vector<ContentProblem>* problems) {
     AudioClipData data;
-    Reader r(std::string(kAudioClipsFile), problems);
-    json root = r.Open(contentRoot);
-    r.Field(root, "clipList", data.clipList);
-    r.Field(root, "bgAudioClips", data.bgAudioClips);
+    Reader reader(std::string(kAudioClipsFile), problems);
+    FieldReader root = reader.Open(contentRoot);
+    root.Field("clipList", data.clipList);
+    root.Field("bgAudioClips", data.bgAudioClips);
     return data;
 }
 

@@ -1,3 +1,7 @@
+// Reading rule of the profile: settings_fields.h's. A member that does not read keeps its field,
+// which for a profile being loaded is a new player's default (LoadProfile reads onto
+// UserData::CreateDefault()), and logs one warning naming the member and the path of what did
+// not read; the loading gate then repairs values that read but lie out of range.
 #include "records/user_data.h"
 
 UserData UserData::CreateDefault() {

@@ -68,9 +68,9 @@ class AssetsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Assets::SetContentRoot(kFixtures);
-        RegisterComponent<Probe>("Probe", [](Probe& p, const json& fields) {
-            p.label = fields.value("label", "");
-            p.speed = fields.value("speed", 0.0f);
+        RegisterComponent<Probe>("Probe", [](Probe& p, const FieldReader& fields) {
+            fields.Field("label", p.label);
+            fields.Field("speed", p.speed);
         });
         h.Boot([](Scene&) {});
     }
@@ -399,23 +399,27 @@ TEST_F(AssetsTest, MaterialIsNamedAsTheAssetAndReadFromItsDocument) {
     EXPECT_FALSE(rose->invisible);
 }
 
-TEST_F(AssetsTest, UnknownComponentTypeWarnsAndTheRestStillLoads) {
+// An entry of an unknown type, and one with a field that does not read (Sign's Probe has a
+// good label but a text for its speed), are skipped whole, each with one warning that names
+// the entry's place and the bad field; the rest of the prefab builds.
+TEST_F(AssetsTest, ComponentsOfUnknownTypeOrWithBadFieldsAreSkippedAndTheRestLoads) {
     auto prefab = LoadNow<Prefab>("Map/Odd.prefab");
     ASSERT_NE(prefab, nullptr);
     LogCapture log;
     GameObject* odd = Instantiate(*prefab);
 
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "Prefab Odd: unknown component type \"Glitter\""));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "component \"Probe\" on Sign has bad fields"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "Prefab Odd: component \"Probe\" on Sign has bad fields and is "
+                             "skipped (children/0/components/0): \"speed\": expected a number"));
     EXPECT_EQ(log.Lines().size(), 2u);
     ASSERT_NE(odd->GetComponent<Probe>(), nullptr);
     EXPECT_EQ(odd->GetComponent<Probe>()->label, "kept");
+    EXPECT_EQ(odd->GetComponent<Probe>()->awakeCount, 1);
     Transform* sign = odd->transform().Find("Sign");
     ASSERT_NE(sign, nullptr);
-    auto* signProbe = sign->gameObject().GetComponent<Probe>();
-    ASSERT_NE(signProbe, nullptr);
-    EXPECT_EQ(signProbe->label, "sign");
-    EXPECT_EQ(signProbe->awakeCount, 1);
+    EXPECT_TRUE(sign->gameObject().components().empty());
+    EXPECT_TRUE(sign->gameObject().activeInHierarchy());
 }
 
 }  // namespace

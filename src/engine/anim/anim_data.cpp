@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "engine/anim/anim.h"
 #include "engine/assets/assets.h"
+#include "engine/core/json_fields.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
@@ -21,144 +21,94 @@ using nlohmann::json;
 
 // [SECTION] Document reading
 //
-// Errors name the member by its path in the document ("curves/1/rotation/0") so that a content
-// author finds it at once. Every reader returns false after filling `error`.
+// Reading rule of clip and controller documents: a document with any problem is refused (Parse
+// returns null) and its error names the first problem by its path in the document
+// ("curves/1/rotation/0: expected [t, x, y, z]"), so that a content author finds it at once.
+// Each reader below returns false at its first problem: what follows often depends on what
+// came before (transitions name states, conditions name parameters).
 
+// The first problem of one document, as its error.
 struct Doc {
     std::string error;
-    bool Fail(const std::string& where, std::string_view what) {
-        error = where.empty() ? std::string(what) : Str(where, ": ", what);
-        return false;
+    FieldSink sink{[this](const FieldProblem& p) { Keep(p); }, PathStyle::Slashed};
+
+    void Keep(const FieldProblem& p) {
+        if (!error.empty()) return;
+        error = Str(p.path.empty() ? std::string_view("the document") : p.path, ": ", p.message);
     }
 };
 
-std::string At(const std::string& where, std::string_view key) {
-    return where.empty() ? std::string(key) : Str(where, '/', key);
+// Whether member `key` is present; reports "missing" when it is not.
+bool Required(const FieldReader& r, std::string_view key) {
+    if (r.Has(key)) return true;
+    r.Member(key).Problem("missing");
+    return false;
 }
 
-std::string At(const std::string& where, size_t index) {
-    return Str(where, '/', index);
+// A number of at least `min`, when present.
+bool ReadAtLeast(const FieldReader& r, std::string_view key, float& out, float min) {
+    if (!r.Field(key, out)) return false;
+    if (out >= min) return true;
+    r.Member(key).Problem(Str("must be at least ", min));
+    return false;
 }
 
-std::optional<json> ParseText(const std::string& text, Doc& doc) {
-    json value = ParseJsonExplained(text, &doc.error);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
-}
-
-// The member `key` of `object` when present and of the kind `is` accepts; `missing` tells the
-// caller it was absent. False (with the error set) when present but of another kind.
-template <class Is>
-bool Member(const json& object, const char* key, const std::string& where, Doc& doc, Is is,
-            std::string_view expected, const json*& out) {
-    out = nullptr;
-    auto it = object.find(key);
-    if (it == object.end()) return true;
-    if (!is(*it)) return doc.Fail(At(where, key), Str("expected ", expected));
-    out = &*it;
-    return true;
-}
-
-bool ReadString(const json& object, const char* key, const std::string& where, Doc& doc,
-                std::string& out, bool required) {
-    const json* v;
-    if (!Member(
-            object, key, where, doc, [](const json& j) { return j.is_string(); }, "a string", v)) {
-        return false;
-    }
-    if (!v) return !required || doc.Fail(At(where, key), "missing");
-    out = v->get<std::string>();
-    return true;
-}
-
-bool ReadNumber(const json& object, const char* key, const std::string& where, Doc& doc, float& out,
-                float min = -std::numeric_limits<float>::infinity()) {
-    const json* v;
-    if (!Member(
-            object, key, where, doc, [](const json& j) { return j.is_number(); }, "a number", v)) {
-        return false;
-    }
-    if (!v) return true;
-    out = v->get<float>();
-    if (out < min) return doc.Fail(At(where, key), Str("must be at least ", min));
-    return true;
-}
-
-bool ReadBool(const json& object, const char* key, const std::string& where, Doc& doc, bool& out) {
-    const json* v;
-    if (!Member(
-            object, key, where, doc, [](const json& j) { return j.is_boolean(); }, "true or false",
-            v)) {
-        return false;
-    }
-    if (v) out = v->get<bool>();
-    return true;
-}
-
-// An optional array member; null when absent.
-bool ReadArray(const json& object, const char* key, const std::string& where, Doc& doc,
-               const json*& out) {
-    return Member(
-        object, key, where, doc, [](const json& j) { return j.is_array(); }, "an array", out);
-}
-
-bool ExpectObject(const json& value, const std::string& where, Doc& doc) {
-    return value.is_object() ||
-           doc.Fail(where.empty() ? "the document" : where, "expected an object");
+// Whether `member` is an array or absent (an array of nothing); reports its form otherwise.
+bool ArrayOrAbsent(const FieldReader& member) {
+    return !member.IsPresent() || member.ExpectArray();
 }
 
 // [SECTION] Clip documents
 
 // Keys of one channel: [[t, x, y, z], ...] in ascending time.
 template <class Key, class Make>
-bool ReadKeys(const json& curve, const char* key, const std::string& where, Doc& doc,
-              std::vector<Key>& out, float& lastTime, Make make) {
-    const json* keys;
-    if (!ReadArray(curve, key, where, doc, keys)) return false;
-    if (!keys) return true;
-    std::string at = At(where, key);
-    for (size_t i = 0; i < keys->size(); ++i) {
-        const json& k = (*keys)[i];
-        bool ok = k.is_array() && k.size() == 4;
-        for (size_t c = 0; ok && c < 4; ++c)
-            ok = k[c].is_number();
-        if (!ok) return doc.Fail(At(at, i), "expected [t, x, y, z]");
-        float t = k[0].get<float>();
-        if (t < 0) return doc.Fail(At(at, i), "a key time is never negative");
-        if (!out.empty() && t < out.back().time) {
-            return doc.Fail(At(at, i), "key times must be in ascending order");
+bool ReadKeys(const FieldReader& curve, const char* key, std::vector<Key>& out, float& lastTime,
+              Make make) {
+    FieldReader keys = curve.Member(key);
+    if (!ArrayOrAbsent(keys)) return false;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        FieldReader k = keys.Entry(i);
+        float txyz[4];
+        if (!k.ValueNumbers(txyz, 4, "[t, x, y, z]")) return false;
+        float t = txyz[0];
+        if (t < 0) {
+            k.Problem("a key time is never negative");
+            return false;
         }
-        out.push_back({t, make(Vec3{k[1].get<float>(), k[2].get<float>(), k[3].get<float>()})});
+        if (!out.empty() && t < out.back().time) {
+            k.Problem("key times must be in ascending order");
+            return false;
+        }
+        out.push_back({t, make(Vec3{txyz[1], txyz[2], txyz[3]})});
         lastTime = std::max(lastTime, t);
     }
     return true;
 }
 
-bool ReadClip(const json& value, const std::string& where, Doc& doc, AnimationClip& clip) {
-    if (!ExpectObject(value, where, doc)) return false;
-    if (!ReadString(value, "name", where, doc, clip.name, true)) return false;
-    if (!ReadBool(value, "loop", where, doc, clip.loop)) return false;
-    const json* curves;
-    if (!ReadArray(value, "curves", where, doc, curves)) return false;
+bool ReadClip(const FieldReader& r, AnimationClip& clip) {
+    if (!r.ExpectObject() || !r.FieldRequired("name", clip.name) || !r.Field("loop", clip.loop))
+        return false;
+    FieldReader curves = r.Member("curves");
+    if (!ArrayOrAbsent(curves)) return false;
     float lastTime = 0;
-    for (size_t i = 0; curves && i < curves->size(); ++i) {
-        const json& c = (*curves)[i];
-        std::string at = At(At(where, "curves"), i);
-        if (!ExpectObject(c, at, doc)) return false;
+    for (size_t i = 0; i < curves.size(); ++i) {
+        FieldReader c = curves.Entry(i);
+        if (!c.ExpectObject()) return false;
         AnimationCurve& curve = clip.curves.emplace_back();
         auto same = [](Vec3 v) { return v; };
         auto euler = [](Vec3 v) { return Quat::Euler(v); };
-        if (!ReadString(c, "node", at, doc, curve.node, true) ||
-            !ReadKeys(c, "position", at, doc, curve.position, lastTime, same) ||
-            !ReadKeys(c, "rotation", at, doc, curve.rotation, lastTime, euler) ||
-            !ReadKeys(c, "scale", at, doc, curve.scale, lastTime, same)) {
+        if (!c.FieldRequired("node", curve.node) ||
+            !ReadKeys(c, "position", curve.position, lastTime, same) ||
+            !ReadKeys(c, "rotation", curve.rotation, lastTime, euler) ||
+            !ReadKeys(c, "scale", curve.scale, lastTime, same)) {
             return false;
         }
     }
     clip.length = lastTime;
-    if (!ReadNumber(value, "length", where, doc, clip.length)) return false;
+    if (!r.Field("length", clip.length)) return false;
     if (!(clip.length > 0)) {
-        return doc.Fail(At(where, "length"), "must be above zero (give it, or keys after time 0)");
+        r.Member("length").Problem("must be above zero (give it, or keys after time 0)");
+        return false;
     }
     return true;
 }
@@ -179,65 +129,55 @@ const char* TypeName(AnimatorParameterType type) {
     return "?";
 }
 
-bool ReadParameter(const json& value, const std::string& where, Doc& doc,
-                   AnimatorController& controller) {
-    if (!ExpectObject(value, where, doc)) return false;
-    AnimatorParameter p;
-    std::string type;
-    if (!ReadString(value, "name", where, doc, p.name, true) ||
-        !ReadString(value, "type", where, doc, type, true)) {
-        return false;
-    }
-    if (controller.FindParameter(p.name) >= 0) {
-        return doc.Fail(At(where, "name"), Str("a second parameter \"", p.name, "\""));
-    }
-    static const std::pair<const char*, AnimatorParameterType> kTypes[] = {
+bool ReadParameter(const FieldReader& r, AnimatorController& controller) {
+    static constexpr NamedValue<AnimatorParameterType> kTypes[] = {
         {"float", AnimatorParameterType::Float},
         {"int", AnimatorParameterType::Int},
         {"bool", AnimatorParameterType::Bool},
         {"trigger", AnimatorParameterType::Trigger}};
-    auto found = std::find_if(std::begin(kTypes), std::end(kTypes),
-                              [&](const auto& t) { return type == t.first; });
-    if (found == std::end(kTypes)) {
-        return doc.Fail(At(where, "type"), "expected \"float\", \"int\", \"bool\" or \"trigger\"");
+    AnimatorParameter p;
+    if (!r.ExpectObject() || !r.FieldRequired("name", p.name) || !Required(r, "type")) {
+        return false;
     }
-    p.type = found->second;
-    if (auto d = value.find("default"); d != value.end()) {
-        std::string at = At(where, "default");
+    if (controller.FindParameter(p.name) >= 0) {
+        r.Member("name").Problem(Str("a second parameter \"", p.name, "\""));
+        return false;
+    }
+    if (!r.FieldNamed("type", p.type, kTypes)) return false;
+    if (r.Has("default")) {
+        FieldReader d = r.Member("default");
         switch (p.type) {
             case AnimatorParameterType::Float:
-                if (!d->is_number()) return doc.Fail(at, "expected a number");
-                p.defaultFloat = d->get<float>();
+                if (!d.Value(p.defaultFloat)) return false;
                 break;
             case AnimatorParameterType::Int:
-                if (!d->is_number_integer()) return doc.Fail(at, "expected a whole number");
-                p.defaultInt = d->get<int>();
+                if (!d.Value(p.defaultInt)) return false;
                 break;
             case AnimatorParameterType::Bool:
-                if (!d->is_boolean()) return doc.Fail(at, "expected true or false");
-                p.defaultBool = d->get<bool>();
+                if (!d.Value(p.defaultBool)) return false;
                 break;
             case AnimatorParameterType::Trigger:
-                return doc.Fail(at, "a trigger starts unset");
+                d.Problem("a trigger starts unset");
+                return false;
         }
     }
     controller.parameters.push_back(std::move(p));
     return true;
 }
 
-bool ReadCondition(const json& value, const std::string& where, Doc& doc,
-                   const AnimatorController& controller, AnimatorCondition& condition) {
+bool ReadCondition(const FieldReader& r, const AnimatorController& controller,
+                   AnimatorCondition& condition) {
     using Mode = AnimatorConditionMode;
     using Type = AnimatorParameterType;
-    if (!ExpectObject(value, where, doc)) return false;
     std::string name, mode;
-    if (!ReadString(value, "parameter", where, doc, name, true) ||
-        !ReadString(value, "mode", where, doc, mode, true)) {
+    if (!r.ExpectObject() || !r.FieldRequired("parameter", name) ||
+        !r.FieldRequired("mode", mode)) {
         return false;
     }
     condition.parameter = controller.FindParameter(name);
     if (condition.parameter < 0) {
-        return doc.Fail(At(where, "parameter"), Str("no parameter \"", name, "\""));
+        r.Member("parameter").Problem(Str("no parameter \"", name, "\""));
+        return false;
     }
     // Each mode with the parameter types it can test, as bits of TypeBit.
     constexpr auto TypeBit = [](Type t) { return 1u << static_cast<unsigned>(t); };
@@ -257,55 +197,47 @@ bool ReadCondition(const json& value, const std::string& where, Doc& doc,
     auto info = std::find_if(std::begin(kModes), std::end(kModes),
                              [&](const ModeInfo& m) { return mode == m.name; });
     if (info == std::end(kModes)) {
-        return doc.Fail(At(where, "mode"),
-                        "expected \"if\", \"ifNot\", \"greater\", \"less\", \"equals\" or "
-                        "\"notEqual\"");
+        r.Member("mode").Expected(
+            "\"if\", \"ifNot\", \"greater\", \"less\", \"equals\" or \"notEqual\"");
+        return false;
     }
     Type type = controller.parameters[condition.parameter].type;
     if (!(info->types & TypeBit(type))) {
-        return doc.Fail(At(where, "mode"), Str("\"", mode, "\" cannot test the ", TypeName(type),
-                                               " parameter \"", name, "\""));
+        r.Member("mode").Problem(
+            Str("\"", mode, "\" cannot test the ", TypeName(type), " parameter \"", name, "\""));
+        return false;
     }
     condition.mode = info->mode;
-    if (info->threshold) {
-        if (!value.contains("threshold")) return doc.Fail(At(where, "threshold"), "missing");
-        if (!ReadNumber(value, "threshold", where, doc, condition.threshold)) return false;
-    }
-    return true;
+    return !info->threshold || r.FieldRequired("threshold", condition.threshold);
 }
 
-bool ReadTransition(const json& value, const std::string& where, Doc& doc,
-                    const AnimatorController& controller, const AnimatorLayer& layer, bool anyState,
-                    AnimatorTransition& transition) {
-    if (!ExpectObject(value, where, doc)) return false;
+bool ReadTransition(const FieldReader& r, const AnimatorController& controller,
+                    const AnimatorLayer& layer, bool anyState, AnimatorTransition& transition) {
     std::string to;
-    if (!ReadString(value, "to", where, doc, to, true)) return false;
+    if (!r.ExpectObject() || !r.FieldRequired("to", to)) return false;
     auto target = std::find_if(layer.states.begin(), layer.states.end(),
                                [&](const AnimatorState& s) { return s.name == to; });
     if (target == layer.states.end()) {
-        return doc.Fail(At(where, "to"), Str("no state \"", to, "\" in this layer"));
+        r.Member("to").Problem(Str("no state \"", to, "\" in this layer"));
+        return false;
     }
     transition.to = static_cast<int>(target - layer.states.begin());
-    transition.hasExitTime = value.contains("exitTime");
-    if (!ReadNumber(value, "exitTime", where, doc, transition.exitTime, 0) ||
-        !ReadNumber(value, "duration", where, doc, transition.duration, 0)) {
+    transition.hasExitTime = r.Has("exitTime");
+    if (!ReadAtLeast(r, "exitTime", transition.exitTime, 0) ||
+        !ReadAtLeast(r, "duration", transition.duration, 0)) {
         return false;
     }
-    if (anyState &&
-        !ReadBool(value, "canTransitionToSelf", where, doc, transition.canTransitionToSelf)) {
-        return false;
-    }
-    const json* conditions;
-    if (!ReadArray(value, "conditions", where, doc, conditions)) return false;
-    for (size_t i = 0; conditions && i < conditions->size(); ++i) {
-        if (!ReadCondition((*conditions)[i], At(At(where, "conditions"), i), doc, controller,
-                           transition.conditions.emplace_back())) {
+    if (anyState && !r.Field("canTransitionToSelf", transition.canTransitionToSelf)) return false;
+    FieldReader conditions = r.Member("conditions");
+    if (!ArrayOrAbsent(conditions)) return false;
+    for (size_t i = 0; i < conditions.size(); ++i) {
+        if (!ReadCondition(conditions.Entry(i), controller, transition.conditions.emplace_back()))
             return false;
-        }
     }
     // Without either it would fire on every update.
     if (transition.conditions.empty() && !transition.hasExitTime) {
-        return doc.Fail(where, "a transition needs conditions or an exit time");
+        r.Problem("a transition needs conditions or an exit time");
+        return false;
     }
     return true;
 }
@@ -325,122 +257,121 @@ struct ClipTable {
     }
 };
 
-bool ReadState(const json& value, const std::string& where, Doc& doc,
-               const AnimatorController& controller, ClipTable& clips, AnimatorLayer& layer) {
-    if (!ExpectObject(value, where, doc)) return false;
+bool ReadState(const FieldReader& r, const AnimatorController& controller, ClipTable& clips,
+               AnimatorLayer& layer) {
     AnimatorState state;
     std::string clip, speedParameter;
-    if (!ReadString(value, "name", where, doc, state.name, true) ||
-        !ReadString(value, "clip", where, doc, clip, false) ||
-        !ReadNumber(value, "speed", where, doc, state.speed) ||
-        !ReadString(value, "speedParameter", where, doc, speedParameter, false)) {
+    if (!r.ExpectObject() || !r.FieldRequired("name", state.name) || !r.Field("clip", clip) ||
+        !r.Field("speed", state.speed) || !r.Field("speedParameter", speedParameter)) {
         return false;
     }
     for (const AnimatorState& other : layer.states) {
         if (other.name == state.name) {
-            return doc.Fail(At(where, "name"), Str("a second state \"", state.name, "\""));
+            r.Member("name").Problem(Str("a second state \"", state.name, "\""));
+            return false;
         }
     }
     if (!clip.empty()) {
         std::string why;
         state.clip = clips.Find(clip, why);
         if (!state.clip) {
-            return doc.Fail(At(where, "clip"), Str("\"", clip, "\" is no clip of \"clips\" and ",
-                                                   "cannot be loaded: ", why));
+            r.Member("clip").Problem(
+                Str("\"", clip, "\" is no clip of \"clips\" and cannot be loaded: ", why));
+            return false;
         }
     }
     if (!speedParameter.empty()) {
         state.speedParameter = controller.FindParameter(speedParameter);
         if (state.speedParameter < 0 ||
             controller.parameters[state.speedParameter].type != AnimatorParameterType::Float) {
-            return doc.Fail(At(where, "speedParameter"),
-                            Str("no float parameter \"", speedParameter, "\""));
+            r.Member("speedParameter").Problem(Str("no float parameter \"", speedParameter, "\""));
+            return false;
         }
     }
     layer.states.push_back(std::move(state));
     return true;
 }
 
-bool ReadLayer(const json& value, size_t index, const std::string& where, Doc& doc,
-               const AnimatorController& controller, ClipTable& clips, AnimatorLayer& layer) {
-    if (!ExpectObject(value, where, doc)) return false;
+bool ReadLayer(const FieldReader& r, size_t index, const AnimatorController& controller,
+               ClipTable& clips, AnimatorLayer& layer) {
     layer.name = Str("Layer ", index);
-    if (!ReadString(value, "name", where, doc, layer.name, false) ||
-        !ReadNumber(value, "weight", where, doc, layer.weight, 0)) {
+    if (!r.ExpectObject() || !r.Field("name", layer.name) ||
+        !ReadAtLeast(r, "weight", layer.weight, 0)) {
         return false;
     }
-    if (layer.weight > 1) return doc.Fail(At(where, "weight"), "must be at most 1");
-    const json* states;
-    if (!ReadArray(value, "states", where, doc, states)) return false;
-    if (!states || states->empty()) return doc.Fail(At(where, "states"), "a layer needs a state");
-    std::string statesAt = At(where, "states");
-    for (size_t i = 0; i < states->size(); ++i) {
-        if (!ReadState((*states)[i], At(statesAt, i), doc, controller, clips, layer)) return false;
+    if (layer.weight > 1) {
+        r.Member("weight").Problem("must be at most 1");
+        return false;
+    }
+    FieldReader states = r.Member("states");
+    if (!ArrayOrAbsent(states)) return false;
+    if (states.size() == 0) {
+        states.Problem("a layer needs a state");
+        return false;
+    }
+    for (size_t i = 0; i < states.size(); ++i) {
+        if (!ReadState(states.Entry(i), controller, clips, layer)) return false;
     }
     // Transitions once every state is known: they may lead to later ones.
-    for (size_t i = 0; i < states->size(); ++i) {
-        std::string at = At(statesAt, i);
-        const json* transitions;
-        if (!ReadArray((*states)[i], "transitions", at, doc, transitions)) return false;
-        for (size_t t = 0; transitions && t < transitions->size(); ++t) {
+    for (size_t i = 0; i < states.size(); ++i) {
+        FieldReader transitions = states.Entry(i).Member("transitions");
+        if (!ArrayOrAbsent(transitions)) return false;
+        for (size_t t = 0; t < transitions.size(); ++t) {
             AnimatorTransition transition;
-            if (!ReadTransition((*transitions)[t], At(At(at, "transitions"), t), doc, controller,
-                                layer, false, transition)) {
+            if (!ReadTransition(transitions.Entry(t), controller, layer, false, transition))
                 return false;
-            }
             layer.states[i].transitions.push_back(std::move(transition));
         }
     }
-    const json* any;
-    if (!ReadArray(value, "anyStateTransitions", where, doc, any)) return false;
-    for (size_t t = 0; any && t < any->size(); ++t) {
+    FieldReader any = r.Member("anyStateTransitions");
+    if (!ArrayOrAbsent(any)) return false;
+    for (size_t t = 0; t < any.size(); ++t) {
         AnimatorTransition transition;
-        if (!ReadTransition((*any)[t], At(At(where, "anyStateTransitions"), t), doc, controller,
-                            layer, true, transition)) {
-            return false;
-        }
+        if (!ReadTransition(any.Entry(t), controller, layer, true, transition)) return false;
         layer.anyStateTransitions.push_back(std::move(transition));
     }
     std::string defaultState;
-    if (!ReadString(value, "defaultState", where, doc, defaultState, false)) return false;
+    if (!r.Field("defaultState", defaultState)) return false;
     if (!defaultState.empty()) {
         auto it = std::find_if(layer.states.begin(), layer.states.end(),
                                [&](const AnimatorState& s) { return s.name == defaultState; });
         if (it == layer.states.end()) {
-            return doc.Fail(At(where, "defaultState"), Str("no state \"", defaultState, "\""));
+            r.Member("defaultState").Problem(Str("no state \"", defaultState, "\""));
+            return false;
         }
         layer.defaultState = static_cast<int>(it - layer.states.begin());
     }
     return true;
 }
 
-bool ReadController(const json& value, Doc& doc, AnimatorController& controller) {
-    if (!ExpectObject(value, "", doc)) return false;
-    if (!ReadString(value, "name", "", doc, controller.name, false)) return false;
-    const json* parameters;
-    if (!ReadArray(value, "parameters", "", doc, parameters)) return false;
-    for (size_t i = 0; parameters && i < parameters->size(); ++i) {
-        if (!ReadParameter((*parameters)[i], At("parameters", i), doc, controller)) return false;
+bool ReadController(const FieldReader& r, AnimatorController& controller) {
+    if (!r.ExpectObject() || !r.Field("name", controller.name)) return false;
+    FieldReader parameters = r.Member("parameters");
+    if (!ArrayOrAbsent(parameters)) return false;
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        if (!ReadParameter(parameters.Entry(i), controller)) return false;
     }
     ClipTable clips;
-    const json* inlineClips;
-    if (!ReadArray(value, "clips", "", doc, inlineClips)) return false;
-    for (size_t i = 0; inlineClips && i < inlineClips->size(); ++i) {
+    FieldReader inlineClips = r.Member("clips");
+    if (!ArrayOrAbsent(inlineClips)) return false;
+    for (size_t i = 0; i < inlineClips.size(); ++i) {
         auto clip = std::make_shared<AnimationClip>();
-        std::string at = At("clips", i);
-        if (!ReadClip((*inlineClips)[i], at, doc, *clip)) return false;
+        FieldReader at = inlineClips.Entry(i);
+        if (!ReadClip(at, *clip)) return false;
         if (!clips.byName.emplace(clip->name, clip).second) {
-            return doc.Fail(At(at, "name"), Str("a second clip \"", clip->name, "\""));
-        }
-    }
-    const json* layers;
-    if (!ReadArray(value, "layers", "", doc, layers)) return false;
-    if (!layers || layers->empty()) return doc.Fail("layers", "a controller needs a layer");
-    for (size_t i = 0; i < layers->size(); ++i) {
-        if (!ReadLayer((*layers)[i], i, At("layers", i), doc, controller, clips,
-                       controller.layers.emplace_back())) {
+            at.Member("name").Problem(Str("a second clip \"", clip->name, "\""));
             return false;
         }
+    }
+    FieldReader layers = r.Member("layers");
+    if (!ArrayOrAbsent(layers)) return false;
+    if (layers.size() == 0) {
+        layers.Problem("a controller needs a layer");
+        return false;
+    }
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (!ReadLayer(layers.Entry(i), i, controller, clips, controller.layers.emplace_back()))
+            return false;
     }
     return true;
 }
@@ -462,11 +393,15 @@ std::optional<std::string> ReadContent(std::string_view address, std::string* er
 
 template <class T, class Read>
 std::shared_ptr<T> ParseWith(const std::string& text, std::string* error, Read read) {
-    Doc doc;
-    auto value = ParseText(text, doc);
-    auto result = std::make_shared<T>();
-    if (value && read(*value, doc, *result)) return result;
-    if (error) *error = std::move(doc.error);
+    std::string why;
+    json value = ParseJsonExplained(text, &why);
+    if (!value.is_discarded()) {
+        Doc doc;
+        auto result = std::make_shared<T>();
+        if (read(FieldReader(value, doc.sink), *result) && doc.sink.count() == 0) return result;
+        why = std::move(doc.error);
+    }
+    if (error) *error = std::move(why);
     return nullptr;
 }
 
@@ -475,9 +410,7 @@ std::shared_ptr<T> ParseWith(const std::string& text, std::string* error, Read r
 // [SECTION] AnimationClip
 
 std::shared_ptr<AnimationClip> AnimationClip::Parse(const std::string& json, std::string* error) {
-    return ParseWith<AnimationClip>(json, error, [](const auto& value, Doc& doc, auto& clip) {
-        return ReadClip(value, "", doc, clip);
-    });
+    return ParseWith<AnimationClip>(json, error, ReadClip);
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::LoadFromContent(std::string_view address,

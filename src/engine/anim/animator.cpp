@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cmath>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 
 #include "engine/anim/anim.h"
@@ -66,11 +65,14 @@ bool RegisterAnimationTypes() {
             return controller;
         });
     // {"type": "Animator", "controller": "Anim/Character.controller.json", "speed": 1}
-    RegisterComponent<Animator>("Animator", [](Animator& animator, const nlohmann::json& fields) {
-        animator.speed = fields.value("speed", 1.0f);
-        if (auto it = fields.find("controller"); it != fields.end()) {
-            animator.SetController(it->get<std::string>());
-        }
+    // Reading rule: the prefab's (prefab.h); the controller starts loading only when every
+    // field read, since an entry with a bad field is not kept.
+    RegisterComponent<Animator>("Animator", [](Animator& animator, const FieldReader& fields) {
+        std::string controller;
+        bool speedRead = fields.Field("speed", animator.speed);
+        bool controllerRead = fields.Field("controller", controller);
+        if (speedRead && controllerRead && fields.Has("controller"))
+            animator.SetController(std::move(controller));
     });
     return true;
 }

@@ -1,10 +1,10 @@
 #include "engine/assets/prefab.h"
 
-#include <exception>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/str.h"
 
 namespace engine {
 
@@ -12,75 +12,42 @@ namespace {
 
 using nlohmann::json;
 
-// Error texts name the member by its path in the document: "children/1/transform/scale".
-std::string At(const std::string& where, std::string_view key) {
-    return where.empty() ? std::string(key) : Str(where, '/', key);
-}
-
-bool Fail(std::string& error, std::string text) {
-    error = std::move(text);
-    return false;
-}
-
-bool ReadVec3(const json& object, const char* key, const std::string& where, Vec3& out,
-              std::string& error) {
-    auto it = object.find(key);
-    if (it == object.end()) return true;
-    bool ok = it->is_array() && it->size() == 3;
-    for (size_t i = 0; ok && i < 3; ++i)
-        ok = (*it)[i].is_number();
-    if (!ok) return Fail(error, At(where, key) + ": expected [x, y, z]");
-    out = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
-    return true;
-}
-
-bool ReadNode(const json& doc, const std::string& where, PrefabNode& node, std::string& error) {
-    if (!doc.is_object()) {
-        return Fail(error,
-                    (where.empty() ? std::string("the document") : where) + ": expected an object");
-    }
-    if (auto it = doc.find("name"); it != doc.end()) {
-        if (!it->is_string()) return Fail(error, At(where, "name") + ": expected a string");
-        node.name = it->get<std::string>();
-    }
-    if (auto it = doc.find("tag"); it != doc.end()) {
-        if (!it->is_string()) return Fail(error, At(where, "tag") + ": expected a string");
-        node.tag = it->get<std::string>();
-    }
-    if (auto it = doc.find("active"); it != doc.end()) {
-        if (!it->is_boolean()) return Fail(error, At(where, "active") + ": expected true or false");
-        node.active = it->get<bool>();
-    }
-    if (auto it = doc.find("transform"); it != doc.end()) {
-        std::string at = At(where, "transform");
-        if (!it->is_object()) return Fail(error, at + ": expected an object");
-        if (!ReadVec3(*it, "position", at, node.position, error) ||
-            !ReadVec3(*it, "rotation", at, node.rotation, error) ||
-            !ReadVec3(*it, "scale", at, node.scale, error)) {
-            return false;
+// The node at `r` (an object; the document's root when `r` is at the root). Problems go to the
+// reader's sink, which keeps the first: the document is refused as a whole.
+void ReadNode(const FieldReader& r, PrefabNode& node) {
+    if (!r.ExpectObject()) return;
+    r.Field("name", node.name);
+    r.Field("tag", node.tag);
+    r.Field("active", node.active);
+    if (r.Has("transform")) {
+        FieldReader transform = r.Member("transform");
+        if (transform.ExpectObject()) {
+            transform.Field("position", node.position);
+            transform.Field("rotation", node.rotation);
+            transform.Field("scale", node.scale);
         }
     }
-    if (auto it = doc.find("components"); it != doc.end()) {
-        std::string at = At(where, "components");
-        if (!it->is_array()) return Fail(error, at + ": expected an array");
-        for (size_t i = 0; i < it->size(); ++i) {
-            const json& entry = (*it)[i];
-            auto type = entry.is_object() ? entry.find("type") : entry.end();
-            if (!entry.is_object() || type == entry.end() || !type->is_string()) {
-                return Fail(error, Str(at, '/', i, ": expected an object with a \"type\" string"));
+    if (r.Has("components")) {
+        FieldReader components = r.Member("components");
+        components.ExpectArray();
+        for (size_t i = 0; i < components.size(); ++i) {
+            FieldReader entry = components.Entry(i);
+            const json& type = entry.Member("type").value();
+            if (!type.is_string()) {
+                entry.Problem("expected an object with a \"type\" string");
+                continue;
             }
-            node.components.push_back({type->get<std::string>(), std::make_shared<json>(entry)});
+            node.components.push_back(
+                {type.get<std::string>(), std::make_shared<json>(entry.value()), entry.path()});
         }
     }
-    if (auto it = doc.find("children"); it != doc.end()) {
-        std::string at = At(where, "children");
-        if (!it->is_array()) return Fail(error, at + ": expected an array");
-        node.children.resize(it->size());
-        for (size_t i = 0; i < it->size(); ++i) {
-            if (!ReadNode((*it)[i], Str(at, '/', i), node.children[i], error)) return false;
-        }
+    if (r.Has("children")) {
+        FieldReader children = r.Member("children");
+        children.ExpectArray();
+        node.children.resize(children.size());
+        for (size_t i = 0; i < children.size(); ++i)
+            ReadNode(children.Entry(i), node.children[i]);
     }
-    return true;
 }
 
 std::map<std::string, ComponentRegistry::Reader, std::less<>>& Readers() {
@@ -101,14 +68,22 @@ void Build(GameObject& object, const PrefabNode& node, const Prefab& prefab) {
                        "\" on ", object.name, " skipped");
             continue;
         }
-        // A reader reads fields with the json accessors, which throw on a wrong type; the
-        // component keeps the values read so far and the prefab goes on.
-        try {
-            (*reader)(object, *component.fields);
-        } catch (const std::exception& e) {
-            LogWarning("Prefab ", prefab.name(), ": component \"", component.type, "\" on ",
-                       object.name, " has bad fields: ", e.what());
-        }
+        std::string bad;  // each field that did not read: "\"speed\": expected a number"
+        FieldSink sink(
+            [&bad](const FieldProblem& p) {
+                if (!bad.empty()) bad += "; ";
+                bad += p.path.empty() ? p.message : Str('"', p.path, "\": ", p.message);
+            },
+            PathStyle::Slashed);
+        size_t before = object.components().size();
+        (*reader)(object, FieldReader(*component.fields, sink));
+        if (sink.count() == 0) continue;
+        // Skipped whole. The tree is still inactive, so what the reader added goes again
+        // without a lifecycle call.
+        while (object.components().size() > before)
+            DestroyImmediate(object.components().back().get());
+        LogWarning("Prefab ", prefab.name(), ": component \"", component.type, "\" on ",
+                   object.name, " has bad fields and is skipped (", component.where, "): ", bad);
     }
     for (const PrefabNode& childNode : node.children) {
         GameObject* child = GameObject::Create(childNode.name, &transform);
@@ -122,8 +97,20 @@ void Build(GameObject& object, const PrefabNode& node, const Prefab& prefab) {
 // [SECTION] Prefab
 
 std::shared_ptr<Prefab> Prefab::FromJson(std::string name, const json& doc, std::string& error) {
+    std::string first;
+    FieldSink sink(
+        [&first](const FieldProblem& p) {
+            if (first.empty())
+                first = Str(p.path.empty() ? std::string_view("the document") : p.path, ": ",
+                            p.message);
+        },
+        PathStyle::Slashed);
     auto prefab = std::make_shared<Prefab>();
-    if (!ReadNode(doc, "", prefab->root_, error)) return nullptr;
+    ReadNode(FieldReader(doc, sink), prefab->root_);
+    if (sink.count() > 0) {
+        error = std::move(first);
+        return nullptr;
+    }
     prefab->name_ = std::move(name);
     return prefab;
 }

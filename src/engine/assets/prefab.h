@@ -3,8 +3,14 @@
 //   {"name": "...", "tag": "...", "active": true,
 //    "transform": {"position": [x, y, z], "rotation": [x, y, z], "scale": [x, y, z]},
 //    "components": [{"type": "TypeName", ...fields}], "children": [ ...same shape... ]}
-// Rotations are Euler degrees. Component types readable from data are registered by name;
-// an unknown type is warned about and skipped, and the rest of the prefab still loads.
+// Rotations are Euler degrees. Component types readable from data are registered by name.
+//
+// Reading rules. The document itself (names, tags, transforms, the shape of the component and
+// child lists) reads whole or not at all: Prefab::FromJson refuses it, naming the first problem
+// by its path ("children/1/transform/scale: expected [x, y, z]"). A component entry is read
+// when the prefab is instantiated: one of an unknown type, or one whose fields do not all read,
+// is skipped whole with one warning naming the entry and each bad field by its path, and the
+// rest of the prefab still builds.
 #pragma once
 
 #include <functional>
@@ -15,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/json_fields.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 
@@ -25,6 +32,7 @@ namespace engine {
 struct PrefabComponent {
     std::string type;
     std::shared_ptr<const nlohmann::json> fields;  // the component's whole object
+    std::string where;                             // its place: "children/0/components/1"
 };
 
 struct PrefabNode {
@@ -57,8 +65,10 @@ class Prefab {
 
 class ComponentRegistry {
   public:
-    // Adds the component(s) of a prefab entry to `object` and fills them from `fields`.
-    using Reader = std::function<void(GameObject& object, const nlohmann::json& fields)>;
+    // Adds the component(s) of a prefab or layout entry to `object` and fills them from
+    // `fields`, the entry's object, reporting each field that does not read to its sink (the
+    // caller then removes what was added: see the reading rules above).
+    using Reader = std::function<void(GameObject& object, const FieldReader& fields)>;
     // Registers the reader of "type"; a later registration replaces it. Registrations stay
     // across engine restarts.
     static void Register(std::string type, Reader reader);
@@ -69,10 +79,10 @@ class ComponentRegistry {
 // Registers T under `type`: an entry of that type adds a T and lets `reader` fill it.
 template <class T>
 void RegisterComponent(std::string type,
-                       std::function<void(T&, const nlohmann::json&)> reader = nullptr) {
+                       std::function<void(T&, const FieldReader&)> reader = nullptr) {
     ComponentRegistry::Register(
         std::move(type),
-        [reader = std::move(reader)](GameObject& object, const nlohmann::json& fields) {
+        [reader = std::move(reader)](GameObject& object, const FieldReader& fields) {
             T* component = object.AddComponent<T>();
             if (reader) reader(*component, fields);
         });
@@ -84,8 +94,8 @@ void RegisterComponent(std::string type,
 // root, named as the prefab; children keep the names of the data. Transforms are local to the
 // parent. The tree is built inactive and its components filled from data first; then the root
 // takes its data's active flag, so Awake and OnEnable run with the whole tree in place, root
-// first and on down the children. A component entry of an unknown type, or one whose reader
-// rejects its fields, is warned about and skipped.
+// first and on down the children. A component entry of an unknown type, or one with a field
+// that does not read, is warned about and skipped.
 GameObject* Instantiate(const Prefab& prefab, Transform* parent = nullptr);
 
 }  // namespace engine

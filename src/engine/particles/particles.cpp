@@ -3,20 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
-#include <string>
+#include <string_view>
 
 #include "engine/assets/prefab.h"
 #include "engine/core/frame_hooks.h"
+#include "engine/core/json_fields.h"
 #include "engine/core/random.h"
-#include "engine/core/str.h"
 #include "engine/core/time.h"
 
 namespace engine {
 
-namespace {
+// A burst of a system's "bursts": {"time": seconds, "count": n}, both required. Beside
+// ParticleBurst, where the field reader finds it.
+static void ReadFields(const FieldReader& r, ParticleBurst& out) {
+    r.FieldRequired("time", out.time);
+    r.FieldRequired("count", out.count);
+}
 
-using nlohmann::json;
+namespace {
 
 constexpr float kGravity = 9.81f;
 constexpr float kMinDuration = 0.05f;
@@ -39,114 +43,65 @@ Vec3 RandomDirection() {
 }
 
 // [SECTION] Prefab fields
+//
+// Reading rule: a system entry with a field that does not read is not kept (a prefab skips the
+// component, a layout refuses its file; prefab.h), and each bad field is named by its path.
+// What is kept can run: every number is a finite float and maxParticles is bounded.
 
-// The prefab builder catches what a reader throws and warns with its message, keeping the
-// values read so far; the json accessors throw the same way on a wrong type.
-[[noreturn]] void Bad(const char* key, const char* expected) {
-    throw std::invalid_argument(Str('"', key, "\": expected ", expected));
+// A number or [min, max].
+void ReadRange(const FieldReader& r, std::string_view key, FloatRange& out) {
+    if (!r.Has(key)) return;
+    FieldReader value = r.Member(key);
+    float range[2];
+    if (value.value().is_number()) {
+        if (value.Value(range[0])) out = {range[0], range[0]};
+    } else if (value.ValueNumbers(range, 2, "a number or [min, max]")) {
+        out = {range[0], range[1]};
+    }
 }
 
-float Number(const json& j, const char* key) {
-    if (!j.is_number()) Bad(key, "a number");
-    return j.get<float>();
+void ReadColor(const FieldReader& value, Color& out) {
+    float rgba[4];
+    if (value.ValueNumbers(rgba, 4, "[r, g, b, a]")) out = {rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 
-FloatRange ReadRange(const json& j, const char* key) {
-    if (j.is_number()) return {j.get<float>(), j.get<float>()};
-    if (!j.is_array() || j.size() != 2) Bad(key, "a number or [min, max]");
-    return {Number(j[0], key), Number(j[1], key)};
-}
+void ReadParticleSystem(ParticleSystem& ps, const FieldReader& r) {
+    static constexpr NamedValue<ParticleShape> kShapes[] = {{"sphere", ParticleShape::Sphere},
+                                                            {"cone", ParticleShape::Cone},
+                                                            {"box", ParticleShape::Box}};
+    static constexpr NamedValue<SimulationSpace> kSpaces[] = {{"local", SimulationSpace::Local},
+                                                              {"world", SimulationSpace::World}};
+    // The particle list grows to this many, so a huge value in a file must not pass.
+    constexpr int kMaxParticlesLimit = 100000;
 
-Vec3 ReadVec3(const json& j, const char* key) {
-    if (!j.is_array() || j.size() != 3) Bad(key, "[x, y, z]");
-    return {Number(j[0], key), Number(j[1], key), Number(j[2], key)};
-}
-
-Color ReadColor(const json& j, const char* key) {
-    if (!j.is_array() || j.size() != 4) Bad(key, "[r, g, b, a]");
-    return {Number(j[0], key), Number(j[1], key), Number(j[2], key), Number(j[3], key)};
-}
-
-template <class Fn>
-void Field(const json& fields, const char* key, Fn&& read) {
-    if (auto it = fields.find(key); it != fields.end()) read(*it, key);
-}
-
-void ReadParticleSystem(ParticleSystem& ps, const json& f) {
-    auto number = [](float& out) {
-        return [&out](const json& j, const char* k) { out = Number(j, k); };
-    };
-    auto flag = [](bool& out) {
-        return [&out](const json& j, const char* k) {
-            if (!j.is_boolean()) Bad(k, "true or false");
-            out = j.get<bool>();
-        };
-    };
-    auto range = [](FloatRange& out) {
-        return [&out](const json& j, const char* k) { out = ReadRange(j, k); };
-    };
-    Field(f, "duration", number(ps.duration));
-    Field(f, "looping", flag(ps.looping));
-    Field(f, "playOnAwake", flag(ps.playOnAwake));
-    Field(f, "startLifetime", range(ps.startLifetime));
-    Field(f, "startSpeed", range(ps.startSpeed));
-    Field(f, "startSize", range(ps.startSize));
-    Field(f, "startColor",
-          [&ps](const json& j, const char* k) { ps.startColor = ReadColor(j, k); });
-    Field(f, "gravityModifier", number(ps.gravityModifier));
-    Field(f, "rateOverTime", number(ps.rateOverTime));
-    Field(f, "bursts", [&ps](const json& j, const char* k) {
-        if (!j.is_array()) Bad(k, "an array of {\"time\", \"count\"}");
-        ps.bursts.clear();
-        for (const json& b : j) {
-            if (!b.is_object() || !b.contains("time") || !b.contains("count") ||
-                !b["count"].is_number_integer()) {
-                Bad(k, "an array of {\"time\": seconds, \"count\": whole number}");
-            }
-            ps.bursts.push_back({Number(b["time"], k), b["count"].get<int>()});
-        }
-    });
-    Field(f, "shape", [&ps](const json& j, const char* k) {
-        std::string name = j.is_string() ? j.get<std::string>() : "";
-        if (name == "sphere") {
-            ps.shape = ParticleShape::Sphere;
-        } else if (name == "cone") {
-            ps.shape = ParticleShape::Cone;
-        } else if (name == "box") {
-            ps.shape = ParticleShape::Box;
+    r.Field("duration", ps.duration);
+    r.Field("looping", ps.looping);
+    r.Field("playOnAwake", ps.playOnAwake);
+    ReadRange(r, "startLifetime", ps.startLifetime);
+    ReadRange(r, "startSpeed", ps.startSpeed);
+    ReadRange(r, "startSize", ps.startSize);
+    if (r.Has("startColor")) ReadColor(r.Member("startColor"), ps.startColor);
+    r.Field("gravityModifier", ps.gravityModifier);
+    r.Field("rateOverTime", ps.rateOverTime);
+    r.Field("bursts", ps.bursts);
+    r.FieldNamed("shape", ps.shape, kShapes);
+    r.Field("radius", ps.radius);
+    r.Field("angle", ps.angle);
+    r.Field("boxSize", ps.boxSize);
+    r.FieldNamed("simulationSpace", ps.simulationSpace, kSpaces);
+    r.Field("maxParticles", ps.maxParticles, 0, kMaxParticlesLimit);
+    FloatRange size{ps.sizeOverLifetime.start, ps.sizeOverLifetime.end};
+    ReadRange(r, "sizeOverLifetime", size);
+    ps.sizeOverLifetime = {size.min, size.max};
+    if (r.Has("colorOverLifetime")) {
+        FieldReader colors = r.Member("colorOverLifetime");
+        if (colors.size() == 2) {
+            ReadColor(colors.Entry(0), ps.colorOverLifetime.start);
+            ReadColor(colors.Entry(1), ps.colorOverLifetime.end);
         } else {
-            Bad(k, "\"sphere\", \"cone\" or \"box\"");
+            colors.Expected("[[r, g, b, a], [r, g, b, a]]");
         }
-    });
-    Field(f, "radius", number(ps.radius));
-    Field(f, "angle", number(ps.angle));
-    Field(f, "boxSize", [&ps](const json& j, const char* k) { ps.boxSize = ReadVec3(j, k); });
-    Field(f, "simulationSpace", [&ps](const json& j, const char* k) {
-        std::string name = j.is_string() ? j.get<std::string>() : "";
-        if (name == "local") {
-            ps.simulationSpace = SimulationSpace::Local;
-        } else if (name == "world") {
-            ps.simulationSpace = SimulationSpace::World;
-        } else {
-            Bad(k, "\"local\" or \"world\"");
-        }
-    });
-    // Bounded: the particle list grows to this many, so a huge value in a file must not pass.
-    Field(f, "maxParticles", [&ps](const json& j, const char* k) {
-        constexpr int64_t kLimit = 100000;
-        if (!j.is_number_integer() || j.get<int64_t>() < 0 || j.get<int64_t>() > kLimit) {
-            Bad(k, "a whole number from 0 to 100000");
-        }
-        ps.maxParticles = j.get<int>();
-    });
-    Field(f, "sizeOverLifetime", [&ps](const json& j, const char* k) {
-        FloatRange r = ReadRange(j, k);
-        ps.sizeOverLifetime = {r.min, r.max};
-    });
-    Field(f, "colorOverLifetime", [&ps](const json& j, const char* k) {
-        if (!j.is_array() || j.size() != 2) Bad(k, "[[r, g, b, a], [r, g, b, a]]");
-        ps.colorOverLifetime = {ReadColor(j[0], k), ReadColor(j[1], k)};
-    });
+    }
 }
 
 // Registered before main. Every program that runs the frame loop links this file (engine.cpp

@@ -1,10 +1,19 @@
 // Layout files: node trees described as JSON, built under a parent node.
-#include <algorithm>
+//
+// Reading rule: a layout is built whole or not at all. Every member that does not read (wrong
+// type, a number past float range, a name outside its table, a reference to no fitting node)
+// is a problem; a file with any problem builds nothing, and its one error line names the first
+// problem by the node's path from the layout's root and the member's path inside the node or
+// component ("Broken/Row/Label: \"fontSize\" must be a number"). Screens bind their nodes by
+// name, so a half-built screen would fail later and farther from the fault.
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
+#include "engine/core/json_fields.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
@@ -15,106 +24,73 @@ namespace {
 
 using nlohmann::json;
 
-// Bad data in a layout file; caught by LoadLayout, which reports it and builds nothing.
-struct LayoutError {
-    explicit LayoutError(std::string m, std::string w = {})
-        : message(std::move(m)), where(std::move(w)) {}
-    std::string message;
-    std::string where;  // the node's path from the layout's root
-};
+// Counts and indexes read from a layout stay far inside int, so that the arithmetic done with
+// them later cannot overflow either.
+constexpr int kWholeLimit = 1000000000;
 
-[[noreturn]] void Fail(std::string_view key, std::string_view expected) {
-    throw LayoutError(Str("\"", key, "\" must be ", expected));
+constexpr NamedValue<TextAlign> kAlignments[] = {
+    {"UpperLeft", TextAlign::UpperLeft},       {"UpperCenter", TextAlign::UpperCenter},
+    {"UpperRight", TextAlign::UpperRight},     {"MiddleLeft", TextAlign::MiddleLeft},
+    {"MiddleCenter", TextAlign::MiddleCenter}, {"MiddleRight", TextAlign::MiddleRight},
+    {"LowerLeft", TextAlign::LowerLeft},       {"LowerCenter", TextAlign::LowerCenter},
+    {"LowerRight", TextAlign::LowerRight}};
+
+constexpr NamedValue<FillMethod> kFillMethods[] = {{"horizontal", FillMethod::Horizontal},
+                                                   {"vertical", FillMethod::Vertical},
+                                                   {"radial360", FillMethod::Radial360}};
+
+// "<node path>: \"<member>\" must be <form>", as the layout's error line tells a problem.
+std::string Describe(const std::string& node, const FieldProblem& p) {
+    std::string subject = p.path.empty() ? std::string("the node") : Str('"', p.path, '"');
+    std::string what =
+        p.expected.empty() ? Str(subject, ": ", p.message) : Str(subject, " must be ", p.expected);
+    return node.empty() ? what : Str(node, ": ", what);
 }
 
-float Number(const json& j, const char* key, float fallback) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (!it->is_number()) Fail(key, "a number");
-    return it->get<float>();
+// [x, y]; a third number (a z the editor wrote) is allowed and ignored.
+void ReadPair(const FieldReader& r, std::string_view key, Vec2& out) {
+    float xy[3];
+    if (r.FieldNumbers(key, xy, 2, "[x, y]")) out = {xy[0], xy[1]};
 }
 
-// A count or index: a number, cut to a whole one. Bounded first, so that a huge value in a file
-// cannot overflow the conversion or the arithmetic done with it later.
-int Whole(const json& j, const char* key, int fallback) {
-    constexpr float kLimit = 1e9f;
-    return static_cast<int>(std::clamp(Number(j, key, float(fallback)), -kLimit, kLimit));
+void ReadColor(const FieldReader& r, std::string_view key, Color& out) {
+    float rgba[4];
+    size_t count = r.FieldNumbers(key, rgba, 3, "[r, g, b] or [r, g, b, a]");
+    if (count) out = {rgba[0], rgba[1], rgba[2], count > 3 ? rgba[3] : 1.0f};
 }
 
-bool Flag(const json& j, const char* key, bool fallback) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (!it->is_boolean()) Fail(key, "true or false");
-    return it->get<bool>();
-}
-
-std::string String(const json& j, const char* key, std::string fallback = {}) {
-    auto it = j.find(key);
-    if (it == j.end()) return fallback;
-    if (!it->is_string()) Fail(key, "a string");
-    return it->get<std::string>();
-}
-
-// An array of `minCount` to `maxCount` numbers.
-std::vector<float> Numbers(const json& j, const char* key, size_t minCount, size_t maxCount,
-                           std::string_view expected) {
-    const json& v = j.at(key);
-    if (!v.is_array() || v.size() < minCount || v.size() > maxCount) Fail(key, expected);
-    std::vector<float> out;
-    for (const json& n : v) {
-        if (!n.is_number()) Fail(key, expected);
-        out.push_back(n.get<float>());
-    }
-    return out;
-}
-
-Vec2 Pair(const json& j, const char* key, Vec2 fallback) {
-    if (!j.contains(key)) return fallback;
-    auto v = Numbers(j, key, 2, 3, "[x, y]");
-    return {v[0], v[1]};
-}
-
-Color ColorOf(const json& j, const char* key, Color fallback) {
-    if (!j.contains(key)) return fallback;
-    auto v = Numbers(j, key, 3, 4, "[r, g, b] or [r, g, b, a]");
-    return {v[0], v[1], v[2], v.size() > 3 ? v[3] : 1.0f};
-}
-
-Padding PaddingOf(const json& j) {
-    if (!j.contains("padding")) return {};
-    auto v = Numbers(j, "padding", 4, 4, "[left, right, top, bottom]");
-    return {v[0], v[1], v[2], v[3]};
-}
-
-TextAlign AlignOf(const json& j, const char* key, TextAlign fallback) {
-    static constexpr std::string_view kNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
-                                                  "MiddleLeft", "MiddleCenter", "MiddleRight",
-                                                  "LowerLeft",  "LowerCenter",  "LowerRight"};
-    if (!j.contains(key)) return fallback;
-    std::string name = String(j, key);
-    for (size_t i = 0; i < std::size(kNames); ++i) {
-        if (kNames[i] == name) return static_cast<TextAlign>(i);
-    }
-    Fail(key, "an alignment such as \"MiddleCenter\"");
-}
-
-FillMethod FillMethodOf(const json& fill) {
-    std::string name = String(fill, "method", "horizontal");
-    if (name == "horizontal") return FillMethod::Horizontal;
-    if (name == "vertical") return FillMethod::Vertical;
-    if (name == "radial360") return FillMethod::Radial360;
-    Fail("method", "\"horizontal\", \"vertical\" or \"radial360\"");
+void ReadPadding(const FieldReader& r, Padding& out) {
+    float lrtb[4];
+    if (r.FieldNumbers("padding", lrtb, 4, "[left, right, top, bottom]"))
+        out = {lrtb[0], lrtb[1], lrtb[2], lrtb[3]};
 }
 
 // References between nodes are bound once the whole tree exists.
 struct Builder {
     std::vector<std::function<void()>> bindings;
+    std::vector<std::unique_ptr<FieldSink>> sinks;  // one per node: its path for the messages
+    std::string error;                              // the first problem
+    int problems = 0;
 
-    // Binds `ref` to the node at the path in `j[key]`, from `from` ("" is `from` itself).
+    void Report(std::string problem) {
+        if (problems++ == 0) error = std::move(problem);
+    }
+
+    // A sink whose problems are told as the node at `nodePath`'s.
+    FieldSink& SinkFor(std::string nodePath) {
+        sinks.push_back(std::make_unique<FieldSink>(
+            [this, nodePath = std::move(nodePath)](const FieldProblem& p) {
+                Report(Describe(nodePath, p));
+            }));
+        return *sinks.back();
+    }
+
+    // Binds `ref` to the node at the path in member `key`, from `from` ("" is `from` itself).
     template <class T>
-    void Reference(const json& j, const char* key, GameObject& from, Ref<T>& ref) {
-        if (!j.contains(key)) return;
-        std::string path = String(j, key);
+    void Reference(const FieldReader& r, const char* key, GameObject& from, Ref<T>& ref) {
+        if (!r.Has(key)) return;
+        std::string path;
+        if (!r.Field(key, path)) return;
         bindings.push_back([this, &from, &ref, path, key] {
             Transform* t = path.empty() ? &from.transform() : from.transform().Find(path);
             T* target = nullptr;
@@ -125,153 +101,155 @@ struct Builder {
                     target = t->gameObject().GetComponent<T>();
             }
             if (!target) {
-                throw LayoutError(Str("\"", key, "\": no fitting node \"", path, "\""),
-                                  PathOf(from));
+                Report(Str(PathOf(from), ": \"", key, "\": no fitting node \"", path, "\""));
+                return;
             }
             ref = target;
         });
     }
 
-    void ReadSelectable(Selectable& s, const json& j) {
-        s.interactable = Flag(j, "interactable", true);
+    void ReadSelectable(Selectable& s, const FieldReader& r) {
+        r.Field("interactable", s.interactable);
     }
 
-    void AddComponent(GameObject& go, const json& j) {
-        if (!j.is_object()) throw LayoutError("a component must be an object");
-        std::string type = String(j, "type");
+    // The component entry at `entry` (a member of the node's "components"), added to `go`. Its
+    // members' paths start at the entry: "fontSize", "fill.amount".
+    void AddComponent(GameObject& go, const FieldReader& entry) {
+        if (!entry.ExpectObject()) return;
+        FieldReader r(entry.value(), entry.sink());
+        std::string type;
+        r.Field("type", type);
         if (type == "Image") {
             auto* c = go.AddComponent<Image>();
-            c->sprite = String(j, "sprite");
-            c->color = ColorOf(j, "color", c->color);
-            c->raycastTarget = Flag(j, "raycastTarget", true);
-            if (j.contains("fill")) {
-                const json& fill = j["fill"];
-                if (!fill.is_object()) Fail("fill", "an object");
-                c->type = Image::Type::Filled;
-                c->fillMethod = FillMethodOf(fill);
-                c->fillOrigin = Whole(fill, "origin", 0);
-                c->fillClockwise = Flag(fill, "clockwise", true);
-                c->SetFillAmount(Number(fill, "amount", 1));
+            r.Field("sprite", c->sprite);
+            ReadColor(r, "color", c->color);
+            r.Field("raycastTarget", c->raycastTarget);
+            if (r.Has("fill")) {
+                FieldReader fill = r.Member("fill");
+                if (fill.ExpectObject()) {
+                    c->type = Image::Type::Filled;
+                    fill.FieldNamed("method", c->fillMethod, kFillMethods);
+                    fill.Field("origin", c->fillOrigin, -kWholeLimit, kWholeLimit);
+                    fill.Field("clockwise", c->fillClockwise);
+                    float amount = 1;
+                    fill.Field("amount", amount);
+                    c->SetFillAmount(amount);
+                }
             }
         } else if (type == "Text") {
             auto* c = go.AddComponent<Text>();
-            c->text = String(j, "text");
-            c->fontSize = Number(j, "fontSize", c->fontSize);
-            c->color = ColorOf(j, "color", c->color);
-            c->align = AlignOf(j, "align", c->align);
-            c->wrap = Flag(j, "wrap", c->wrap);
-            c->bold = Flag(j, "bold", c->bold);
-            c->raycastTarget = Flag(j, "raycastTarget", false);
+            r.Field("text", c->text);
+            r.Field("fontSize", c->fontSize);
+            ReadColor(r, "color", c->color);
+            r.FieldNamed("align", c->align, kAlignments);
+            r.Field("wrap", c->wrap);
+            r.Field("bold", c->bold);
+            r.Field("raycastTarget", c->raycastTarget);
         } else if (type == "Button") {
-            ReadSelectable(*go.AddComponent<Button>(), j);
+            ReadSelectable(*go.AddComponent<Button>(), r);
         } else if (type == "Toggle") {
             auto* c = go.AddComponent<Toggle>();
-            ReadSelectable(*c, j);
-            c->SetIsOnWithoutNotify(Flag(j, "isOn", false));
-            Reference(j, "graphic", go, c->graphic);
+            ReadSelectable(*c, r);
+            bool isOn = false;
+            r.Field("isOn", isOn);
+            c->SetIsOnWithoutNotify(isOn);
+            Reference(r, "graphic", go, c->graphic);
         } else if (type == "Dropdown") {
             auto* c = go.AddComponent<Dropdown>();
-            ReadSelectable(*c, j);
-            if (j.contains("options")) {
-                const json& options = j["options"];
-                if (!options.is_array()) Fail("options", "an array of strings");
-                for (const json& o : options) {
-                    if (!o.is_string()) Fail("options", "an array of strings");
-                    c->options.push_back(o.get<std::string>());
-                }
-            }
-            c->SetValueWithoutNotify(Whole(j, "value", 0));
-            Reference(j, "caption", go, c->captionText);
+            ReadSelectable(*c, r);
+            r.Field("options", c->options);
+            int value = 0;
+            r.Field("value", value, -kWholeLimit, kWholeLimit);
+            c->SetValueWithoutNotify(value);
+            Reference(r, "caption", go, c->captionText);
         } else if (type == "InputField") {
             auto* c = go.AddComponent<InputField>();
-            ReadSelectable(*c, j);
-            c->characterLimit = Whole(j, "characterLimit", 0);
-            c->SetText(String(j, "text"));
-            Reference(j, "textComponent", go, c->textComponent);
-            Reference(j, "placeholder", go, c->placeholder);
+            ReadSelectable(*c, r);
+            r.Field("characterLimit", c->characterLimit, -kWholeLimit, kWholeLimit);
+            std::string text;
+            r.Field("text", text);
+            c->SetText(text);
+            Reference(r, "textComponent", go, c->textComponent);
+            Reference(r, "placeholder", go, c->placeholder);
         } else if (type == "CanvasGroup") {
             auto* c = go.AddComponent<CanvasGroup>();
-            c->alpha = Number(j, "alpha", 1);
-            c->interactable = Flag(j, "interactable", true);
-            c->blocksRaycasts = Flag(j, "blocksRaycasts", true);
-        } else if (type == "VerticalLayoutGroup" || type == "HorizontalLayoutGroup") {
-            LayoutGroup* c;
-            if (type == "VerticalLayoutGroup") {
-                auto* v = go.AddComponent<VerticalLayoutGroup>();
-                v->spacing = Number(j, "spacing", 0);
-                v->expandChildren = Flag(j, "expandChildren", false);
-                c = v;
-            } else {
-                auto* h = go.AddComponent<HorizontalLayoutGroup>();
-                h->spacing = Number(j, "spacing", 0);
-                h->expandChildren = Flag(j, "expandChildren", false);
-                c = h;
-            }
-            ReadLayoutGroup(*c, j);
+            r.Field("alpha", c->alpha);
+            r.Field("interactable", c->interactable);
+            r.Field("blocksRaycasts", c->blocksRaycasts);
+        } else if (type == "VerticalLayoutGroup") {
+            auto* c = go.AddComponent<VerticalLayoutGroup>();
+            r.Field("spacing", c->spacing);
+            r.Field("expandChildren", c->expandChildren);
+            ReadLayoutGroup(*c, r);
+        } else if (type == "HorizontalLayoutGroup") {
+            auto* c = go.AddComponent<HorizontalLayoutGroup>();
+            r.Field("spacing", c->spacing);
+            r.Field("expandChildren", c->expandChildren);
+            ReadLayoutGroup(*c, r);
         } else if (type == "GridLayoutGroup") {
             auto* c = go.AddComponent<GridLayoutGroup>();
-            c->cellSize = Pair(j, "cellSize", c->cellSize);
-            c->spacing = Pair(j, "spacing", c->spacing);
-            c->columns = Whole(j, "columns", 0);
-            ReadLayoutGroup(*c, j);
+            ReadPair(r, "cellSize", c->cellSize);
+            ReadPair(r, "spacing", c->spacing);
+            r.Field("columns", c->columns, -kWholeLimit, kWholeLimit);
+            ReadLayoutGroup(*c, r);
         } else if (type == "ScrollRect") {
             auto* c = go.AddComponent<ScrollRect>();
-            c->horizontal = Flag(j, "horizontal", false);
-            c->vertical = Flag(j, "vertical", true);
-            Reference(j, "content", go, c->content);
+            r.Field("horizontal", c->horizontal);
+            r.Field("vertical", c->vertical);
+            Reference(r, "content", go, c->content);
         } else if (const ComponentRegistry::Reader* reader = ComponentRegistry::Find(type)) {
-            // A reader of another module may throw on fields it cannot read.
-            try {
-                (*reader)(go, j);
-            } catch (const std::exception& e) {
-                throw LayoutError(Str(type, ": ", e.what()));
-            }
+            (*reader)(go, r);
         } else {
             LogWarning("UI layout ", address, ": ", PathOf(go), ": unknown component type \"", type,
                        "\" skipped");
         }
     }
 
-    void ReadLayoutGroup(LayoutGroup& g, const json& j) {
-        g.padding = PaddingOf(j);
-        g.childAlignment = AlignOf(j, "childAlignment", g.childAlignment);
-        g.fitContent = Flag(j, "fitContent", false);
+    void ReadLayoutGroup(LayoutGroup& g, const FieldReader& r) {
+        ReadPadding(r, g.padding);
+        r.FieldNamed("childAlignment", g.childAlignment, kAlignments);
+        r.Field("fitContent", g.fitContent);
     }
 
-    // Builds the node `j` under `parent`.
-    GameObject* Node(const json& j, Transform* parent, std::string fallbackName) {
-        if (!j.is_object()) throw LayoutError("a node must be an object");
-        UINode* node = CreateUINode(String(j, "name", std::move(fallbackName)), parent);
+    // Builds the node at `entry` under `parent`. The entry's own form and its name are told
+    // as the parent's problems (the node does not exist yet), the rest as the node's.
+    void Node(const FieldReader& entry, Transform* parent, std::string name) {
+        if (!entry.ExpectObject()) return;
+        entry.Field("name", name);
+        UINode* node = CreateUINode(std::move(name), parent);
         GameObject& go = node->gameObject();
         if (!root) root = &go;
-        try {
-            node->size = Pair(j, "size", node->size);
-            node->pivot = Pair(j, "pivot", node->pivot);
-            node->stretch = Flag(j, "stretch", false);
-            Vec2 position = Pair(j, "position", {});
-            go.transform().localPosition = {position.x, position.y, 0};
-            if (auto it = j.find("scale"); it != j.end()) {
-                Vec2 scale = it->is_number() ? Vec2{it->get<float>(), it->get<float>()}
-                                             : Pair(j, "scale", {1, 1});
-                go.transform().localScale = {scale.x, scale.y, 1};
+        FieldReader r(entry.value(), SinkFor(PathOf(go)));
+        ReadPair(r, "size", node->size);
+        ReadPair(r, "pivot", node->pivot);
+        r.Field("stretch", node->stretch);
+        Vec2 position;
+        ReadPair(r, "position", position);
+        go.transform().localPosition = {position.x, position.y, 0};
+        if (r.Has("scale")) {
+            Vec2 scale{1, 1};
+            FieldReader s = r.Member("scale");
+            if (s.value().is_number()) {
+                if (s.Value(scale.x)) scale.y = scale.x;
+            } else {
+                ReadPair(r, "scale", scale);
             }
-            if (auto it = j.find("components"); it != j.end()) {
-                if (!it->is_array()) Fail("components", "an array");
-                for (const json& c : *it)
-                    AddComponent(go, c);
-            }
-            if (auto it = j.find("children"); it != j.end()) {
-                if (!it->is_array()) Fail("children", "an array");
-                for (const json& child : *it)
-                    Node(child, &go.transform(), "Node");
-            }
-            // Last, so that components are set up on an active node.
-            go.SetActive(Flag(j, "active", true));
-        } catch (LayoutError& e) {
-            if (e.where.empty()) e.where = PathOf(go);
-            throw;
+            go.transform().localScale = {scale.x, scale.y, 1};
         }
-        return &go;
+        FieldReader components = r.Member("components");
+        if (components.IsPresent() && components.ExpectArray()) {
+            for (size_t i = 0; i < components.size(); ++i)
+                AddComponent(go, components.Entry(i));
+        }
+        FieldReader children = r.Member("children");
+        if (children.IsPresent() && children.ExpectArray()) {
+            for (size_t i = 0; i < children.size(); ++i)
+                Node(children.Entry(i), &go.transform(), "Node");
+        }
+        // Last, so that components are set up on an active node.
+        bool active = true;
+        r.Field("active", active);
+        go.SetActive(active);
     }
 
     // "Root/Child/Node" from the layout's root.
@@ -288,22 +266,24 @@ struct Builder {
     GameObject* root = nullptr;
 };
 
-// Builds `doc` under `parent`: the root, or null with `error` saying where and what is wrong,
-// and then nothing is left built.
+// Builds `doc` under `parent`: the root, or null with `error` naming the first problem, and
+// then nothing is left built.
 GameObject* Build(std::string_view address, const json& doc, Transform* parent,
                   std::string& error) {
     Builder builder;
     builder.address = address;
-    try {
-        builder.Node(doc, parent, std::filesystem::path(address).stem().string());
+    // The root's own form is told without a node path: there is no node yet.
+    builder.Node(FieldReader(doc, builder.SinkFor({})), parent,
+                 std::filesystem::path(address).stem().string());
+    // References only in a tree that read: a refused one goes anyway.
+    if (builder.problems == 0) {
         for (auto& bind : builder.bindings)
             bind();
-    } catch (const LayoutError& e) {
-        error = Str(e.where, e.where.empty() ? "" : ": ", e.message);
-        DestroyImmediate(builder.root);
-        return nullptr;
     }
-    return builder.root;
+    if (builder.problems == 0) return builder.root;
+    error = std::move(builder.error);
+    DestroyImmediate(builder.root);
+    return nullptr;
 }
 
 // The document of a layout file; discarded, with `error` saying why, when it is not JSON.

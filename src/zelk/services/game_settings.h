@@ -102,6 +102,9 @@ enum class RuntimeEnvironment { Development = 0, Production = 1 };
 constexpr int EnumCount(RuntimeEnvironment) {
     return 2;
 }
+constexpr std::string_view EnumTypeName(RuntimeEnvironment) {
+    return "RuntimeEnvironment";
+}
 std::string_view RuntimeEnvironmentName(RuntimeEnvironment environment);  // "Development"
 
 // Authored per build; nothing writes it.

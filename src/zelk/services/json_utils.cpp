@@ -199,99 +199,24 @@ void JsonWriter::Value(engine::DateTime v) {
 
 // [SECTION] Reading fields
 
-bool ReadValue(const json& j, bool& field) {
-    if (!j.is_boolean()) return false;
-    field = j.get<bool>();
-    return true;
-}
-
-bool ReadValue(const json& j, int& field) {
-    constexpr int64_t kMin = std::numeric_limits<int>::min();
-    constexpr int64_t kMax = std::numeric_limits<int>::max();
-    if (j.is_number_unsigned()) {
-        auto v = j.get<uint64_t>();
-        if (v > uint64_t(kMax)) return false;
-        field = static_cast<int>(v);
-        return true;
-    }
-    if (j.is_number_integer()) {
-        auto v = j.get<int64_t>();
-        if (v < kMin || v > kMax) return false;
-        field = static_cast<int>(v);
-        return true;
-    }
-    // Some writers give every number a fraction ("15.0"); a whole number is still an int.
-    if (j.is_number_float()) {
-        double v = j.get<double>();
-        if (std::trunc(v) != v || v < double(kMin) || v > double(kMax)) return false;
-        field = static_cast<int>(v);
-        return true;
-    }
-    return false;
-}
-
-bool ReadValue(const json& j, float& field) {
-    if (!j.is_number()) return false;
-    constexpr double kMax = std::numeric_limits<float>::max();
-    // Up to half a unit past the largest float a number still rounds to it ("3.4028235e38").
-    constexpr double kRoundsToMax = kMax + 0x1p103;
-    double v = j.get<double>();
-    double magnitude = std::fabs(v);
-    if (magnitude >= kRoundsToMax) return false;
-    field = magnitude > kMax ? std::copysign(float(kMax), float(v)) : static_cast<float>(v);
-    return true;
-}
-
-bool ReadValue(const json& j, std::string& field) {
-    if (!j.is_string()) return false;
-    field = j.get_ref<const std::string&>();
-    return true;
-}
-
-bool ReadValue(const json& j, std::vector<int>& field) {
-    if (!j.is_array()) return false;
-    std::vector<int> values(j.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        if (!ReadValue(j[i], values[i])) return false;
-    field = std::move(values);
-    return true;
-}
-
-bool ReadValue(const json& j, std::vector<std::string>& field) {
-    if (!j.is_array()) return false;
-    std::vector<std::string> values(j.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        if (!ReadValue(j[i], values[i])) return false;
-    field = std::move(values);
-    return true;
-}
-
-bool ReadValue(const json& j, engine::DateTime& field) {
-    const json* ticks = FindMember(j, "ticks");
-    if (!ticks || !ticks->is_number_integer()) return false;
-    if (ticks->is_number_unsigned() &&
-        ticks->get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))
+bool ReadValue(const engine::FieldReader& member, engine::DateTime& field) {
+    const json& ticks = member.Member("ticks").value();
+    if (!ticks.is_number_integer() ||
+        (ticks.is_number_unsigned() &&
+         ticks.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()))) {
+        member.Expected("{\"ticks\": a 64-bit integer}");
         return false;
-    field.ticks = ticks->get<int64_t>();
+    }
+    field.ticks = ticks.get<int64_t>();
     return true;
 }
 
-bool ReadValue(const json& j, FixedLength<std::vector<int>> field) {
+bool ReadValue(const engine::FieldReader& member, FixedLength<std::vector<int>> field) {
     std::vector<int> values;
-    if (!ReadValue(j, values)) return false;
+    if (!member.Value(values)) return false;
     size_t count = std::min(values.size(), field.values.size());
     std::copy_n(values.begin(), count, field.values.begin());
     return true;
-}
-
-bool IsObject(const json& j) {
-    return j.is_object();
-}
-
-const json* FindMember(const json& j, std::string_view name) {
-    if (!j.is_object()) return nullptr;
-    auto it = j.find(name);
-    return it == j.end() ? nullptr : &*it;
 }
 
 // [SECTION] JsonUtils

@@ -14,11 +14,14 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/core/json_fields.h"
 #include "engine/core/log.h"
+#include "engine/core/str.h"
 #include "engine/core/wallclock.h"
 
 namespace zelk {
@@ -96,45 +99,54 @@ std::string FieldsToJson(const T& record, size_t reserve = 256) {
 }
 
 // [SECTION] Reading
+//
+// The reading rule of every record with a field table (the settings, the profile): a member that
+// does not read (wrong type, an int out of range, a number past float range, an enumeration
+// value out of its count, an array with one such entry) keeps the field's previous value (a new
+// record's default, for the profile) and logs one warning naming the owner, the member and the
+// path of what did not read:
+//   UserData: member "activeModel" has the wrong type; kept its value (activeModel[1]: ...)
+// Fields without a member keep their values and unknown members are ignored.
 
-// Each ReadValue sets `field` from `json` and returns true, or returns false and leaves the
-// field untouched when the JSON value has another type (or an int is out of range).
-bool ReadValue(const nlohmann::json& json, bool& field);
-bool ReadValue(const nlohmann::json& json, int& field);
-bool ReadValue(const nlohmann::json& json, float& field);
-bool ReadValue(const nlohmann::json& json, std::string& field);
-bool ReadValue(const nlohmann::json& json, std::vector<int>& field);
-bool ReadValue(const nlohmann::json& json, std::vector<std::string>& field);
-bool ReadValue(const nlohmann::json& json, engine::DateTime& field);
-bool ReadValue(const nlohmann::json& json, FixedLength<std::vector<int>> field);
-// Enumerations are stored as their numbers; a type E provides `int EnumCount(E)` (found by
-// argument-dependent lookup) and numbers outside [0, count) are rejected.
-template <class E>
-requires std::is_enum_v<E>
-bool ReadValue(const nlohmann::json& json, E& field) {
-    int number = 0;
-    if (!ReadValue(json, number) || number < 0 || number >= EnumCount(E{})) return false;
-    field = static_cast<E>(number);
+// Each ReadValue sets `field` from the value `member` stands at and returns true, or returns
+// false, with the field untouched, after reporting why to the member's sink. An array replaces
+// the field whole, and only when every entry reads.
+template <class T>
+requires requires(const engine::FieldReader& member, T& field) {
+    member.Value(field);
+}
+bool ReadValue(const engine::FieldReader& member, T& field) {
+    return member.Value(field);
+}
+template <class T>
+bool ReadValue(const engine::FieldReader& member, std::vector<T>& field) {
+    std::vector<T> values;
+    if (!member.Value(values)) return false;
+    field = std::move(values);
     return true;
 }
+// {"ticks": <100 ns ticks since 1 January of year 1>}
+bool ReadValue(const engine::FieldReader& member, engine::DateTime& field);
+bool ReadValue(const engine::FieldReader& member, FixedLength<std::vector<int>> field);
 
-bool IsObject(const nlohmann::json& json);
-// The member `name` of object `json`, or null.
-const nlohmann::json* FindMember(const nlohmann::json& json, std::string_view name);
-
-// Copies every member of `object` that names a field onto that field. Fields without a member
-// keep their values, unknown members are ignored, and a member of the wrong type keeps the
-// field's value and logs one warning naming `owner` and the member.
+// Copies every member of `object` that names a field onto that field, by the rule above.
 template <class T>
 void ReadFields(T& record, const nlohmann::json& object, std::string_view owner) {
-    if (!IsObject(object)) {
+    std::string why;  // the first problem of the member being read
+    engine::FieldSink sink([&why](const engine::FieldProblem& problem) {
+        if (why.empty()) why = engine::Str(problem.path, ": ", problem.message);
+    });
+    engine::FieldReader reader(object, sink);
+    if (!reader.IsObject()) {
         engine::LogWarning(owner, ": expected a JSON object; nothing was read");
         return;
     }
     T::VisitFields(record, [&](std::string_view name, auto&& field) {
-        const nlohmann::json* member = FindMember(object, name);
-        if (member && !ReadValue(*member, field))
-            engine::LogWarning(owner, ": member \"", name, "\" has the wrong type; kept its value");
+        if (!reader.Has(name)) return;
+        why.clear();
+        if (!ReadValue(reader.Member(name), field))
+            engine::LogWarning(owner, ": member \"", name,
+                               "\" has the wrong type; kept its value (", why, ")");
     });
 }
 
