@@ -3,6 +3,7 @@
 // keys and values; any other file is kept aside (renamed to "prefs.json.corrupt-1") and the store
 // starts empty. Every lookup, of the file's keys and of keys it lacks, answers without a crash.
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,13 +27,17 @@ constexpr std::string_view kAskedKeys[] = {"ConsentFlow_ConsentAgree",
                                            "\xC3\xA9",
                                            "prefs.json"};
 
-// The int a well-formed file stores under a key: a JSON integer within int's range.
+// The int a well-formed file stores under a key: a whole number within int's range, written
+// as an integer or with a zero fraction ("1.0"), as every reader of the game takes ints.
 std::optional<int> StoredInt(const nlohmann::json& value) {
     if (value.is_number_unsigned()) {
         if (value.get<uint64_t>() <= uint64_t(INT_MAX)) return int(value.get<uint64_t>());
     } else if (value.is_number_integer()) {
         int64_t v = value.get<int64_t>();
         if (v >= INT_MIN && v <= INT_MAX) return int(v);
+    } else if (value.is_number_float()) {
+        double v = value.get<double>();
+        if (v >= INT_MIN && v <= INT_MAX && v == std::trunc(v)) return int(v);
     }
     return std::nullopt;
 }

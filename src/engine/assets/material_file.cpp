@@ -1,7 +1,11 @@
 // Material documents: the ".mat" files of content, read into the renderer's Material.
+// Rule: a material with any member that does not read is refused whole, and the error names
+// the first such member by its path; a half-read material would show the wrong colours.
+#include <array>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/assets.h"
+#include "engine/core/json_fields.h"
 #include "engine/core/str.h"
 #include "engine/render/render.h"
 
@@ -9,56 +13,38 @@ namespace engine {
 
 namespace {
 
-using nlohmann::json;
-
-bool Fail(std::string& error, std::string text) {
-    error = std::move(text);
-    return false;
-}
-
-bool ReadColor(const json& doc, const char* key, Color& out, std::string& error) {
-    auto it = doc.find(key);
-    if (it == doc.end()) return true;
-    bool ok = it->is_array() && (it->size() == 3 || it->size() == 4);
-    for (size_t i = 0; ok && i < it->size(); ++i)
-        ok = (*it)[i].is_number();
-    if (!ok) return Fail(error, Str(key, ": expected [r, g, b] or [r, g, b, a]"));
-    out = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
-           it->size() == 4 ? (*it)[3].get<float>() : 1.0f};
-    return true;
-}
-
-bool ReadString(const json& doc, const char* key, std::string& out, std::string& error) {
-    auto it = doc.find(key);
-    if (it == doc.end()) return true;
-    if (!it->is_string()) return Fail(error, Str(key, ": expected a string"));
-    out = it->get<std::string>();
-    return true;
-}
-
-bool ReadFlag(const json& doc, const char* key, bool& out, std::string& error) {
-    auto it = doc.find(key);
-    if (it == doc.end()) return true;
-    if (!it->is_boolean()) return Fail(error, Str(key, ": expected true or false"));
-    out = it->get<bool>();
-    return true;
+// [r, g, b] or [r, g, b, a]; alpha 1 when left out.
+void ReadColor(const FieldReader& doc, std::string_view key, Color& out) {
+    std::array<float, 4> rgba{out.r, out.g, out.b, 1.0f};
+    if (doc.FieldNumbers(key, rgba, 3, "[r, g, b] or [r, g, b, a]") > 0)
+        out = {rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 
 }  // namespace
 
-std::shared_ptr<Material> MaterialFromJson(std::string name, const json& doc, std::string& error) {
-    if (!doc.is_object()) {
-        Fail(error, "the document: expected an object");
+std::shared_ptr<Material> MaterialFromJson(std::string name, const nlohmann::json& doc,
+                                           std::string& error) {
+    std::string first;
+    FieldSink sink([&first](const FieldProblem& problem) {
+        if (!first.empty()) return;
+        first = problem.path.empty() ? Str("the document: ", problem.message)
+                                     : Str(problem.path, ": ", problem.message);
+    });
+    FieldReader reader(doc, sink);
+    if (!reader.ExpectObject()) {
+        error = first;
         return nullptr;
     }
     auto material = std::make_shared<Material>();
     material->name = std::move(name);
-    if (!ReadString(doc, "name", material->name, error) ||
-        !ReadColor(doc, "color", material->color, error) ||
-        !ReadString(doc, "texture", material->texture, error) ||
-        !ReadColor(doc, "emission", material->emission, error) ||
-        !ReadFlag(doc, "transparent", material->transparent, error) ||
-        !ReadFlag(doc, "invisible", material->invisible, error)) {
+    reader.Field("name", material->name);
+    ReadColor(reader, "color", material->color);
+    reader.Field("texture", material->texture);
+    ReadColor(reader, "emission", material->emission);
+    reader.Field("transparent", material->transparent);
+    reader.Field("invisible", material->invisible);
+    if (sink.count() > 0) {
+        error = first;
         return nullptr;
     }
     return material;

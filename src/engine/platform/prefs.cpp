@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <climits>
 #include <map>
 #include <mutex>
 #include <optional>
 
 #include "engine/core/frame_hooks.h"
+#include "engine/core/json_fields.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
@@ -35,33 +35,31 @@ struct Store {
 
 Store store;
 
-std::optional<int> IntOf(const nlohmann::json& value) {
-    if (value.is_number_unsigned()) {
-        uint64_t v = value.get<uint64_t>();
-        if (v <= uint64_t(INT_MAX)) return int(v);
-    } else if (value.is_number_integer()) {
-        int64_t v = value.get<int64_t>();
-        if (v >= INT_MIN && v <= INT_MAX) return int(v);
-    }
-    return std::nullopt;
-}
-
-// The values of a well-formed file, or nullopt with `reason` set.
+// The values of a well-formed file, or nullopt with `reason` set. Rule: the store is an
+// object of ints, and a file with any other member is unreadable as a whole (it is kept aside):
+// a half-read store would silently turn a saved switch back to its default.
 std::optional<Values> Parse(const std::string& text, std::string& reason) {
     nlohmann::json json = ParseJson(text, &reason);
     if (json.is_discarded()) return std::nullopt;
-    if (!json.is_object()) {
+    std::string first;
+    FieldSink sink([&first](const FieldProblem& problem) {
+        if (first.empty())
+            first =
+                problem.path.empty() ? problem.message : Str(problem.path, ": ", problem.message);
+    });
+    FieldReader reader(json, sink);
+    if (!reader.ExpectObject()) {
         reason = "not a JSON object";
         return std::nullopt;
     }
     Values values;
-    for (const auto& [key, value] : json.items()) {
-        std::optional<int> v = IntOf(value);
-        if (!v) {
-            reason = Str("the value of \"", key, "\" is not an int");
+    for (const auto& item : json.items()) {
+        int value = 0;
+        if (!reader.Member(item.key()).Value(value)) {
+            reason = Str("the value of \"", item.key(), "\" is not an int (", first, ")");
             return std::nullopt;
         }
-        values.emplace(key, *v);
+        values.emplace(item.key(), value);
     }
     return values;
 }
