@@ -99,7 +99,7 @@ TEST_F(BadFilesTest, UnreadableProfileIsKeptAsideAndTheBackupLoaded) {
          "not JSON"},
         {"not in the save layout",
          [](const std::string& p) { engine::WriteFileAtomic(p, R"({"userData":[1,2]})"); },
-         "is not an object"},
+         "userData: expected an object"},
     };
     for (const UnreadableCase& c : cases) {
         SCOPED_TRACE(c.name);

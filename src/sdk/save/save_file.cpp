@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_fields.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
@@ -46,26 +47,32 @@ void AssertPlainFileName(std::string_view fileName) {
 std::optional<Entries> ParseEntries(const std::string& text, std::string& why) {
     json file = engine::ParseJson(text, &why);
     if (file.is_discarded()) return std::nullopt;
-    if (!file.is_object()) {
-        why = "not a JSON object";
-        return std::nullopt;
-    }
+    // Rule: the layout reads whole or the file is unreadable; the first problem says why.
+    std::string first;
+    engine::FieldSink sink([&first](const engine::FieldProblem& problem) {
+        if (first.empty())
+            first = problem.path.empty() ? problem.message
+                                         : engine::Str(problem.path, ": ", problem.message);
+    });
+    engine::FieldReader reader(file, sink);
     Entries entries;
-    for (const auto& item : file.items()) {
-        const json& stored = item.value();
-        if (!stored.is_object()) {
-            why = engine::Str("\"", item.key(), "\" is not an object");
-            return std::nullopt;
+    if (reader.ExpectObject()) {
+        for (const auto& item : file.items()) {
+            engine::FieldReader stored = reader.Member(item.key());
+            std::string tag;
+            if (!stored.ExpectObject() || !stored.FieldRequired("__type", tag)) break;
+            if (!stored.Has("value")) {
+                stored.Member("value").Problem("missing");
+                break;
+            }
+            entries.emplace(item.key(), Entry{std::move(tag),
+                                              item.value()["value"].dump(
+                                                  -1, ' ', false, json::error_handler_t::replace)});
         }
-        auto tag = stored.find("__type");
-        auto value = stored.find("value");
-        if (tag == stored.end() || !tag->is_string() || value == stored.end()) {
-            why = engine::Str("\"", item.key(), "\" lacks \"__type\" or \"value\"");
-            return std::nullopt;
-        }
-        entries.emplace(item.key(),
-                        Entry{tag->get<std::string>(),
-                              value->dump(-1, ' ', false, json::error_handler_t::replace)});
+    }
+    if (sink.count() > 0) {
+        why = first;
+        return std::nullopt;
     }
     return entries;
 }
