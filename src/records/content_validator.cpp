@@ -685,6 +685,35 @@ std::vector<ContentProblem> ValidateContent(const std::string& contentRoot) {
     return problems;
 }
 
+std::vector<std::pair<std::string, int>> SummarizeContent(const Catalogues& c) {
+    std::set<std::string> items;
+    for (const Topic& topic : c.topicData.topics)
+        for (const TopicItem& round : topic.topicItem)
+            items.insert(round.itemPath.begin(), round.itemPath.end());
+    int effects[kEffectTypeCount] = {};
+    for (const EffectItem& effect : c.customizeData.effectItems) {
+        int type = static_cast<int>(effect.effectType);
+        if (type >= 0 && type < kEffectTypeCount) ++effects[type];
+    }
+    auto count = [](size_t n) { return static_cast<int>(n); };
+    return {
+        {"topics", count(c.topicData.topics.size())},
+        {"items", count(items.size())},
+        {"models", count(c.allModelData.modelData.size())},
+        {"body effects", effects[static_cast<int>(EffectType::Body)]},
+        {"blink effects", effects[static_cast<int>(EffectType::Blink)]},
+        {"foot effects", effects[static_cast<int>(EffectType::Foot)]},
+        {"win animations", count(c.customizeData.winItems.size())},
+        {"walk animations", count(c.customizeData.walkItems.size())},
+        {"maps", count(c.topicData.topicInMap.size())},
+        {"daily days", count(c.dailyRewardData.dayRewards.size())},
+        {"online gifts", count(c.onlineRewardData.onceOnlineReward.size())},
+        {"ranks", count(c.queenEventData.rank.size())},
+        {"clips", count(c.audioClipData.clipList.size())},
+        {"music loops", count(c.audioClipData.bgAudioClips.size())},
+    };
+}
+
 int RunValidateContent(const std::string& contentRoot) {
     std::vector<ContentProblem> problems = ValidateContent(contentRoot);
     for (const ContentProblem& p : problems) {
@@ -694,6 +723,10 @@ int RunValidateContent(const std::string& contentRoot) {
             std::printf("%s: %s: %s\n", p.file.c_str(), p.field.c_str(), p.message.c_str());
         }
     }
+    // What the content holds, read quietly: its problems were listed above.
+    std::vector<ContentProblem> ignored;
+    for (const auto& [kind, n] : SummarizeContent(LoadCatalogues(contentRoot, &ignored)))
+        std::printf("%s: %d\n", kind.c_str(), n);
     if (problems.empty()) {
         std::printf("Content OK: no problems under %s\n", contentRoot.c_str());
     } else {

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records/catalogue_loader.h"
@@ -15,8 +16,16 @@
 // Every problem of the content under `contentRoot`, loader problems first; empty when clean.
 std::vector<ContentProblem> ValidateContent(const std::string& contentRoot);
 
+// How much content of each kind the catalogues hold, in a fixed order: ("topics", 12),
+// ("items", 288) — distinct item addresses of all rounds —, ("models", ...), ("body effects",
+// ...), ("blink effects", ...), ("foot effects", ...), ("win animations", ...),
+// ("walk animations", ...), ("maps", ...), ("daily days", ...), ("online gifts", ...),
+// ("ranks", ...), ("clips", ...), ("music loops", ...).
+std::vector<std::pair<std::string, int>> SummarizeContent(const Catalogues& catalogues);
+
 // Prints each problem to stdout as "<file>: <field>: <message>" ("<file>: <message>" for a
-// whole file) and then one summary line. Returns the exit status: 0 when clean, 1 otherwise.
+// whole file), then one line per kind of content ("topics: 30") and one verdict line. Returns
+// the exit status: 0 when clean, 1 otherwise.
 int RunValidateContent(const std::string& contentRoot);
 
 // The loader's address rule (engine::IsSafeAddress), for the game's records: an address read

@@ -35,6 +35,16 @@ TEST(ContentValidator, ShippedContentHasNoProblems) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("no problems"), std::string::npos) << out;
+    // One line per kind, each with the catalogue's own count.
+    Catalogues catalogues = LoadCatalogues(DefaultContentRoot());
+    auto summary = SummarizeContent(catalogues);
+    ASSERT_EQ(summary.size(), 14u);
+    EXPECT_EQ(summary[0],
+              std::make_pair(std::string("topics"), int(catalogues.topicData.topics.size())));
+    for (const auto& [kind, n] : summary) {
+        EXPECT_GT(n, 0) << kind;
+        EXPECT_NE(out.find(kind + ": " + std::to_string(n) + "\n"), std::string::npos) << kind;
+    }
 }
 
 TEST(ContentValidator, BrokenFixtureNamesEachProblem) {
