@@ -1,0 +1,78 @@
+// The shipped content as the game will meet it: every catalogue loads clean, and every prefab
+// a catalogue names, or the game builds an address for from catalogue numbers, loads through
+// the asset layer and instantiates headless.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/assets/assets.h"
+#include "engine/assets/prefab.h"
+#include "engine/core/object.h"
+#include "engine/testing/harness.h"
+#include "records/catalogue_loader.h"
+
+namespace {
+
+// Every prefab address the game can ask for, each once.
+std::set<std::string> PrefabAddresses(const Catalogues& c) {
+    std::set<std::string> addresses;
+    for (const Topic& topic : c.topicData.topics)
+        for (const TopicItem& round : topic.topicItem)
+            addresses.insert(round.itemPath.begin(), round.itemPath.end());
+    for (const std::string& lable : c.topicData.lables)
+        if (!lable.empty()) addresses.insert(lable);
+    for (size_t map = 1; map <= c.topicData.topicInMap.size(); ++map)
+        addresses.insert(MapAddress(static_cast<int>(map)));
+    for (const EffectItem& effect : c.customizeData.effectItems)
+        addresses.insert(EffectAddress(effect.effectType, effect.effectID));
+    for (const ModelData& model : c.allModelData.modelData) {
+        addresses.insert(model.hairPath + ".prefab");
+        addresses.insert(model.shoePath + ".prefab");
+    }
+    for (const std::string& piece :
+         {c.queenEventData.startPointPath, c.queenEventData.middelPointPath,
+          c.queenEventData.lastPointPath})
+        if (!piece.empty()) addresses.insert(piece);
+    return addresses;
+}
+
+TEST(ShippedContent, EveryCatalogueLoadsWithoutAProblem) {
+    std::vector<ContentProblem> problems;
+    Catalogues catalogues = LoadCatalogues(DefaultContentRoot(), &problems);
+    for (const ContentProblem& p : problems)
+        ADD_FAILURE() << p.file << ": " << p.field << ": " << p.message;
+    EXPECT_FALSE(catalogues.topicData.topics.empty());
+    EXPECT_FALSE(catalogues.allModelData.modelData.empty());
+}
+
+TEST(ShippedContent, EveryPrefabTheGameAsksForInstantiates) {
+    engine::testing::Harness h;
+    h.Boot([](engine::Scene&) {});
+    Catalogues catalogues = LoadCatalogues(DefaultContentRoot());
+    std::set<std::string> addresses = PrefabAddresses(catalogues);
+    ASSERT_GT(addresses.size(), 100u);
+
+    std::vector<engine::AssetHandle<engine::Prefab>> handles;
+    for (const std::string& address : addresses)
+        handles.push_back(engine::Assets::LoadAsync<engine::Prefab>(address));
+    ASSERT_TRUE(h.RunUntil(
+        [&] {
+            for (const auto& handle : handles)
+                if (!handle.IsDone()) return false;
+            return true;
+        },
+        10));
+    auto address = addresses.begin();
+    for (const auto& handle : handles) {
+        SCOPED_TRACE(*address++);
+        ASSERT_EQ(handle.Status(), engine::AsyncStatus::Succeeded);
+        engine::GameObject* object = engine::Instantiate(*handle.Result());
+        ASSERT_TRUE(object);
+        engine::DestroyImmediate(object);
+    }
+    EXPECT_FALSE(h.log().Contains(engine::LogLevel::Error, ""));
+}
+
+}  // namespace
