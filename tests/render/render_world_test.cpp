@@ -1,12 +1,16 @@
-// The headless side of rendering: procedural meshes, what the render world hands a backend, and
-// the camera's mapping of world points to the screen.
+// The headless side of rendering: procedural meshes and meshes from glTF files, what the render
+// world hands a backend, and the camera's mapping of world points to the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/core/object.h"
+#include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/testing/harness.h"
 
@@ -20,13 +24,19 @@ struct ShapeCase {
     Vec3 boundsMin, boundsMax;
 };
 
+// Test names and failures show the case by its name.
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MeshShapes : public ::testing::TestWithParam<ShapeCase> {};
 
-// Every primitive must be lit and culled correctly: unit normals, triangles wound outwards
+// Every mesh must be lit and culled correctly: unit normals, triangles wound outwards
 // (the renderer culls by winding), uvs inside the texture, bounds as asked.
 TEST_P(MeshShapes, AreWoundOutwardsWithUnitNormalsAndTheirBounds) {
     const ShapeCase& c = GetParam();
     auto mesh = c.make();
+    ASSERT_NE(mesh, nullptr);
     ASSERT_FALSE(mesh->indices().empty());
     ASSERT_EQ(mesh->indices().size() % 3, 0u);
     const auto& v = mesh->vertices();
@@ -108,6 +118,105 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// A five-pointed star, tips at radius 1 and notches at 0.4, its first tip straight up.
+std::vector<Vec2> Star() {
+    std::vector<Vec2> out;
+    for (int i = 0; i < 10; ++i) {
+        float a = kPi / 2 + kPi * static_cast<float>(i) / 5;
+        float r = i % 2 ? 0.4f : 1.0f;
+        out.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return out;
+}
+
+std::shared_ptr<const Mesh> GltfFixture(const std::string& address) {
+    std::string path = std::string(CATWALK_TEST_FIXTURES) + "/assets/" + address;
+    std::string error;
+    auto bytes = ReadFile(path);
+    auto mesh = bytes ? Mesh::FromGltf(*bytes, path, error) : nullptr;
+    EXPECT_NE(mesh, nullptr) << address << ": " << error;
+    return mesh;
+}
+
+// Star tips: +-sin 72 across, cos 144 at the bottom.
+constexpr float kStarX = 0.95105652f, kStarBottom = -0.80901699f;
+
+INSTANTIATE_TEST_SUITE_P(
+    BuiltFromPoints, MeshShapes,
+    ::testing::Values(
+        ShapeCase{"open lathe",
+                  [] {
+                      return Mesh::Lathe({{0.15f, 0.4f}, {0.3f, 0}, {0.5f, -0.6f}}, 32);
+                  },
+                  {-0.5f, -0.6f, -0.5f},
+                  {0.5f, 0.4f, 0.5f}},
+        ShapeCase{"closed lathe",
+                  [] {
+                      return Mesh::Lathe({{0, 0.5f}, {0.3f, 0.5f}, {0.3f, -0.5f}, {0, -0.5f}});
+                  },
+                  {-0.3f, -0.5f, -0.3f},
+                  {0.3f, 0.5f, 0.3f}},
+        // Half a turn, from +X round by +Z to -X.
+        ShapeCase{"half lathe",
+                  [] {
+                      return Mesh::Lathe({{0.5f, 1}, {0.5f, -1}}, 16, 180);
+                  },
+                  {-0.5f, -1, 0},
+                  {0.5f, 1, 0.5f}},
+        ShapeCase{"star",
+                  [] { return Mesh::Extrude(Star(), 0.2f); },
+                  {-kStarX, kStarBottom, -0.1f},
+                  {kStarX, 1, 0.1f}},
+        // The bevel rounds the rim inside the outline: the silhouette keeps its size.
+        ShapeCase{"bevelled star",
+                  [] { return Mesh::Extrude(Star(), 0.2f, 0.03f, 3); },
+                  {-kStarX, kStarBottom, -0.1f},
+                  {kStarX, 1, 0.1f}},
+        ShapeCase{"chamfered clockwise square",
+                  [] {
+                      return Mesh::Extrude(
+                          {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}}, 0.3f, 0.05f,
+                          1);
+                  },
+                  {-0.5f, -0.5f, -0.15f},
+                  {0.5f, 0.5f, 0.15f}},
+        ShapeCase{"tube",
+                  [] {
+                      return Mesh::Tube({{0, 0, 0}, {2, 0, 0}}, 0.5f, 16);
+                  },
+                  {0, -0.5f, -0.5f},
+                  {2, 0.5f, 0.5f}},
+        // Far more rings than points: every one of the 99 spans is there.
+        ShapeCase{"long tube",
+                  [] {
+                      std::vector<Vec3> path;
+                      for (int i = 0; i < 100; ++i)
+                          path.push_back({static_cast<float>(i), 0, 0});
+                      return Mesh::Tube(path, 0.5f, 4, 8);
+                  },
+                  {0, -0.5f, -0.5f},
+                  {99, 0.5f, 0.5f}},
+        ShapeCase{"tapered tube",
+                  [] {
+                      return Mesh::TubeTapered({{0, 0, 0}, {0, 0, 2}}, 0.2f, 0, 8);
+                  },
+                  {-0.2f, -0.2f, 0},
+                  {0.2f, 0.2f, 2}},
+        // Placed by its node at (1, 2, 3), with X mirrored into the engine's axes.
+        ShapeCase{"gltf quad",
+                  [] { return GltfFixture("Models/quad.gltf"); },
+                  {-1.5f, 1.5f, 3},
+                  {-0.5f, 2.5f, 3}},
+        ShapeCase{"gltf cube",
+                  [] { return GltfFixture("Models/cube.glb"); },
+                  {-1.5f, 0.5f, -0.5f},
+                  {0.5f, 1.5f, 0.5f}}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        std::replace(n.begin(), n.end(), ' ', '_');
+        return n;
+    });
+
 TEST(MeshCache, SameParametersShareAMeshWhileItIsHeld) {
     auto a = Mesh::Sphere(0.3f, 12, 6);
     auto b = Mesh::Sphere(0.3f, 12, 6);
@@ -152,10 +261,12 @@ TEST(RenderWorld, CollectsOnlyLiveRenderersWithSomethingToDraw) {
     Visible disabled = AddRenderer("Disabled");
     Visible inactive = AddRenderer("Inactive");
     Visible meshless = AddRenderer("Meshless");
+    Visible empty = AddRenderer("Empty");
     hidden.material->invisible = true;
     disabled.renderer->SetEnabled(false);
     inactive.renderer->gameObject().SetActive(false);
     meshless.renderer->mesh = nullptr;
+    empty.renderer->mesh = Mesh::Lathe({{0.5f, 0}});  // one point: nothing to draw
 
     std::vector<MeshDraw> draws;
     RenderWorld::Collect(draws);
@@ -170,7 +281,7 @@ TEST(RenderWorld, CollectsOnlyLiveRenderersWithSomethingToDraw) {
     EXPECT_EQ(Collected(), 3);
     DestroyImmediate(&disabled.renderer->gameObject());
     EXPECT_EQ(Collected(), 2);
-    EXPECT_EQ(RenderWorld::liveRendererCount(), 3);  // the meshless one is live, not drawn
+    EXPECT_EQ(RenderWorld::liveRendererCount(), 4);  // the meshless and empty ones are live
 }
 
 TEST(RenderWorld, DrawsCarryTheWorldTransformAndTheirTreeRoot) {

@@ -1,6 +1,7 @@
 // Offscreen renders through SDL's offscreen video driver (Mesa's software GL): the demo scene,
-// UI fills and clips, transparency, blob shadows and the draw-call budget, checked by the colours
-// of pixels where things should be. Skipped only where no GL context can be made at all.
+// UI fills and clips, transparency, blob shadows, the shapes clothes are made of and the
+// draw-call budget, checked by the colours of pixels where things should be. Skipped only where no
+// GL context can be made at all.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,10 +16,11 @@
 #include "engine/backends/sdl_platform.h"
 #include "engine/core/object.h"
 #include "engine/core/screen.h"
+#include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/testing/harness.h"
-#include "engine/ui/ui.h"
 #include "engine/testing/ui_test_tap.h"
+#include "engine/ui/ui.h"
 
 using namespace engine;
 
@@ -410,6 +412,85 @@ TEST_F(OffscreenTest, FlaggedObjectsCastASoftShadowOnTheGround) {
     EXPECT_LT(Brightness(underFlagged), Brightness(underOther) - 0.1f);
     EXPECT_TRUE(Near(underOther, open, 0.03f));
     EXPECT_EQ(renderer_.stats().blobShadows, 1);
+}
+
+// [SECTION] Shapes for clothes
+
+MeshRenderer* AddShape(const char* name, std::shared_ptr<const Mesh> mesh, Vec3 position,
+                       Color color, float scale = 1) {
+    auto* r = GameObject::Create(name)->AddComponent<MeshRenderer>();
+    r->transform().localPosition = position;
+    r->transform().localScale = {scale, scale, scale};
+    r->mesh = std::move(mesh);
+    r->material = std::make_shared<Material>();
+    r->material->color = color;
+    return r;
+}
+
+TEST_F(OffscreenTest, ClothesShapesShowTheirOutlines) {
+    const Color sky{0.85f, 0.88f, 0.95f, 1};
+    const Color rose{0.9f, 0.3f, 0.5f, 1}, gold{0.95f, 0.75f, 0.2f, 1}, teal{0.1f, 0.7f, 0.7f, 1},
+        violet{0.5f, 0.3f, 0.9f, 1};
+    // A star, tips at 0.6 and notches at 0.25, its first tip straight up.
+    std::vector<Vec2> star;
+    for (int i = 0; i < 10; ++i) {
+        float a = kPi / 2 + kPi * static_cast<float>(i) / 5;
+        float r = i % 2 ? 0.25f : 0.6f;
+        star.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    const Vec3 skirtAt{-0.75f, -1.1f, 5}, starAt{0.75f, 0.9f, 5}, archAt{-0.75f, 0.5f, 5},
+        cubeAt{0.75f, -1.1f, 5};
+    std::string gltfPath = std::string(CATWALK_TEST_FIXTURES) + "/assets/Models/cube.glb";
+    std::string error;
+    auto cube = Mesh::FromGltf(ReadFile(gltfPath).value_or(""), gltfPath, error);
+    ASSERT_NE(cube, nullptr) << error;
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight(sky);
+        // Seen from above its waist: a skirt narrow at the top, flaring to its hem.
+        AddShape("Skirt",
+                 Mesh::Lathe({{0.12f, 0.45f}, {0.2f, 0.25f}, {0.42f, -0.3f}, {0.5f, -0.45f}}),
+                 skirtAt, rose);
+        AddShape("Star", Mesh::Extrude(star, 0.15f, 0.03f, 3), starAt, gold);
+        AddShape("Arch",
+                 Mesh::Tube(
+                     {{-0.5f, 0, 0}, {-0.5f, 0.5f, 0}, {0, 0.8f, 0}, {0.5f, 0.5f, 0}, {0.5f, 0, 0}},
+                     0.07f),
+                 archAt, teal);
+        // The file's cube spans (-1.5, 0.5, -0.5) to (0.5, 1.5, 0.5); shrunk and centred here.
+        AddShape("Cube", cube, cubeAt - Vec3{-0.5f, 1, 0} * 0.4f, violet, 0.4f);
+    });
+    FrameImage frame = Render();
+    ASSERT_TRUE(renderer_.Screenshot(OutputPath("clothes_shapes.png")));
+
+    struct Probe {
+        const char* where;
+        Vec3 at;
+        Color want;  // the sky where the shape must leave a gap
+    };
+    const Probe probes[] = {
+        {"skirt's front near the hem", skirtAt + Vec3{0, -0.3f, -0.45f}, rose},
+        {"skirt's side at the hem", skirtAt + Vec3{0.42f, -0.38f, 0}, rose},
+        {"beside the skirt's waist", skirtAt + Vec3{0.42f, 0.38f, 0}, sky},
+        {"star's middle", starAt, gold},
+        {"star's top tip", starAt + Vec3{0, 0.5f, 0}, gold},
+        {"between two tips",
+         starAt + Vec3{0.5f * std::cos(0.7f * kPi), 0.5f * std::sin(0.7f * kPi), 0}, sky},
+        {"arch's top", archAt + Vec3{0, 0.8f, 0}, teal},
+        {"arch's left foot", archAt + Vec3{-0.5f, 0.05f, 0}, teal},
+        {"under the arch", archAt + Vec3{0, 0.35f, 0}, sky},
+        {"cube's middle", cubeAt + Vec3{0, 0, -0.2f}, violet},
+        {"beside the cube", cubeAt + Vec3{0, 0.4f, 0}, sky},
+    };
+    for (const Probe& p : probes) {
+        Color px = PixelAt(frame, Project(p.at));
+        if (p.want == sky) {
+            EXPECT_TRUE(Near(px, sky, 0.02f)) << p.where;
+        } else {
+            EXPECT_GT(HueSimilarity(px, p.want), 0.97f) << p.where;
+            EXPECT_GT(ColorDistance(px, sky), 0.2f) << p.where;
+        }
+    }
+    EXPECT_EQ(renderer_.stats().meshInstances, 4);
 }
 
 // [SECTION] Budget

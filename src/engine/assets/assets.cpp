@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -82,6 +83,22 @@ AssetState MakeState() {
         auto material = MaterialFromJson(fs::path(path).stem().string(), *doc, error);
         if (!material) Assets::ReportLoadError(error);
         return material;
+    };
+    // Procedural meshes are built in code; a Mesh loaded by address is a glTF file's first mesh.
+    s.loaders[typeid(Mesh)] = [](const std::string& path,
+                                 const std::string& bytes) -> std::shared_ptr<const Mesh> {
+        std::string ext = fs::path(path).extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ext != ".gltf" && ext != ".glb") {
+            Assets::ReportLoadError(
+                Str("unsupported mesh file type \"", ext, "\"; .gltf and .glb are read"));
+            return nullptr;
+        }
+        std::string error;
+        auto mesh = Mesh::FromGltf(bytes, path, error);
+        if (!mesh) Assets::ReportLoadError(error);
+        return mesh;
     };
     return s;
 }

@@ -1,115 +1,130 @@
 #include <algorithm>
-#include <array>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <mutex>
 
-#include "engine/render/render.h"
+#include "engine/render/mesh_internal.h"
 
 namespace engine {
 
-// Builds primitives into a Mesh; the one place allowed to fill one.
-struct MeshBuilder {
-    std::shared_ptr<Mesh> mesh = std::shared_ptr<Mesh>(new Mesh());
+// [SECTION] Builder
 
-    explicit MeshBuilder(MeshShape shape) {
-        static std::atomic<uint64_t> nextId{1};
-        mesh->shape_ = shape;
-        mesh->id_ = nextId++;
+MeshBuilder::MeshBuilder(MeshShape shape) : mesh(new Mesh()) {
+    static std::atomic<uint64_t> nextId{1};
+    mesh->shape_ = shape;
+    mesh->id_ = nextId++;
+}
+
+void MeshBuilder::Reserve(size_t vertices, size_t indices) {
+    mesh->vertices_.reserve(mesh->vertices_.size() + vertices);
+    mesh->indices_.reserve(mesh->indices_.size() + indices);
+}
+
+uint32_t MeshBuilder::Add(Vec3 p, Vec3 n, Vec2 uv) {
+    mesh->vertices_.push_back({p, n, uv});
+    return static_cast<uint32_t>(mesh->vertices_.size() - 1);
+}
+
+void MeshBuilder::Triangle(uint32_t a, uint32_t b, uint32_t c) {
+    mesh->indices_.insert(mesh->indices_.end(), {a, b, c});
+}
+
+void MeshBuilder::Face(Vec3 center, Vec3 u, Vec3 v) {
+    Vec3 n = Normalize(Cross(u, v));
+    uint32_t a = Add(center - u - v, n, {0, 0});
+    uint32_t b = Add(center + u - v, n, {1, 0});
+    uint32_t c = Add(center + u + v, n, {1, 1});
+    uint32_t d = Add(center - u + v, n, {0, 1});
+    Triangle(a, b, c);
+    Triangle(a, c, d);
+}
+
+void MeshBuilder::Lathe(const std::vector<ProfilePoint>& profile, int segments, float sweep) {
+    auto base = static_cast<uint32_t>(mesh->vertices_.size());
+    std::vector<Vec2> around(static_cast<size_t>(segments) + 1);
+    for (int j = 0; j <= segments; ++j) {
+        float a = sweep * j / segments;
+        around[static_cast<size_t>(j)] = {std::cos(a), std::sin(a)};
     }
-
-    uint32_t Add(Vec3 p, Vec3 n, Vec2 uv) {
-        mesh->vertices_.push_back({p, n, uv});
-        return static_cast<uint32_t>(mesh->vertices_.size() - 1);
-    }
-    void Triangle(uint32_t a, uint32_t b, uint32_t c) {
-        mesh->indices_.insert(mesh->indices_.end(), {a, b, c});
-    }
-
-    // A quad of `size` (along u, v) around `center` facing `n` = cross(u, v).
-    void Face(Vec3 center, Vec3 u, Vec3 v) {
-        Vec3 n = Normalize(Cross(u, v));
-        uint32_t a = Add(center - u - v, n, {0, 0});
-        uint32_t b = Add(center + u - v, n, {1, 0});
-        uint32_t c = Add(center + u + v, n, {1, 1});
-        uint32_t d = Add(center - u + v, n, {0, 1});
-        Triangle(a, b, c);
-        Triangle(a, c, d);
-    }
-
-    // A point of a lathe profile: radius from the Y axis, height, the profile's normal in the
-    // (radial, y) plane, and the texture v.
-    struct ProfilePoint {
-        float r, y, nr, ny, v;
-    };
-
-    // Revolves `profile` (top to bottom) about the Y axis. The seam is duplicated so u runs
-    // 0..1; triangles that would collapse onto the axis are skipped.
-    void Lathe(const std::vector<ProfilePoint>& profile, int segments) {
-        auto base = static_cast<uint32_t>(mesh->vertices_.size());
-        for (const ProfilePoint& p : profile) {
-            for (int j = 0; j <= segments; ++j) {
-                float a = 2 * kPi * j / segments;
-                float c = std::cos(a), s = std::sin(a);
-                Add({p.r * c, p.y, p.r * s}, Normalize(Vec3{p.nr * c, p.ny, p.nr * s}),
-                    {static_cast<float>(j) / segments, p.v});
-            }
-        }
-        auto row = static_cast<uint32_t>(segments + 1);
-        for (size_t i = 0; i + 1 < profile.size(); ++i) {
-            for (uint32_t j = 0; j < static_cast<uint32_t>(segments); ++j) {
-                uint32_t a = base + static_cast<uint32_t>(i) * row + j;
-                uint32_t b = a + 1, c = a + row, d = c + 1;
-                if (profile[i].r > 0) Triangle(a, b, c);
-                if (profile[i + 1].r > 0) Triangle(b, d, c);
-            }
+    Reserve(profile.size() * around.size(), profile.size() * static_cast<size_t>(segments) * 6);
+    for (const ProfilePoint& p : profile) {
+        for (int j = 0; j <= segments; ++j) {
+            float c = around[static_cast<size_t>(j)].x, s = around[static_cast<size_t>(j)].y;
+            Add({p.r * c, p.y, p.r * s}, Normalize(Vec3{p.nr * c, p.ny, p.nr * s}),
+                {static_cast<float>(j) / segments, p.v});
         }
     }
-
-    // A flat disc at height y facing up (+Y) or down.
-    void Cap(float radius, float y, bool up, int segments) {
-        Vec3 n{0, up ? 1.0f : -1.0f, 0};
-        uint32_t center = Add({0, y, 0}, n, {0.5f, 0.5f});
-        auto first = static_cast<uint32_t>(mesh->vertices_.size());
-        for (int j = 0; j < segments; ++j) {
-            float a = 2 * kPi * j / segments;
-            float c = std::cos(a), s = std::sin(a);
-            Add({radius * c, y, radius * s}, n, {0.5f + 0.5f * c, 0.5f + 0.5f * s});
-        }
-        for (int j = 0; j < segments; ++j) {
-            uint32_t p = first + j, q = first + (j + 1) % segments;
-            if (up) {
-                Triangle(center, q, p);
-            } else {
-                Triangle(center, p, q);
-            }
+    auto row = static_cast<uint32_t>(segments + 1);
+    for (size_t i = 0; i + 1 < profile.size(); ++i) {
+        if (profile[i + 1].cut) continue;
+        for (uint32_t j = 0; j < static_cast<uint32_t>(segments); ++j) {
+            uint32_t a = base + static_cast<uint32_t>(i) * row + j;
+            uint32_t b = a + 1, c = a + row, d = c + 1;
+            if (profile[i].r > 0) Triangle(a, b, c);
+            if (profile[i + 1].r > 0) Triangle(b, d, c);
         }
     }
+}
 
-    std::shared_ptr<const Mesh> Finish() {
-        Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-        for (const MeshVertex& v : mesh->vertices_) {
-            lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y),
-                  std::min(lo.z, v.position.z)};
-            hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y),
-                  std::max(hi.z, v.position.z)};
+void MeshBuilder::Cap(float radius, float y, bool up, int segments) {
+    Vec3 n{0, up ? 1.0f : -1.0f, 0};
+    uint32_t center = Add({0, y, 0}, n, {0.5f, 0.5f});
+    auto first = static_cast<uint32_t>(mesh->vertices_.size());
+    for (int j = 0; j < segments; ++j) {
+        float a = 2 * kPi * j / segments;
+        float c = std::cos(a), s = std::sin(a);
+        Add({radius * c, y, radius * s}, n, {0.5f + 0.5f * c, 0.5f + 0.5f * s});
+    }
+    for (int j = 0; j < segments; ++j) {
+        uint32_t p = first + j, q = first + (j + 1) % segments;
+        if (up) {
+            Triangle(center, q, p);
+        } else {
+            Triangle(center, p, q);
         }
-        mesh->boundsMin_ = lo;
-        mesh->boundsMax_ = hi;
+    }
+}
+
+std::shared_ptr<const Mesh> MeshBuilder::Finish() {
+    // Vertices no triangle uses would only widen the bounds of a mesh that draws nothing; and
+    // numbers so large that the building overflowed leave nothing worth drawing.
+    bool finite = std::all_of(mesh->vertices_.begin(), mesh->vertices_.end(), [](const auto& v) {
+        for (float f : {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y,
+                        v.normal.z, v.uv.x, v.uv.y}) {
+            if (!std::isfinite(f)) return false;
+        }
+        return true;
+    });
+    if (mesh->indices_.empty() || !finite) {
+        mesh->indices_.clear();
+        mesh->vertices_.clear();
+        mesh->boundsMin_ = mesh->boundsMax_ = Vec3::Zero();
         return mesh;
     }
-};
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const MeshVertex& v : mesh->vertices_) {
+        lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y),
+              std::min(lo.z, v.position.z)};
+        hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y),
+              std::max(hi.z, v.position.z)};
+    }
+    mesh->boundsMin_ = lo;
+    mesh->boundsMax_ = hi;
+    return mesh;
+}
 
-namespace {
+// [SECTION] Cache
 
-// Meshes by shape and parameters, for as long as someone holds them.
-using MeshKey = std::array<float, 6>;
-
-template <class Build>
-std::shared_ptr<const Mesh> Cached(MeshShape shape, std::array<float, 5> params, Build&& build) {
+std::shared_ptr<const Mesh> CachedMesh(MeshShape shape, const std::vector<float>& params,
+                                       const std::function<void(MeshBuilder&)>& build) {
+    // Meshes by shape and parameters, for as long as someone holds them. Keys hold the bits of
+    // the floats: a NaN would break the map's ordering, and -0 and 0 may build apart.
     static std::mutex mutex;
-    static std::map<MeshKey, std::weak_ptr<const Mesh>> cache;
-    MeshKey key{static_cast<float>(shape), params[0], params[1], params[2], params[3], params[4]};
+    static std::map<std::vector<uint32_t>, std::weak_ptr<const Mesh>> cache;
+    std::vector<uint32_t> key(params.size() + 1);
+    key[0] = static_cast<uint32_t>(shape);
+    std::memcpy(key.data() + 1, params.data(), params.size() * sizeof(float));
     std::lock_guard lock(mutex);
     if (auto it = cache.find(key); it != cache.end()) {
         if (auto mesh = it->second.lock()) return mesh;
@@ -119,9 +134,11 @@ std::shared_ptr<const Mesh> Cached(MeshShape shape, std::array<float, 5> params,
     MeshBuilder builder(shape);
     build(builder);
     auto mesh = builder.Finish();
-    cache[key] = mesh;
+    cache[std::move(key)] = mesh;
     return mesh;
 }
+
+namespace {
 
 using ProfilePoint = MeshBuilder::ProfilePoint;
 
@@ -146,7 +163,7 @@ void Hemisphere(std::vector<ProfilePoint>& out, float radius, float yOffset, boo
 }  // namespace
 
 std::shared_ptr<const Mesh> Mesh::Box(Vec3 size) {
-    return Cached(MeshShape::Box, {size.x, size.y, size.z, 0, 0}, [&](MeshBuilder& b) {
+    return CachedMesh(MeshShape::Box, {size.x, size.y, size.z}, [&](MeshBuilder& b) {
         Vec3 h = size * 0.5f;
         b.Face({h.x, 0, 0}, {0, 0, -h.z}, {0, h.y, 0});
         b.Face({-h.x, 0, 0}, {0, 0, h.z}, {0, h.y, 0});
@@ -160,69 +177,69 @@ std::shared_ptr<const Mesh> Mesh::Box(Vec3 size) {
 std::shared_ptr<const Mesh> Mesh::Sphere(float radius, int segments, int rings) {
     segments = std::max(segments, 3);
     rings = std::max(rings, 2);
-    return Cached(MeshShape::Sphere,
-                  {radius, static_cast<float>(segments), static_cast<float>(rings), 0, 0},
-                  [&](MeshBuilder& b) {
-                      std::vector<ProfilePoint> profile;
-                      Hemisphere(profile, radius, 0, true, rings / 2, radius);
-                      std::vector<ProfilePoint> lower;
-                      Hemisphere(lower, radius, 0, false, rings - rings / 2, radius);
-                      profile.insert(profile.end(), lower.begin() + 1, lower.end());
-                      b.Lathe(profile, segments);
-                  });
+    return CachedMesh(MeshShape::Sphere,
+                      {radius, static_cast<float>(segments), static_cast<float>(rings)},
+                      [&](MeshBuilder& b) {
+                          std::vector<ProfilePoint> profile;
+                          Hemisphere(profile, radius, 0, true, rings / 2, radius);
+                          std::vector<ProfilePoint> lower;
+                          Hemisphere(lower, radius, 0, false, rings - rings / 2, radius);
+                          profile.insert(profile.end(), lower.begin() + 1, lower.end());
+                          b.Lathe(profile, segments);
+                      });
 }
 
 std::shared_ptr<const Mesh> Mesh::Capsule(float radius, float height, int segments, int rings) {
     segments = std::max(segments, 3);
     rings = std::max(rings, 1);
     height = std::max(height, 2 * radius);
-    return Cached(MeshShape::Capsule,
-                  {radius, height, static_cast<float>(segments), static_cast<float>(rings), 0},
-                  [&](MeshBuilder& b) {
-                      float half = height * 0.5f;
-                      float straight = half - radius;
-                      std::vector<ProfilePoint> profile;
-                      Hemisphere(profile, radius, straight, true, rings, half);
-                      std::vector<ProfilePoint> lower;
-                      Hemisphere(lower, radius, -straight, false, rings, half);
-                      // Without a straight part the two equators coincide; keep one of them.
-                      profile.insert(profile.end(), lower.begin() + (straight > 1e-6f ? 0 : 1),
-                                     lower.end());
-                      b.Lathe(profile, segments);
-                  });
+    return CachedMesh(MeshShape::Capsule,
+                      {radius, height, static_cast<float>(segments), static_cast<float>(rings)},
+                      [&](MeshBuilder& b) {
+                          float half = height * 0.5f;
+                          float straight = half - radius;
+                          std::vector<ProfilePoint> profile;
+                          Hemisphere(profile, radius, straight, true, rings, half);
+                          std::vector<ProfilePoint> lower;
+                          Hemisphere(lower, radius, -straight, false, rings, half);
+                          // Without a straight part the two equators coincide; keep one of them.
+                          profile.insert(profile.end(), lower.begin() + (straight > 1e-6f ? 0 : 1),
+                                         lower.end());
+                          b.Lathe(profile, segments);
+                      });
 }
 
 std::shared_ptr<const Mesh> Mesh::Cylinder(float radius, float height, int segments) {
     segments = std::max(segments, 3);
-    return Cached(MeshShape::Cylinder, {radius, height, static_cast<float>(segments), 0, 0},
-                  [&](MeshBuilder& b) {
-                      float h = height * 0.5f;
-                      b.Lathe({{radius, h, 1, 0, 1}, {radius, -h, 1, 0, 0}}, segments);
-                      b.Cap(radius, h, true, segments);
-                      b.Cap(radius, -h, false, segments);
-                  });
+    return CachedMesh(MeshShape::Cylinder, {radius, height, static_cast<float>(segments)},
+                      [&](MeshBuilder& b) {
+                          float h = height * 0.5f;
+                          b.Lathe({{radius, h, 1, 0, 1}, {radius, -h, 1, 0, 0}}, segments);
+                          b.Cap(radius, h, true, segments);
+                          b.Cap(radius, -h, false, segments);
+                      });
 }
 
 std::shared_ptr<const Mesh> Mesh::Cone(float radius, float height, int segments) {
     segments = std::max(segments, 3);
-    return Cached(MeshShape::Cone, {radius, height, static_cast<float>(segments), 0, 0},
-                  [&](MeshBuilder& b) {
-                      float h = height * 0.5f;
-                      // The side's normal leans up by the slope: (height, radius) in the
-                      // (radial, y) plane.
-                      float len = std::sqrt(height * height + radius * radius);
-                      float nr = height / len, ny = radius / len;
-                      b.Lathe({{0, h, nr, ny, 1}, {radius, -h, nr, ny, 0}}, segments);
-                      b.Cap(radius, -h, false, segments);
-                  });
+    return CachedMesh(MeshShape::Cone, {radius, height, static_cast<float>(segments)},
+                      [&](MeshBuilder& b) {
+                          float h = height * 0.5f;
+                          // The side's normal leans up by the slope: (height, radius) in the
+                          // (radial, y) plane.
+                          float len = std::sqrt(height * height + radius * radius);
+                          float nr = height / len, ny = radius / len;
+                          b.Lathe({{0, h, nr, ny, 1}, {radius, -h, nr, ny, 0}}, segments);
+                          b.Cap(radius, -h, false, segments);
+                      });
 }
 
 std::shared_ptr<const Mesh> Mesh::Torus(float radius, float tube, int segments, int tubeSegments) {
     segments = std::max(segments, 3);
     tubeSegments = std::max(tubeSegments, 3);
-    return Cached(
+    return CachedMesh(
         MeshShape::Torus,
-        {radius, tube, static_cast<float>(segments), static_cast<float>(tubeSegments), 0},
+        {radius, tube, static_cast<float>(segments), static_cast<float>(tubeSegments)},
         [&](MeshBuilder& b) {
             for (int i = 0; i <= segments; ++i) {
                 float phi = 2 * kPi * i / segments;
@@ -247,9 +264,8 @@ std::shared_ptr<const Mesh> Mesh::Torus(float radius, float tube, int segments, 
 
 std::shared_ptr<const Mesh> Mesh::Plane(Vec2 size, int subdivisions) {
     subdivisions = std::max(subdivisions, 1);
-    return Cached(
-        MeshShape::Plane, {size.x, size.y, static_cast<float>(subdivisions), 0, 0},
-        [&](MeshBuilder& b) {
+    return CachedMesh(
+        MeshShape::Plane, {size.x, size.y, static_cast<float>(subdivisions)}, [&](MeshBuilder& b) {
             int n = subdivisions;
             for (int i = 0; i <= n; ++i) {
                 for (int j = 0; j <= n; ++j) {

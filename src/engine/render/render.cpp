@@ -132,7 +132,10 @@ void RenderWorld::Collect(std::vector<MeshDraw>& out) {
     const Scene* active = &SceneManager::GetActiveScene();
     const Scene* persistent = &SceneManager::PersistentScene();
     for (MeshRenderer* r : RenderWorldList::Get().renderers) {
-        if (!r->mesh || !r->material || r->material->invisible) continue;
+        // An empty mesh (a shape whose data left nothing to build) would still cost a draw
+        // call and lay a shadow at its origin.
+        if (!r->mesh || r->mesh->indices().empty() || !r->material || r->material->invisible)
+            continue;
         const Scene* scene = r->gameObject().scene();
         if (scene != active && scene != persistent) continue;
         out.push_back({r->mesh.get(), r->material.get(), r->transform().localToWorldMatrix(),

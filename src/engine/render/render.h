@@ -4,9 +4,11 @@
 // tests and tools read the same lists without a window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -22,14 +24,43 @@ struct MeshVertex {
     Vec2 uv;
 };
 
-enum class MeshShape { Box, Sphere, Capsule, Cylinder, Cone, Torus, Plane };
+enum class MeshShape {
+    Box,
+    Sphere,
+    Capsule,
+    Cylinder,
+    Cone,
+    Torus,
+    Plane,
+    Lathe,      // Mesh::Lathe
+    Extrusion,  // Mesh::Extrude
+    Tube,       // Mesh::Tube and Mesh::TubeTapered
+    Gltf,       // read from a glTF file: Mesh::FromGltf, or a Mesh asset
+};
 
-// A procedural primitive, centred on its origin with +Y up. Triangles wind so that
-// cross(b - a, c - a) points out of the surface.
-// Meshes are immutable and shared: asking twice for the same shape and parameters gives the
-// same mesh for as long as someone holds it. Segment counts are clamped to sensible minimums.
+// Shapes built from points (Lathe, Extrude, Tube) take their points from content too, so they
+// refuse nothing: points that are not finite are dropped, a point repeating the one before it
+// counts once, only the first kMaxMeshPoints are read, and counts are clamped into the range
+// given beside each. Input that leaves nothing to build (a profile of one point, an outline with
+// no area, numbers so large that building overflows) gives an empty mesh: no vertices, no
+// triangles, bounds at the origin.
+inline constexpr int kMaxMeshPoints = 512;
+// Where the points of a profile or an outline turn by more than this, the corner is sharp (each
+// side keeps its own normal); gentler turns are shaded smooth.
+inline constexpr float kMeshCreaseDegrees = 40;
+// The largest glTF file, and the largest buffer file beside one, a Mesh is read from.
+inline constexpr size_t kMaxMeshFileBytes = size_t(64) << 20;
+
+// A triangle mesh with normals and uvs. Triangles wind so that cross(b - a, c - a) points out of
+// the surface. Procedural meshes are centred on their origin with +Y up; they are immutable and
+// shared: asking twice for the same shape and parameters gives the same mesh for as long as
+// someone holds it. Segment counts are clamped to sensible minimums.
+// On the shapes built from points, uv (0, 0) is a picture's top-left corner as the renderer
+// samples it.
 class Mesh {
   public:
+    // Primitives.
+
     // An axis-aligned box of `size`.
     static std::shared_ptr<const Mesh> Box(Vec3 size = Vec3::One());
     // `segments` around the Y axis, `rings` from pole to pole.
@@ -50,6 +81,69 @@ class Mesh {
                                              int segments = 32, int tubeSegments = 12);
     // In the XZ plane facing +Y, `subdivisions` quads along each side.
     static std::shared_ptr<const Mesh> Plane(Vec2 size = {10, 10}, int subdivisions = 1);
+
+    // Shapes built from points.
+
+    // A surface of revolution (skirts, dresses, hats, vases): `profile` points are (radius,
+    // height), revolved about +Y through `sweepDegrees` (0..360, starting on +X and turning
+    // towards +Z) in `segments` steps (3..256). Listed top to bottom, the surface faces away from
+    // the axis; bottom to top, it faces the axis. An end on the axis (radius 0) closes there, so
+    // a profile from (0, top) round to (0, bottom) is a closed solid; an end off the axis stays
+    // open, and so do the two sides of a partial sweep. The back of an open surface is not drawn
+    // by opaque materials: for a skirt seen from inside, lead the profile back up along itself.
+    // Negative radii count as 0. u runs along the sweep, v along the profile by length (0 at its
+    // first point).
+    static std::shared_ptr<const Mesh> Lathe(const std::vector<Vec2>& profile, int segments = 32,
+                                             float sweepDegrees = 360);
+    // A flat shape with thickness (wings, glasses frames, bows, crowns, signboards): `outline`
+    // (points in XY, counter-clockwise as seen by a camera looking down +Z; a clockwise one is
+    // turned round) extruded `depth` along Z, centred on z = 0. The front face, at -depth/2,
+    // faces that camera and shows the outline as drawn. `bevel` rounds the rim in `bevelSteps`
+    // (1..16; 1 is a flat chamfer): the faces shrink by it and the sides keep the outline, so the
+    // silhouette keeps its size. The bevel is held to half the depth; keep it well under the
+    // outline's narrowest part, where the shrunken faces would cross. Concave outlines are fine;
+    // holes are not made (one outline is one loop: a ring is two shapes, or a Lathe), and an
+    // outline that crosses itself gives a face that does not match it. Faces map the outline's
+    // bounding box (the back mirrored, so it reads right from behind); sides run u along the
+    // outline by length and v across the depth, front to back.
+    static std::shared_ptr<const Mesh> Extrude(const std::vector<Vec2>& outline, float depth = 0.1f,
+                                               float bevel = 0, int bevelSteps = 2);
+    // A round tube (hair strands, straps, necklaces, arches) of `radius` through every point of
+    // `path`, along a centripetal Catmull-Rom curve (no cusps or loops where points bunch up),
+    // with `samplesPerSpan` (1..64) rings from one point to the next and `radialSegments` (3..64)
+    // around. The rings follow the path by parallel transport, so the tube never twists or
+    // flips however it bends. Flat caps close both ends. u runs along the path by length; v runs
+    // around, from the side nearest +Y at the first point (+Z for a path that starts straight
+    // up or down), turning the way cross(tangent, that side) points.
+    static std::shared_ptr<const Mesh> Tube(const std::vector<Vec3>& path, float radius = 0.05f,
+                                            int radialSegments = 12, int samplesPerSpan = 8);
+    // A Tube whose radius goes from `startRadius` at the first point to `endRadius` at the last,
+    // evenly by length; an end of radius 0 comes to a point instead of a cap.
+    static std::shared_ptr<const Mesh> TubeTapered(const std::vector<Vec3>& path, float startRadius,
+                                                   float endRadius, int radialSegments = 12,
+                                                   int samplesPerSpan = 8);
+
+    // Meshes from glTF files.
+
+    // A static mesh from glTF 2.0 bytes: a .gltf document (buffers embedded as base64 or in
+    // files beside it) or a binary .glb, whichever the bytes are. Every triangle primitive of the
+    // file's first mesh, or of the one named `meshName`, merged into one Mesh of shape Gltf:
+    // positions, normals (flat ones for a primitive without any, as the format asks; its
+    // triangles then share no vertices), the first uv set as the file has it (the format's
+    // (0, 0) is also a picture's top-left), indices of any width. Each node of the default scene
+    // that draws the mesh places a copy of it by its world transform; a mesh no node draws comes as
+    // it is. The file's right-handed axes become the engine's left-handed ones by mirroring X, so
+    // the asset keeps its up (+Y), its front (+Z) and its right side. Points and lines are skipped;
+    // materials, textures, skins, morph targets and animation are not read. `path` is where the
+    // bytes came from: buffer files are looked for beside it and must lie in its folder or below,
+    // each at most kMaxMeshFileBytes like the file itself. Not cached:
+    // Assets::LoadAsync<Mesh>("Models/hat.glb") loads a .gltf or .glb file's first mesh this way
+    // and keeps it by address. Null when the file cannot be used, with `error` saying why in a few
+    // words; never throws.
+    static std::shared_ptr<const Mesh> FromGltf(std::string_view bytes, const std::string& path,
+                                                std::string& error, std::string_view meshName = {});
+
+    // What a mesh holds.
 
     MeshShape shape() const { return shape_; }
     // Unique for the life of the process; backends key their buffers by it.
@@ -179,8 +273,8 @@ struct ParticleDraw {
 };
 
 struct RenderWorld {
-    // Appends the visible renderers of the active and persistent scenes: live, with a mesh and a
-    // material that is not invisible.
+    // Appends the visible renderers of the active and persistent scenes: live, with a mesh that
+    // has triangles and a material that is not invisible.
     static void Collect(std::vector<MeshDraw>& out);
     // Appends the live particles of every enabled ParticleSystem of those scenes.
     static void CollectParticles(std::vector<ParticleDraw>& out);
