@@ -6,7 +6,7 @@ CATWALK_PACKAGES=(
   build-essential cmake pkg-config ccache
   nlohmann-json3-dev libgtest-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libstb-dev libtinygltf-dev
-  libfontconfig-dev fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
+  fonts-comfortaa libgl1-mesa-dri libegl-mesa0
 )
 
 catwalk_missing_packages() {

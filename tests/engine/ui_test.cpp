@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -9,10 +11,11 @@
 #include "engine/assets/assets.h"
 #include "engine/core/scene.h"
 #include "engine/core/screen.h"
+#include "engine/core/str.h"
 #include "engine/input/input.h"
 #include "engine/testing/harness.h"
-#include "engine/ui/ui.h"
 #include "engine/testing/ui_test_tap.h"
+#include "engine/ui/ui.h"
 
 namespace engine {
 namespace {
@@ -141,6 +144,155 @@ TEST_F(UITest, FillAmountStaysInsideZeroToOne) {
     }
 }
 
+// [SECTION] Sliced images
+
+// What the draw list says about slicing, by image type: sliced images and linear fills with a
+// border are sliced, radial fills and simple images stretch the whole sprite.
+TEST_F(UITest, DrawListCarriesTheBorderOfSlicedImages) {
+    struct Case {
+        const char* what;
+        Image::Type type;
+        FillMethod method;
+        SpriteBorder border;
+        bool sliced;
+    };
+    const SpriteBorder round{48, 40, 32, 24};
+    const Case cases[] = {
+        {"sliced", Image::Type::Sliced, FillMethod::Horizontal, round, true},
+        {"simple with a border", Image::Type::Simple, FillMethod::Horizontal, round, false},
+        {"linear fill with a border", Image::Type::Filled, FillMethod::Vertical, round, true},
+        {"linear fill without one", Image::Type::Filled, FillMethod::Horizontal, {}, false},
+        {"radial fill with a border", Image::Type::Filled, FillMethod::Radial360, round, false},
+    };
+    UINode* node = Node("Panel", Root(), {400, 200});
+    node->transform().localScale = {2, 3, 1};
+    Image* image = node->gameObject().AddComponent<Image>();
+    image->borderScale = 0.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        image->type = c.type;
+        image->fillMethod = c.method;
+        image->border = c.border;
+        UIDrawList list;
+        canvas->BuildDrawList(list);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].slice.sliced, c.sliced);
+        if (!c.sliced) continue;
+        EXPECT_EQ(list[0].slice.border.left, 48);
+        EXPECT_EQ(list[0].slice.border.bottom, 24);
+        // The border grows with the node's smaller scale, as the corners of a scaled panel do.
+        EXPECT_FLOAT_EQ(list[0].slice.scale, 1);
+    }
+}
+
+TEST(SliceQuadTest, CornersKeepTheirSizeAndTheRestStretches) {
+    struct Piece {
+        Vec2 min, max;
+        float u0, vTop, u1, vBottom;
+    };
+    struct Case {
+        const char* what;
+        Vec2 size;  // the quad, from (0, 0)
+        SpriteBorder border;
+        float scale;
+        Vec2 sprite;
+        UIFill fill;
+        std::vector<Piece> pieces;  // the first and last pieces, or all of them when fewer
+    };
+    const float q = 48.0f / 128, r = 80.0f / 128;
+    const UIFill none;
+    const Case cases[] = {
+        {"roomy panel: nine pieces, corners at sprite size",
+         {400, 200},
+         {48, 48, 48, 48},
+         1,
+         {128, 128},
+         none,
+         {{{0, 0}, {48, 48}, 0, r, q, 1}, {{352, 152}, {400, 200}, r, 0, 1, q}}},
+        {"half scale: corners half as big, same part of the sprite",
+         {400, 200},
+         {48, 48, 48, 48},
+         0.5f,
+         {128, 128},
+         none,
+         {{{0, 0}, {24, 24}, 0, r, q, 1}, {{376, 176}, {400, 200}, r, 0, 1, q}}},
+        {"narrow pill: every side shrinks by the same factor, no middle column",
+         {60, 200},
+         {48, 48, 48, 48},
+         1,
+         {128, 128},
+         none,
+         {{{0, 0}, {30, 30}, 0, r, q, 1}, {{30, 170}, {60, 200}, r, 0, 1, q}}},
+        {"horizontal fill: the filled half is sliced, round end included",
+         {400, 100},
+         {32, 32, 32, 32},
+         1,
+         {96, 64},
+         {true, FillMethod::Horizontal, 0, true, 0.5f},
+         {{{0, 0}, {32, 32}, 0, 0.5f, 1.0f / 3, 1}, {{168, 68}, {200, 100}, 2.0f / 3, 0, 1, 0.5f}}},
+        {"top-down fill: from the top edge",
+         {100, 400},
+         {10, 10, 10, 10},
+         1,
+         {40, 40},
+         {true, FillMethod::Vertical, 1, true, 0.25f},
+         {{{0, 300}, {10, 310}, 0, 0.75f, 0.25f, 1}, {{90, 390}, {100, 400}, 0.75f, 0, 1, 0.25f}}},
+        {"border past the sprite: cut down in proportion",
+         {400, 400},
+         {100, 0, 100, 0},
+         1,
+         {128, 128},
+         none,
+         {{{0, 0}, {100, 400}, 0, 0, 0.5f, 1}, {{300, 0}, {400, 400}, 0.5f, 0, 1, 1}}},
+        {"plain colour: one piece",
+         {400, 200},
+         {48, 48, 48, 48},
+         1,
+         {0, 0},
+         none,
+         {{{0, 0}, {400, 200}, 0, 0, 1, 1}}},
+        {"empty fill: nothing",
+         {400, 200},
+         {48, 48, 48, 48},
+         1,
+         {128, 128},
+         {true, FillMethod::Horizontal, 0, true, 0},
+         {}},
+    };
+    const size_t counts[] = {9, 9, 6, 9, 9, 3, 1, 0};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        UIDrawItem item;
+        item.max = c.size;
+        item.slice = {true, c.border, c.scale};
+        item.fill = c.fill;
+        std::array<UISlicePiece, 9> pieces;
+        size_t count = SliceQuad(item, c.sprite, pieces);
+        ASSERT_EQ(count, counts[i]);
+        std::vector<size_t> checked;
+        if (count > 0) checked = {0, count - 1};
+        if (count == 1) checked = {0};
+        ASSERT_EQ(checked.size(), c.pieces.size());
+        for (size_t k = 0; k < checked.size(); ++k) {
+            const UISlicePiece& got = pieces[checked[k]];
+            const Piece& want = c.pieces[k];
+            EXPECT_EQ(got.min, want.min) << "piece " << checked[k];
+            EXPECT_EQ(got.max, want.max) << "piece " << checked[k];
+            EXPECT_FLOAT_EQ(got.u0, want.u0) << "piece " << checked[k];
+            EXPECT_FLOAT_EQ(got.vTop, want.vTop) << "piece " << checked[k];
+            EXPECT_FLOAT_EQ(got.u1, want.u1) << "piece " << checked[k];
+            EXPECT_FLOAT_EQ(got.vBottom, want.vBottom) << "piece " << checked[k];
+        }
+        // The pieces tile the quad's shown part without gaps or overlaps.
+        float area = 0;
+        for (size_t k = 0; k < count; ++k)
+            area += (pieces[k].max - pieces[k].min).x * (pieces[k].max - pieces[k].min).y;
+        float amount = c.fill.filled ? c.fill.amount : 1;
+        EXPECT_NEAR(area, c.size.x * c.size.y * amount, 1e-2f);
+    }
+}
+
 TEST_F(UITest, CanvasFitsAndCentresInTheWindow) {
     struct Case {
         int width, height;
@@ -257,6 +409,18 @@ TEST_F(UITest, LayoutFileBuildsATreeFoundByPath) {
     EXPECT_EQ(progress->fillOrigin, 1);
     EXPECT_FLOAT_EQ(progress->fillAmount(), 0.25f);
 
+    // A border makes an image sliced; with a fill too it stays filled, and keeps the border.
+    Image* frame = FindNode("Panel/Frame")->GetComponent<Image>();
+    EXPECT_EQ(frame->type, Image::Type::Sliced);
+    EXPECT_EQ(frame->border.left, 48);
+    EXPECT_EQ(frame->border.top, 40);
+    EXPECT_EQ(frame->border.right, 32);
+    EXPECT_EQ(frame->border.bottom, 24);
+    EXPECT_FLOAT_EQ(frame->borderScale, 0.5f);
+    Image* meter = FindNode("Panel/Meter")->GetComponent<Image>();
+    EXPECT_EQ(meter->type, Image::Type::Filled);
+    EXPECT_EQ(meter->border.right, 20);
+
     EXPECT_FALSE(root->transform().Find("Hidden")->gameObject().activeSelf());
     EXPECT_EQ(FindNode("Panel/List")->GetComponent<ScrollRect>()->content.get(),
               FindNode("Panel/List/Content"));
@@ -291,6 +455,32 @@ TEST_F(UITest, BadLayoutFilesBuildNothing) {
         EXPECT_TRUE(h.log().Contains(LogLevel::Error, c.logged));
         EXPECT_EQ(Root()->childCount(), 0);
     }
+}
+
+TEST_F(UITest, SliceBordersThatDoNotReadBuildNothing) {
+    struct Case {
+        const char* members;  // of the Frame's Image
+        const char* problem;
+    };
+    const Case cases[] = {
+        {R"("border": [48, 48, 48])",
+         "Frame: \"border\" must be [left, top, right, bottom], each 0 or more"},
+        {R"("border": [48, -1, 48, 48])",
+         "Frame: \"border\" must be [left, top, right, bottom], each 0 or more"},
+        {R"("border": 48)", "Frame: \"border\" must be [left, top, right, bottom], each 0 or more"},
+        {R"("borderScale": 0)", "Frame: \"borderScale\" must be a number above 0"},
+        {R"("borderScale": "big")", "Frame: \"borderScale\" must be a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.members);
+        std::string text =
+            Str(R"({"name": "Frame", "components": [{"type": "Image", )", c.members, "}]}");
+        EXPECT_EQ(CheckLayout("Layouts/Frame.json", text), c.problem);
+    }
+    EXPECT_EQ(CheckLayout("Layouts/Frame.json", R"({"components": [{"type": "Image",
+                                                    "border": [0, 8, 16.5, 0],
+                                                    "borderScale": 2}]})"),
+              "");
 }
 
 // The content check's dry run: the same verdict as LoadLayout, and nothing left in the scene.

@@ -1,9 +1,10 @@
 // Shaders, images, material textures and fonts for the OpenGL renderer.
 #include <SDL2/SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/backends/gl_internal.h"
 #include "engine/core/log.h"
@@ -123,25 +124,9 @@ GLuint TextureCache::Get(const std::string& address) {
 
 namespace {
 
-// The file fontconfig picks for `pattern`, or "".
-std::string MatchFont(const char* pattern) {
-    std::string path;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-    if (!pat) return path;
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
-    if (match) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-            path = reinterpret_cast<const char*>(file);
-        }
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pat);
-    return path;
-}
+// The game's one typeface, a rounded one, in the two weights the UI uses.
+constexpr const char* kRegularFontFile = "Comfortaa-Regular.ttf";
+constexpr const char* kBoldFontFile = "Comfortaa-Bold.ttf";
 
 TTF_Font* AsFont(void* font) {
     return static_cast<TTF_Font*>(font);
@@ -154,19 +139,26 @@ FontLibrary::~FontLibrary() {
     Shutdown();
 }
 
-bool FontLibrary::Init() {
+std::string FontLibrary::DefaultDirectory() {
+    return CATWALK_FONT_DIR;
+}
+
+bool FontLibrary::Init(const std::string& directory) {
     if (ready_) return true;
-    if (!FcInit()) {
-        LogError("Text: fontconfig did not start; text is not drawn");
+    regularPath_ = directory + "/" + kRegularFontFile;
+    boldPath_ = directory + "/" + kBoldFontFile;
+    std::string missing;
+    for (const std::string* path : {&regularPath_, &boldPath_}) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(*path, error))
+            missing += (missing.empty() ? "" : ", ") + *path;
+    }
+    if (!missing.empty()) {
+        LogError("Text: no font file at ", missing,
+                 " (the build copies the game's font from Debian's fonts-comfortaa); text is not "
+                 "drawn");
         return false;
     }
-    regularPath_ = MatchFont("DejaVu Sans");
-    boldPath_ = MatchFont("DejaVu Sans:bold");
-    if (regularPath_.empty()) {
-        LogError("Text: no font matches \"DejaVu Sans\"; text is not drawn");
-        return false;
-    }
-    if (boldPath_.empty()) boldPath_ = regularPath_;
     if (!TTF_WasInit() && TTF_Init() != 0) {
         LogError("Text: SDL_ttf did not start: ", TTF_GetError());
         return false;
@@ -193,8 +185,6 @@ void* FontLibrary::Font(int pixelSize, bool bold) {
     const std::string& path = bold ? boldPath_ : regularPath_;
     TTF_Font* font = TTF_OpenFont(path.c_str(), key.size);
     if (!font) LogError("Text: could not open '", path, "': ", TTF_GetError());
-    // A real bold face when fontconfig found one; otherwise the regular one made bold.
-    if (font && bold && boldPath_ == regularPath_) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
     fonts_[key] = font;
     return font;
 }

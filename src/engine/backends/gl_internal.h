@@ -56,8 +56,8 @@ struct GlyphInfo {
     bool valid = false;
 };
 
-// Fonts from fontconfig's match for "DejaVu Sans" (regular and bold), opened through SDL2_ttf
-// at the pixel sizes the UI asks for.
+// The game's font, regular and bold, read from files the game ships (no system font lookup: a
+// browser build has none) and opened through SDL2_ttf at the pixel sizes the UI asks for.
 class FontLibrary {
   public:
     FontLibrary();
@@ -65,9 +65,11 @@ class FontLibrary {
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
 
-    // Finds the font files and starts SDL2_ttf. False (logged once) when no font is found:
-    // text is then not drawn.
-    bool Init();
+    // The folder the build copies the font files into.
+    static std::string DefaultDirectory();
+    // Starts SDL2_ttf with the font files in `directory`. False, with one line logged naming the
+    // missing files, when either is not there: text is then not drawn.
+    bool Init(const std::string& directory = DefaultDirectory());
     void Shutdown();
     bool ready() const { return ready_; }
 

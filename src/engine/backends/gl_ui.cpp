@@ -1,5 +1,6 @@
 // The UI pass: canvas draw lists turned into batched, textured triangles.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -151,6 +152,7 @@ struct UiRenderer::Impl {
     struct SpriteEntry {
         GLuint texture = 0;  // 0: in the atlas
         UvRect uv;
+        Vec2 size;            // pixels; a sliced quad's border is measured in them
         int generation = -1;  // atlas generation of an atlas entry
         bool missing = false;
     };
@@ -258,6 +260,7 @@ struct UiRenderer::Impl {
         }
         ImageRgba image = LoadImage(address);
         SpriteEntry entry;
+        entry.size = {static_cast<float>(image.width), static_cast<float>(image.height)};
         if (image.pixels.empty()) {
             entry.missing = true;  // reported once by LoadImage; drawn as plain colour
         } else if (image.width <= kAtlasSpriteLimit && image.height <= kAtlasSpriteLimit &&
@@ -283,18 +286,24 @@ struct UiRenderer::Impl {
         if (fill.filled && fill.amount <= 0) return;
         GLuint texture = atlas.texture;
         UvRect uv{atlas.whiteUv.x, atlas.whiteUv.y, atlas.whiteUv.x, atlas.whiteUv.y};
+        Vec2 spriteSize;  // stays 0 for plain colour
         if (!item.sprite.empty()) {
             SpriteEntry sprite = Sprite(item.sprite);
             if (!sprite.missing) {
                 texture = sprite.texture ? sprite.texture : atlas.texture;
                 uv = sprite.texture ? UvRect{} : sprite.uv;
+                spriteSize = sprite.size;
             }
         }
-        Vec2 lo = ToPixels(item.min), hi = ToPixels(item.max);
-        TexturedRect rect{lo.x, lo.y, hi.x, hi.y, uv};
         uint8_t rgba[4];
         ToBytes(item.color, rgba);
         BeginBatch(texture, item);
+        if (item.slice.sliced) {
+            SlicedQuad(item, spriteSize, uv, rgba);
+            return;
+        }
+        Vec2 lo = ToPixels(item.min), hi = ToPixels(item.max);
+        TexturedRect rect{lo.x, lo.y, hi.x, hi.y, uv};
 
         float amount = Clamp01(fill.amount);
         if (!fill.filled || amount >= 1) {
@@ -327,6 +336,22 @@ struct UiRenderer::Impl {
         Triangle(a, b, c);
         Triangle(a, c, d);
         ++stats->uiQuads;
+    }
+
+    // The pieces of a sliced quad, each a quad of the sprite's part it shows (`uv` is where the
+    // whole sprite lies in its texture); they share the batch with everything else of the atlas.
+    void SlicedQuad(const UIDrawItem& item, Vec2 spriteSize, const UvRect& uv,
+                    const uint8_t* rgba) {
+        std::array<UISlicePiece, 9> pieces;
+        size_t count = SliceQuad(item, spriteSize, pieces);
+        for (size_t i = 0; i < count; ++i) {
+            const UISlicePiece& p = pieces[i];
+            Vec2 lo = ToPixels(p.min), hi = ToPixels(p.max);
+            UvRect part{uv.u0 + (uv.u1 - uv.u0) * p.u0, uv.vTop + (uv.vBottom - uv.vTop) * p.vTop,
+                        uv.u0 + (uv.u1 - uv.u0) * p.u1,
+                        uv.vTop + (uv.vBottom - uv.vTop) * p.vBottom};
+            Quad({lo.x, lo.y, hi.x, hi.y, part}, rgba);
+        }
     }
 
     // A pie of the rectangle: a fan from its centre through the boundary points at the start

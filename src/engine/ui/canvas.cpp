@@ -218,6 +218,14 @@ void Canvas::BuildDrawList(UIDrawList& out) {
                 item.fill.origin = image->fillOrigin;
                 item.fill.clockwise = image->fillClockwise;
                 item.fill.amount = image->fillAmount();
+                // A radial fill cuts the whole sprite; slicing applies to the other kinds.
+                bool radial = item.fill.filled && image->fillMethod == FillMethod::Radial360;
+                item.slice.sliced = image->type == Image::Type::Sliced ||
+                                    (item.fill.filled && !radial && !image->border.IsZero());
+                item.slice.border = image->border;
+                // Corners grow and shrink with the node, as its text does.
+                item.slice.scale =
+                    image->borderScale * std::min(std::abs(s.scale.x), std::abs(s.scale.y));
             } else if (auto* text = dynamic_cast<Text*>(graphic)) {
                 if (text->text.empty()) continue;
                 item.kind = UIDrawItem::Kind::Text;

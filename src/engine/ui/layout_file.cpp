@@ -6,8 +6,10 @@
 // problem by the node's path from the layout's root and the member's path inside the node or
 // component ("Broken/Row/Label: \"fontSize\" must be a number"). Screens bind their nodes by
 // name, so a half-built screen would fail later and farther from the fault.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -57,6 +59,29 @@ void ReadColor(const FieldReader& r, std::string_view key, Color& out) {
     float rgba[4];
     size_t count = r.FieldNumbers(key, rgba, 3, "[r, g, b] or [r, g, b, a]");
     if (count) out = {rgba[0], rgba[1], rgba[2], count > 3 ? rgba[3] : 1.0f};
+}
+
+// A sliced image's border; the sides are sprite pixels, so none is below 0.
+void ReadBorder(const FieldReader& r, Image& image) {
+    constexpr std::string_view kShape = "[left, top, right, bottom], each 0 or more";
+    float ltrb[4];
+    if (!r.FieldNumbers("border", ltrb, 4, kShape)) return;
+    if (*std::min_element(std::begin(ltrb), std::end(ltrb)) < 0) {
+        r.Member("border").Expected(kShape);
+        return;
+    }
+    image.border = {ltrb[0], ltrb[1], ltrb[2], ltrb[3]};
+    image.type = Image::Type::Sliced;
+}
+
+void ReadBorderScale(const FieldReader& r, float& out) {
+    float scale = out;
+    if (!r.Field("borderScale", scale)) return;
+    if (scale <= 0) {
+        r.Member("borderScale").Expected("a number above 0");
+        return;
+    }
+    out = scale;
 }
 
 void ReadPadding(const FieldReader& r, Padding& out) {
@@ -124,6 +149,8 @@ struct Builder {
             r.Field("sprite", c->sprite);
             ReadColor(r, "color", c->color);
             r.Field("raycastTarget", c->raycastTarget);
+            ReadBorder(r, *c);
+            ReadBorderScale(r, c->borderScale);
             if (r.Has("fill")) {
                 FieldReader fill = r.Member("fill");
                 if (fill.ExpectObject()) {

@@ -102,12 +102,18 @@ class Graphic : public Component {
     bool raycastTarget = true;
 };
 
+// Simple stretches the sprite over the node. Sliced keeps `border` (sprite pixels, drawn at
+// borderScale canvas units each) at its size and stretches the rest, so one small rounded
+// picture makes panels and pills of any size. Filled shows the fillAmount part of the node; with
+// a border and a linear fill the filled part is drawn sliced, so a bar keeps its round ends.
 class Image : public Graphic {
   public:
-    enum class Type { Simple, Filled };
+    enum class Type { Simple, Sliced, Filled };
 
     std::string sprite;  // address; "" draws plain colour
     Type type = Type::Simple;
+    SpriteBorder border;
+    float borderScale = 1;
     FillMethod fillMethod = FillMethod::Horizontal;
     int fillOrigin = 0;  // see UIFill
     bool fillClockwise = true;
@@ -326,8 +332,10 @@ class ScrollRect : public Component {
 // Component entries and their members (references name a node by its path from the node
 // that holds the component; "" is the node itself):
 //   Image       sprite, color [r, g, b(, a)], raycastTarget,
+//               border [left, top, right, bottom] (sprite pixels, 0 or more; makes the image
+//                     Sliced), borderScale (above 0),
 //               fill {"method": "horizontal" | "vertical" | "radial360", "origin", "clockwise",
-//                     "amount"} (makes the image Filled)
+//                     "amount"} (makes the image Filled, sliced too when it has a border)
 //   Text        text, fontSize, color, align ("UpperLeft" ... "LowerRight"), wrap, bold,
 //               raycastTarget
 //   Button      interactable

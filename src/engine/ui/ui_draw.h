@@ -3,6 +3,8 @@
 // the renderer batches and draws it. Neither side knows the other's internals.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,19 @@ struct UIFill {
     float amount = 1;  // 0..1
 };
 
+// Sprite pixels on each side of a sliced image that keep their size: corners are drawn as they
+// are, edges stretch along their length only, and the centre stretches both ways.
+struct SpriteBorder {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool IsZero() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
+};
+
+struct UISlice {
+    bool sliced = false;  // false stretches the whole sprite over the quad
+    SpriteBorder border;
+    float scale = 1;  // canvas units per sprite pixel of the border
+};
+
 enum class TextAlign {
     UpperLeft,
     UpperCenter,
@@ -38,13 +53,16 @@ struct UIDrawItem {
     enum class Kind { Quad, Text };
     Kind kind = Kind::Quad;
     // Axis-aligned rectangle in canvas units after pivots, anchors and scales. UI nodes do
-    // not rotate; radial fills, the one round shape the screens need, come from the fill.
+    // not rotate; round shapes come from sprites (sliced, so corners keep their size) and from
+    // radial fills.
     Vec2 min;                      // bottom-left corner
     Vec2 max;                      // top-right corner
     Color color = Color::White();  // already multiplied by group alpha
-    // Quad: sprite address ("" = plain colour); its pixels are stretched over the rectangle.
+    // Quad: sprite address ("" = plain colour); its pixels are stretched over the rectangle, or
+    // sliced (SliceQuad).
     std::string sprite;
     UIFill fill;
+    UISlice slice;
     // Text: the string (UTF-8), size in canvas units, alignment and wrapping inside the rect.
     std::string text;
     float fontSize = 36;
@@ -59,5 +77,22 @@ struct UIDrawItem {
 };
 
 using UIDrawList = std::vector<UIDrawItem>;
+
+// [SECTION] Sliced quads
+
+// One piece of a sliced quad: where it goes and which part of the sprite it shows, in fractions
+// of the sprite (u from its left edge, v from its top row down).
+struct UISlicePiece {
+    Vec2 min, max;  // canvas units
+    float u0 = 0, vTop = 0, u1 = 1, vBottom = 1;
+};
+
+// The pieces a sliced quad item is drawn as over a sprite of `spriteSize` pixels, in the order
+// bottom row to top row, left to right; returns how many (0 when nothing shows). The border is
+// drawn at item.slice.scale canvas units per pixel; a quad too small for its border shrinks all
+// four sides by one factor, so round corners stay round (a pill stays a pill at any height up
+// to its sprite's). A linear fill slices the filled part of the quad, so a growing bar keeps its
+// round ends. A sprite of size 0 (plain colour, or missing) is one piece.
+size_t SliceQuad(const UIDrawItem& item, Vec2 spriteSize, std::array<UISlicePiece, 9>& out);
 
 }  // namespace engine

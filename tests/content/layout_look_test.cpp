@@ -1,0 +1,175 @@
+// The shipped screens, read as a player on a 540 x 960 phone would: every picture a layout names
+// exists, every text is at least 13 px tall and stands out from what lies under it by 4.5:1 or
+// more, and every control is a tap target of 48 px or more. What lies under a text is worked
+// out from the draw list: the pictures drawn before it, sampled where its glyphs go.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/assets/image.h"
+#include "engine/core/object.h"
+#include "engine/core/scene.h"
+#include "engine/core/screen.h"
+#include "engine/testing/harness.h"
+#include "engine/ui/ui.h"
+
+namespace engine {
+namespace {
+
+constexpr int kPhoneWidth = 540, kPhoneHeight = 960;
+constexpr float kMinTextPixels = 13;
+constexpr float kMinContrast = 4.5f;
+constexpr float kMinTapPixels = 48;
+
+// Relative luminance of an sRGB colour, and the contrast ratio of two.
+float Luminance(Color c) {
+    auto linear = [](float v) {
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+float Contrast(Color a, Color b) {
+    float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+Color Over(Color top, Color below) {
+    float a = top.a;
+    return {top.r * a + below.r * (1 - a), top.g * a + below.g * (1 - a),
+            top.b * a + below.b * (1 - a), 1};
+}
+
+class LayoutLookTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Screen::width = kPhoneWidth;
+        Screen::height = kPhoneHeight;
+        h.Boot([this](Scene&) { canvas = GameObject::Create("Canvas")->AddComponent<Canvas>(); });
+    }
+    void TearDown() override {
+        Screen::width = 1080;
+        Screen::height = 1920;
+    }
+
+    const ImageRgba& Picture(const std::string& address) {
+        auto it = pictures.find(address);
+        if (it == pictures.end()) it = pictures.emplace(address, LoadImage(address)).first;
+        return it->second;
+    }
+
+    // The colour `item` lays at canvas point `p`: its picture's texel there (sliced, filled or
+    // stretched as the renderer draws it) times its colour; alpha 0 where it does not reach.
+    Color ColorAt(const UIDrawItem& item, Vec2 p) {
+        const ImageRgba* picture = item.sprite.empty() ? nullptr : &Picture(item.sprite);
+        Vec2 size =
+            picture ? Vec2{static_cast<float>(picture->width), static_cast<float>(picture->height)}
+                    : Vec2{};
+        std::array<UISlicePiece, 9> pieces;
+        size_t count = 0;
+        if (item.slice.sliced) {
+            count = SliceQuad(item, size, pieces);
+        } else if (!item.fill.filled || item.fill.amount >= 1) {
+            pieces[0] = {item.min, item.max};
+            count = 1;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const UISlicePiece& piece = pieces[i];
+            if (p.x < piece.min.x || p.x >= piece.max.x || p.y < piece.min.y || p.y >= piece.max.y)
+                continue;
+            Color c = item.color;
+            if (picture && !picture->pixels.empty()) {
+                float tx = (p.x - piece.min.x) / (piece.max.x - piece.min.x);
+                float ty = (piece.max.y - p.y) / (piece.max.y - piece.min.y);
+                float u = piece.u0 + (piece.u1 - piece.u0) * tx;
+                float v = piece.vTop + (piece.vBottom - piece.vTop) * ty;
+                int x = std::clamp(static_cast<int>(u * size.x), 0, picture->width - 1);
+                int y = std::clamp(static_cast<int>(v * size.y), 0, picture->height - 1);
+                const uint8_t* texel = &picture->pixels[(size_t(y) * picture->width + x) * 4];
+                c = {c.r * texel[0] / 255.0f, c.g * texel[1] / 255.0f, c.b * texel[2] / 255.0f,
+                     c.a * texel[3] / 255.0f};
+            }
+            return c;
+        }
+        return {0, 0, 0, 0};
+    }
+
+    engine::testing::Harness h;
+    Canvas* canvas = nullptr;
+    std::map<std::string, ImageRgba> pictures;
+};
+
+TEST_F(LayoutLookTest, ShippedScreensAreReadableOnAPhone) {
+    const std::string folder = std::string(CATWALK_CONTENT_DIR) + "/Layouts";
+    std::vector<std::string> layouts;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        layouts.push_back("Layouts/" + entry.path().filename().string());
+    std::sort(layouts.begin(), layouts.end());
+    ASSERT_GE(layouts.size(), 10u);
+
+    const float pixelsPerUnit = Canvas::ScaleFactor();
+    for (const std::string& address : layouts) {
+        SCOPED_TRACE(address);
+        GameObject* root = LoadLayout(address, &canvas->transform());
+        ASSERT_NE(root, nullptr);
+        // Texts the game fills at run time ("" in the file) are checked with a stand-in.
+        std::vector<Selectable*> controls;
+        std::vector<Transform*> open{&root->transform()};
+        while (!open.empty()) {
+            Transform* t = open.back();
+            open.pop_back();
+            for (Transform* child : t->children())
+                open.push_back(child);
+            if (auto* text = t->gameObject().GetComponent<Text>(); text && text->text.empty())
+                text->text = "Ad ends in 5";
+            if (auto* control = t->gameObject().GetComponent<Selectable>())
+                controls.push_back(control);
+        }
+        for (Selectable* control : controls) {
+            SCOPED_TRACE(control->gameObject().name);
+            Vec2 size = WorldRect(control->gameObject()).size() * pixelsPerUnit;
+            EXPECT_GE(size.x, kMinTapPixels);
+            EXPECT_GE(size.y, kMinTapPixels);
+        }
+
+        UIDrawList list;
+        canvas->BuildDrawList(list);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const UIDrawItem& item = list[i];
+            if (item.kind == UIDrawItem::Kind::Quad) {
+                if (!item.sprite.empty()) {
+                    EXPECT_FALSE(Picture(item.sprite).pixels.empty()) << item.sprite;
+                }
+                continue;
+            }
+            SCOPED_TRACE(item.text);
+            EXPECT_GE(item.fontSize * pixelsPerUnit, kMinTextPixels);
+            // Along the middle of the text's box, over a black and over a white screen below
+            // the canvas (an overlay may lie on either).
+            for (float fx : {0.2f, 0.35f, 0.5f, 0.65f, 0.8f}) {
+                Vec2 p{item.min.x + (item.max.x - item.min.x) * fx,
+                       (item.min.y + item.max.y) * 0.5f};
+                for (Color base : {Color{0, 0, 0, 1}, Color::White()}) {
+                    Color below = base;
+                    for (size_t k = 0; k < i; ++k) {
+                        if (list[k].kind == UIDrawItem::Kind::Quad)
+                            below = Over(ColorAt(list[k], p), below);
+                    }
+                    EXPECT_GE(Contrast(Over(item.color, below), below), kMinContrast)
+                        << "at " << fx << " of the text, over (" << below.r << ", " << below.g
+                        << ", " << below.b << ")";
+                }
+            }
+        }
+        DestroyImmediate(root);
+    }
+}
+
+}  // namespace
+}  // namespace engine
