@@ -10,12 +10,16 @@ names, and every address the game builds from catalogue numbers, gets a file:
 
   *.prefab  JSON template tree: {"name": str, "children": [node, ...], "components": []};
             a child node has the same shape. Item templates are "<Slot>/<itemName>.prefab"
-            and their "name" is the item's inventory name. Shoes carry one child holding the
-            left and the right shoe; effect-slot items carry one child for the particles.
+            and their "name" is the item's inventory name. Their parts are MeshRenderers
+            made by tools/item_shapes.py, which says on which rig node each slot is worn.
+            Shoes carry one child holding the left and the right shoe; effect-slot items
+            carry one child for the particles and a glowing charm.
   *.mat     JSON material: {"name": str, "color": [r, g, b, a]} with components in 0..1.
   *.png     4 x 4 solid-colour RGBA picture.
-  *.wav     16-bit mono PCM at 11025 Hz: a soft sine tone with fades (music: a slow
-            three-note arpeggio).
+
+The sounds under Audio/ and Catalogue/AudioClips.json, which names them, are made by
+tools/gen_audio.py; this script leaves both alone. It keeps the clip names and the maps that
+tool reads (CLIP_NAMES, MAPS).
 
 Only the Python 3 standard library is used.
 """
@@ -24,10 +28,12 @@ import argparse
 import colorsys
 import hashlib
 import json
-import math
 import os
+import re
 import struct
 import zlib
+
+import item_shapes
 
 # ---------------------------------------------------------------------------------------------
 # Enumerations (numeric values are stored in the catalogues)
@@ -145,19 +151,166 @@ TOPICS = [
         ("Shoe", ["satin_slippers", "buckle_heels", "pearl_heels", "golden_slippers"]),
         ("Wing", ["lace_wings", "gilded_wings", "phoenix_wings", "royal_swan_wings"]),
     ]),
+    ("sports", "Sports Day", 0.36, [
+        ("Shirt", ["jersey_tee", "track_jacket", "varsity_jacket", "champion_jacket"]),
+        ("Skirt", ["gym_shorts", "track_pants", "tennis_pleats", "gold_medal_skirt"]),
+        ("Hat", ["sweatband", "baseball_cap", "sport_visor_cap", "trophy_crown"]),
+        ("Glass", ["clear_goggles", "wrap_shades", "mirror_visor", "laser_visor"]),
+        ("Shoe", ["running_shoes", "court_sneakers", "spike_shoes", "golden_sneakers"]),
+        ("Hair", ["sporty_ponytail", "headband_bob", "braided_buns", "victory_braids"]),
+    ]),
+    ("safari", "Safari Trek", 0.09, [
+        ("Shirt", ["khaki_shirt", "utility_vest", "explorer_jacket", "leopard_jacket"]),
+        ("Skirt", ["khaki_shorts", "cargo_pants", "wrap_skirt", "zebra_skirt"]),
+        ("Hat", ["bush_cap", "pith_helmet", "wide_safari_hat", "lion_mane_crown"]),
+        ("Glass", ["field_glasses", "amber_shades", "binocular_goggles", "tiger_eye_shades"]),
+        ("Shoe", ["trail_boots", "suede_boots", "ranger_boots", "gold_trek_boots"]),
+        ("Neck", ["compass_cord", "bead_necklace", "tooth_pendant", "emerald_collar"]),
+    ]),
+    ("candy", "Candy Land", 0.92, [
+        ("FullDress", ["bubblegum_dress", "cupcake_dress", "lollipop_gown", "sugar_palace_gown"]),
+        ("Hair", ["cotton_candy_bob", "candy_curls", "swirl_pigtails", "rainbow_sugar_updo"]),
+        ("Hat", ["gumdrop_beanie", "cupcake_hat", "candy_bow_hat", "lollipop_crown"]),
+        ("Shoe", ["jelly_flats", "candy_sneakers", "licorice_heels", "sugar_crystal_heels"]),
+        ("Neck", ["candy_bead_chain", "gum_pearls", "heart_candy_pendant", "sugar_jewel_collar"]),
+        ("Effect", ["sprinkle_rain", "candy_hearts", "sugar_stars", "rainbow_swirl"]),
+    ]),
+    ("ocean", "Under the Sea", 0.53, [
+        ("FullDress", ["wave_dress", "coral_dress", "jellyfish_gown", "pearl_queen_gown"]),
+        ("Hair", ["sea_bob", "kelp_waves", "shell_braid", "ocean_locks"]),
+        ("Hat", ["sailor_cap", "coral_headband", "shell_bonnet", "trident_crown"]),
+        ("Neck", ["rope_cord", "sea_pearls", "starfish_pendant", "pearl_riviere"]),
+        ("Shoe", ["deck_shoes", "coral_sandals", "pearl_wedges", "mermaid_heels"]),
+        ("Wing", ["fin_wings", "manta_wings", "angel_fish_wings", "tidal_wings"]),
+    ]),
+    ("spooky", "Spooky Night", 0.78, [
+        ("FullDress", ["ghost_dress", "witch_dress", "bat_gown", "vampire_queen_gown"]),
+        ("Hat", ["cat_ears", "witch_hat", "spider_fascinator", "pumpkin_crown"]),
+        ("Glass", ["round_specs", "cat_eye_specs", "bat_mask", "glowing_masquerade"]),
+        ("Shoe", ["buckle_boots", "spider_flats", "coffin_heels", "ghost_glow_heels"]),
+        ("Wing", ["bat_wings", "raven_wings", "moth_wings", "phantom_wings"]),
+        ("Effect", ["mist_swirl", "bat_flutter", "ghost_lights", "moon_storm"]),
+    ]),
+    ("wedding", "Wedding Day", 0.14, [
+        ("FullDress", ["lace_dress", "tulle_dress", "mermaid_bridal", "cathedral_gown"]),
+        ("Hair", ["soft_bun", "bridal_waves", "pearl_braid", "veil_cascade"]),
+        ("Hat", ["flower_pin", "lace_headband", "pearl_tiara", "diamond_crown"]),
+        ("Neck", ["fine_chain", "pearl_choker", "heart_pendant", "diamond_collar"]),
+        ("Shoe", ["satin_flats", "lace_pumps", "pearl_heels", "crystal_heels"]),
+        ("Effect", ["rice_toss", "rose_petals", "dove_feathers", "golden_hearts"]),
+    ]),
+    ("western", "Wild West", 0.06, [
+        ("Shirt", ["plaid_shirt", "fringe_vest", "suede_jacket", "sheriff_jacket"]),
+        ("Skirt", ["denim_shorts", "bootcut_jeans", "prairie_skirt", "rodeo_skirt"]),
+        ("Hat", ["bandana", "straw_cowgirl_hat", "felt_cowgirl_hat", "silver_star_hat"]),
+        ("Glass", ["dusty_shades", "aviator_specs", "star_tint_shades", "gold_sheriff_shades"]),
+        ("Shoe", ["ankle_boots", "roper_boots", "cowgirl_boots", "spur_boots"]),
+        ("Neck", ["bolo_tie", "turquoise_beads", "horseshoe_pendant", "silver_medallion"]),
+    ]),
+    ("ballet", "Ballet Recital", 0.97, [
+        ("FullDress", ["practice_leotard", "wrap_leotard", "romantic_tutu", "swan_queen_tutu"]),
+        ("Hair", ["neat_bun", "ribbon_bun", "flower_bun", "feather_crown_bun"]),
+        ("Hat", ["satin_band", "flower_band", "feather_headpiece", "swan_tiara"]),
+        ("Neck", ["ribbon_choker", "pearl_drop", "swan_pendant", "crystal_collar"]),
+        ("Shoe", ["ballet_slippers", "pointe_shoes", "ribbon_pointes", "crystal_pointes"]),
+        ("Wing", ["tulle_wings", "swan_feather_wings", "silver_swan_wings", "black_swan_wings"]),
+    ]),
+    ("cyber", "Cyber City", 0.58, [
+        ("Shirt", ["mesh_top", "vinyl_crop", "circuit_jacket", "hologram_jacket"]),
+        ("Skirt", ["vinyl_shorts", "cargo_joggers", "circuit_skirt", "laser_skirt"]),
+        ("Hair", ["blue_bob", "neon_buns", "circuit_braids", "laser_waves"]),
+        ("Glass", ["slit_shades", "cyber_visor", "pixel_shades", "hologram_visor"]),
+        ("Shoe", ["tech_sneakers", "glow_boots", "magnet_platforms", "neon_heels"]),
+        ("Effect", ["data_stream", "pixel_burst", "neon_grid", "glitch_storm"]),
+    ]),
+    ("tropical", "Tropical Island", 0.42, [
+        ("FullDress", ["palm_sundress", "hibiscus_dress", "sarong_gown", "orchid_gown"]),
+        ("Hair", ["flower_tuck", "island_waves", "hibiscus_braid", "orchid_cascade"]),
+        ("Hat", ["palm_visor", "flower_crown", "feather_headdress", "sunset_crown"]),
+        ("Neck", ["shell_cord", "flower_lei", "coconut_pendant", "orchid_lei"]),
+        ("Shoe", ["palm_sandals", "woven_wedges", "raffia_heels", "sunset_heels"]),
+        ("Wing", ["palm_leaf_wings", "parrot_wings", "toucan_wings", "paradise_wings"]),
+    ]),
+    ("boho", "Boho Festival", 0.11, [
+        ("Shirt", ["peasant_blouse", "crochet_top", "fringe_jacket", "embroidered_kimono"]),
+        ("Skirt", ["denim_cutoffs", "tiered_skirt", "paisley_maxi", "mirror_work_skirt"]),
+        ("Hair", ["loose_braid", "boho_waves", "flower_braids", "festival_crown_braid"]),
+        ("Hat", ["head_scarf", "felt_fedora", "daisy_crown", "feather_crown"]),
+        ("Glass", ["round_tints", "hexagon_tints", "heart_tints", "sunburst_shades"]),
+        ("Neck", ["leather_cord", "bead_layers", "moon_pendant", "turquoise_collar"]),
+    ]),
+    ("ski", "Ski Resort", 0.62, [
+        ("FullDress", ["fleece_onesie", "ski_suit", "quilted_dress", "glacier_gown"]),
+        ("Hat", ["knit_headband", "pompom_beanie", "fur_trapper", "glacier_crown"]),
+        ("Glass", ["ski_goggles", "mirror_ski_goggles", "glacier_goggles", "aurora_goggles"]),
+        ("Shoe", ["apres_boots", "ski_boots", "fur_snow_boots", "glacier_boots"]),
+        ("Neck", ["knit_scarf", "fleece_snood", "snowflake_pendant", "ice_crystal_collar"]),
+        ("Effect", ["powder_snow", "cold_breath", "ice_glitter", "avalanche_sparkle"]),
+    ]),
+    ("circus", "Circus Show", 0.0, [
+        ("Shirt", ["striped_top", "ringmaster_vest", "tailcoat_jacket", "spotlight_tailcoat"]),
+        ("Skirt", ["striped_shorts", "harem_pants", "ruffle_skirt", "star_tutu"]),
+        ("Hat", ["clown_nose_band", "mini_top_hat", "ringmaster_hat", "starburst_top_hat"]),
+        ("Glass", ["joke_glasses", "star_specs", "diamond_mask", "spotlight_mask"]),
+        ("Shoe", ["clown_shoes", "acrobat_slippers", "tightrope_heels", "spotlight_boots"]),
+        ("Effect", ["popcorn_pop", "juggling_balls", "ribbon_twirl", "big_top_fireworks"]),
+    ]),
+    ("desert", "Desert Mirage", 0.1, [
+        ("FullDress", ["linen_kaftan", "sand_dress", "dune_gown", "mirage_gown"]),
+        ("Hair", ["wrapped_bun", "desert_waves", "beaded_braid", "golden_locks"]),
+        ("Hat", ["sun_wrap", "linen_turban", "coin_headpiece", "golden_sun_crown"]),
+        ("Neck", ["cord_amulet", "coin_beads", "scarab_pendant", "golden_collar"]),
+        ("Shoe", ["leather_sandals", "strappy_sandals", "gold_cuff_heels", "mirage_heels"]),
+        ("Wing", ["sand_wings", "falcon_wings", "sun_wings", "mirage_wings"]),
+    ]),
+    ("rainy", "Rainy Day", 0.6, [
+        ("Shirt", ["rain_poncho", "trench_coat_top", "raincoat", "rainbow_raincoat"]),
+        ("Skirt", ["denim_skirt", "leggings", "puddle_skirt", "rainbow_skirt"]),
+        ("Hat", ["rain_hood_band", "rain_bucket_hat", "sou_wester", "cloud_crown"]),
+        ("Glass", ["clear_specs", "drop_shades", "cloud_shades", "rainbow_shades"]),
+        ("Shoe", ["rain_boots", "polka_wellies", "puddle_boots", "rainbow_boots"]),
+        ("Effect", ["drizzle", "puddle_splash", "rain_sparkle", "rainbow_arc"]),
+    ]),
+    ("picnic", "Picnic Park", 0.27, [
+        ("FullDress", ["cotton_dress", "cherry_dress", "daisy_sundress", "meadow_gown"]),
+        ("Hair", ["side_braid", "picnic_waves", "bow_ponytail", "meadow_crown_braid"]),
+        ("Hat", ["gingham_scarf", "straw_boater", "cherry_hat", "sunflower_crown"]),
+        ("Glass", ["cherry_shades", "strawberry_shades", "sunflower_shades", "ladybug_shades"]),
+        ("Shoe", ["canvas_flats", "cherry_sandals", "bow_wedges", "daisy_heels"]),
+        ("Neck", ["daisy_chain", "cherry_beads", "strawberry_pendant", "sunflower_collar"]),
+    ]),
+    ("masque", "Masquerade Ball", 0.82, [
+        ("FullDress", ["silk_sheath", "taffeta_gown", "feather_mermaid", "midnight_ballgown"]),
+        ("Hair", ["low_chignon", "silk_curls", "feather_updo", "jeweled_cascade"]),
+        ("Glass", ["lace_mask", "feather_mask", "venetian_mask", "golden_masquerade"]),
+        ("Neck", ["velvet_ribbon", "jet_beads", "cameo_pendant", "sapphire_riviere"]),
+        ("Shoe", ["velvet_pumps", "lace_heels", "feather_heels", "midnight_slippers"]),
+        ("Wing", ["veil_wings", "raven_feather_wings", "midnight_wings", "starlit_wings"]),
+    ]),
+    ("hero", "Super Hero", 0.0, [
+        ("Shirt", ["logo_tee", "hero_bodysuit", "armor_top", "titan_armor"]),
+        ("Skirt", ["hero_shorts", "hero_leggings", "armor_skirt", "titan_skirt"]),
+        ("Hat", ["hero_headband", "winged_helmet", "star_mask_band", "titan_crown"]),
+        ("Glass", ["hero_mask", "x_ray_visor", "laser_goggles", "titan_visor"]),
+        ("Shoe", ["hero_boots", "jet_boots", "armor_boots", "titan_boots"]),
+        ("Wing", ["hero_cape", "jet_wings", "lightning_wings", "titan_wings"]),
+    ]),
 ]
 
 # Runway maps: (city, 0-based topic indexes the map unlocks).
 MAPS = [
-    ("Paris", [0, 1, 2]),
-    ("Milan", [3, 4]),
-    ("New York", [5, 6]),
-    ("Tokyo", [7, 8]),
-    ("London", [9, 10]),
-    ("Seoul", [11]),
+    ("Paris", [0, 1, 2, 12, 13]),
+    ("Milan", [3, 4, 14, 15, 16]),
+    ("New York", [5, 6, 17, 18, 19]),
+    ("Tokyo", [7, 8, 20, 21, 22]),
+    ("London", [9, 10, 23, 24, 25]),
+    ("Seoul", [11, 26, 27, 28, 29]),
 ]
 FIXED_TOPICS = [1, 2, 3, 1, 2]  # 1-based topic numbers of plays 1 to 5
-UNLOCK_TOPIC = [4, 6, 8, 10, 12, 5, 7, 9, 11]  # 1-based, in the order wins unlock them
+# 1-based, in the order wins unlock them: every topic after the fixed ones, the first twelve's
+# first, then the rest alternating between the maps.
+UNLOCK_TOPIC = [4, 6, 8, 10, 12, 5, 7, 9, 11, 13, 16, 19, 22, 25, 28, 14, 17, 20, 23, 26, 29,
+                15, 18, 21, 24, 27, 30]
 
 # Reaction tiers: 0 for score 5, 1 for 3 and 4, 2 for 2, 3 for 1.
 REACTION_TIERS = [
@@ -220,7 +373,12 @@ class Writer:
         return self.write(address, text.encode("utf-8"))
 
     def prefab(self, address, name, children=()):
-        return self.json(address, node(name, children))
+        # Lists of numbers (positions, colours, profiles) stay on one line each: item templates
+        # are mostly numbers, and a number per line would make them several times longer.
+        text = json.dumps(node(name, children), indent=2, ensure_ascii=False)
+        text = NUMBER_LIST.sub(lambda m: "[" + join_entries(m.group(1)) + "]", text)
+        text = POINT_LIST.sub(lambda m: "[" + join_entries(m.group(1)) + "]", text)
+        return self.write(address, (text + "\n").encode("utf-8"))
 
     def material(self, address, rgb):
         name = address.rsplit("/", 1)[-1].split(".")[0]
@@ -229,8 +387,17 @@ class Writer:
     def png(self, address, rgb):
         return self.write(address, png_bytes(rgb))
 
-    def wav(self, address, samples):
-        return self.write(address, wav_bytes(samples))
+
+# A JSON list of numbers as json.dumps spreads it over lines, and a list of such lists once
+# each is on one line.
+NUMBER_LIST = re.compile(r"\[\s*(-?[0-9.e+-]+(?:,\s*-?[0-9.e+-]+)*)\s*\]")
+POINT_LIST = re.compile(r"\[\s*(\[[^\[\]]*\](?:,\s*\[[^\[\]]*\])*)\s*\]")
+
+
+def join_entries(text):
+    """The entries of a JSON list's text, spread over lines, on one line: "1, 2" or
+    "[1, 2], [3, 4]"."""
+    return " ".join(text.split()).replace("[ ", "[").replace(" ]", "]")
 
 
 def node(name, children=()):
@@ -247,29 +414,6 @@ def png_bytes(rgb, size=4):
     header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
-RATE = 11025
-
-
-def tone(freqs, seconds, volume=0.18):
-    """Samples of the notes in `freqs` played one after another, each faded in and out."""
-    out = []
-    per_note = int(RATE * seconds / len(freqs))
-    fade = max(1, per_note // 5)
-    for f in freqs:
-        for i in range(per_note):
-            envelope = min(1.0, i / fade, (per_note - 1 - i) / fade)
-            out.append(volume * envelope * math.sin(2 * math.pi * f * i / RATE))
-    return out
-
-
-def wav_bytes(samples):
-    data = b"".join(struct.pack("<h", int(max(-1.0, min(1.0, s)) * 32767)) for s in samples)
-    fmt = struct.pack("<HHIIHH", 1, 1, RATE, RATE * 2, 2, 16)
-    return (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE" +
-            b"fmt " + struct.pack("<I", len(fmt)) + fmt +
-            b"data" + struct.pack("<I", len(data)) + data)
 
 
 def colour(hue, light=0.6, sat=0.65):
@@ -302,13 +446,8 @@ def build(root):
             for tier, word in enumerate(words):
                 name = f"{key}_{word}"
                 address = f"{slot}/{name}.prefab"
-                if slot == "Shoe":
-                    children = [node("shoes", [node("shoe_left"), node("shoe_right")])]
-                elif slot == "Effect":
-                    children = [node("particles")]
-                else:
-                    children = []
-                w.prefab(address, name, children)
+                old = [node("particles")] if slot == "Effect" else []
+                w.prefab(address, name, item_shapes.item_nodes(slot, word, tier, hue, old))
                 icon = w.png(f"Sprites/Items/{name}.png",
                              colour(hue + 0.04 * tier, 0.45 + 0.1 * tier, 0.4 + 0.15 * tier))
                 items[name] = (address, icon, title)
@@ -364,9 +503,8 @@ def build(root):
         slug = name.lower()
         hair = f"Hair/model_{slug}_hair"
         shoes = f"Shoe/model_{slug}_shoes"
-        w.prefab(hair + ".prefab", f"model_{slug}_hair")
-        w.prefab(shoes + ".prefab", f"model_{slug}_shoes",
-                 [node("shoes", [node("shoe_left"), node("shoe_right")])])
+        w.prefab(hair + ".prefab", f"model_{slug}_hair", item_shapes.model_hair(hue, model_id))
+        w.prefab(shoes + ".prefab", f"model_{slug}_shoes", item_shapes.model_shoes(hue, model_id))
         models.append({
             "modelID": model_id,
             "modelName": name,
@@ -503,21 +641,6 @@ def build(root):
         "spawnPosConnect": [0.0, 0.0, 5.521],
         "rank": ranks,
     })
-
-    # Sounds: one short tone per clip name (pitch rising with the value), one music loop
-    # per map.
-    clips = []
-    for value, name in enumerate(CLIP_NAMES):
-        base = 330.0 * 2 ** (value / 24.0)
-        address = w.wav(f"Audio/Sfx/{name}.wav", tone([base, base * 1.25], 0.2))
-        clips.append({"clipName": value, "clipReference": address})
-    music = []
-    for k, (city, _) in enumerate(MAPS):
-        root_note = 220.0 * 2 ** (k / 12.0)
-        slug = city.lower().replace(" ", "_")
-        music.append(w.wav(f"Audio/Music/{slug}.wav",
-                           tone([root_note, root_note * 1.26, root_note * 1.5], 1.5, 0.12)))
-    w.json("Catalogue/AudioClips.json", {"clipList": clips, "bgAudioClips": music})
     return w
 
 

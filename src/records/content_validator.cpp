@@ -15,6 +15,7 @@
 #include "engine/core/json_read.h"
 #include "engine/core/str.h"
 #include "engine/platform/platform.h"
+#include "engine/render/render.h"
 #include "engine/ui/ui.h"
 
 namespace fs = std::filesystem;
@@ -567,7 +568,7 @@ void CheckAudio(Checker& c, const AudioClipData& data, size_t mapCount) {
 // [SECTION] Every shipped file of the kinds the engine reads
 
 // Which reader a shipped file goes through, by where it lies and how it is named.
-enum class Kind { None, Prefab, Material, Layout, Picture, Settings };
+enum class Kind { None, Prefab, Material, Layout, Picture, Settings, Mesh };
 
 Kind KindOf(const fs::path& file) {
     const fs::path ext = file.extension();
@@ -575,6 +576,7 @@ Kind KindOf(const fs::path& file) {
     if (ext == ".prefab") return Kind::Prefab;
     if (ext == ".mat") return Kind::Material;
     if (ext == ".png") return Kind::Picture;
+    if (ext == ".gltf" || ext == ".glb") return Kind::Mesh;
     if (ext == ".json" && folder == "Layouts") return Kind::Layout;
     if (ext == ".json" && folder == "Resources") return Kind::Settings;
     return Kind::None;
@@ -583,12 +585,16 @@ Kind KindOf(const fs::path& file) {
 // What the engine's reader of `kind` says against the file, read as it reads it; empty when the
 // file loads. Readers that build things run where they build nothing that stays.
 std::string ReaderFault(const fs::path& root, const std::string& file, Kind kind) {
-    const size_t bound =
-        kind == Kind::Picture ? engine::kMaxImageFileBytes : engine::kMaxContentJsonBytes;
+    const size_t bound = kind == Kind::Picture ? engine::kMaxImageFileBytes
+                         : kind == Kind::Mesh  ? engine::kMaxMeshFileBytes
+                                               : engine::kMaxContentJsonBytes;
     std::string why;
-    std::optional<std::string> bytes = engine::ReadFile((root / file).string(), bound, &why);
+    const std::string path = (root / file).string();
+    std::optional<std::string> bytes = engine::ReadFile(path, bound, &why);
     if (!bytes) return Str("cannot be read: ", why);
     if (kind == Kind::Picture) return engine::DecodeImage(*bytes, &why).pixels.empty() ? why : "";
+    // Read as the asset layer reads a Mesh: the file's first mesh, buffers beside it.
+    if (kind == Kind::Mesh) return engine::Mesh::FromGltf(*bytes, path, why) ? "" : why;
     if (kind == Kind::Layout) return engine::CheckLayout(file, *bytes);
     nlohmann::json doc = engine::ParseJsonExplained(*bytes, &why);
     if (doc.is_discarded()) return Str("not valid JSON: ", why);
@@ -605,8 +611,8 @@ std::string ReaderFault(const fs::path& root, const std::string& file, Kind kind
     }
 }
 
-// Every prefab, material, layout, picture and settings asset under the root, named or not: a
-// broken file nobody refers to yet is found before someone does.
+// Every prefab, material, layout, picture, glTF mesh and settings asset under the root, named or
+// not: a broken file nobody refers to yet is found before someone does.
 void CheckShippedFiles(Checker& c) {
     std::vector<std::string> files;
     std::error_code ec;

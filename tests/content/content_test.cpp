@@ -9,7 +9,9 @@
 
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
+#include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/render/render.h"
 #include "engine/testing/harness.h"
 #include "records/catalogue_loader.h"
 
@@ -73,6 +75,50 @@ TEST(ShippedContent, EveryPrefabTheGameAsksForInstantiates) {
         engine::DestroyImmediate(object);
     }
     EXPECT_FALSE(h.log().Contains(engine::LogLevel::Error, ""));
+    EXPECT_FALSE(h.log().Contains(engine::LogLevel::Warning, ""));
+}
+
+// Every outfit item a round offers, and every contestant's own hair and shoes, is something to
+// see: its tree holds at least one MeshRenderer once instantiated, and every part has triangles.
+TEST(ShippedContent, EveryItemTemplateHasAMeshToWear) {
+    engine::testing::Harness h;
+    h.Boot([](engine::Scene&) {});
+    Catalogues catalogues = LoadCatalogues(DefaultContentRoot());
+    std::set<std::string> addresses;
+    for (const Topic& topic : catalogues.topicData.topics)
+        for (const TopicItem& round : topic.topicItem)
+            addresses.insert(round.itemPath.begin(), round.itemPath.end());
+    for (const ModelData& model : catalogues.allModelData.modelData) {
+        addresses.insert(model.hairPath + ".prefab");
+        addresses.insert(model.shoePath + ".prefab");
+    }
+    ASSERT_GT(addresses.size(), 200u);
+
+    std::vector<engine::AssetHandle<engine::Prefab>> handles;
+    for (const std::string& address : addresses)
+        handles.push_back(engine::Assets::LoadAsync<engine::Prefab>(address));
+    ASSERT_TRUE(h.RunUntil(
+        [&] {
+            for (const auto& handle : handles)
+                if (!handle.IsDone()) return false;
+            return true;
+        },
+        10));
+    auto address = addresses.begin();
+    for (const auto& handle : handles) {
+        SCOPED_TRACE(*address++);
+        ASSERT_EQ(handle.Status(), engine::AsyncStatus::Succeeded);
+        engine::GameObject* object = engine::Instantiate(*handle.Result());
+        // A part whose points left nothing to build is a mistake in the item's geometry.
+        auto renderers = object->GetComponentsInChildren<engine::MeshRenderer>();
+        EXPECT_FALSE(renderers.empty());
+        for (const engine::MeshRenderer* r : renderers) {
+            ASSERT_TRUE(r->mesh && r->material) << r->gameObject().name;
+            EXPECT_FALSE(r->mesh->indices().empty()) << r->gameObject().name;
+        }
+        engine::DestroyImmediate(object);
+    }
+    EXPECT_FALSE(h.log().Contains(engine::LogLevel::Warning, ""));
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST(ContentValidator, BrokenFixtureNamesEachProblem) {
 
 // Files no catalogue names still go through the reader of their kind. The pictures are a PNG of
 // no bytes, the first 40 bytes of ok.png, and a signature plus a well-formed IHDR (checksum
-// right) claiming 100000 x 100000 pixels followed by IEND.
+// right) claiming 100000 x 100000 pixels followed by IEND. The binary glTF is the first 20 bytes
+// of a good one.
 TEST(ContentValidator, EveryShippedFileGoesThroughItsReader) {
     struct Case {
         std::string file, messagePart;
@@ -116,6 +117,7 @@ TEST(ContentValidator, EveryShippedFileGoesThroughItsReader) {
         {"Sprites/empty.png", "empty file"},
         {"Sprites/truncated.png", "truncated"},
         {"Sprites/huge_header.png", "100000 x 100000 pixels"},
+        {"Models/truncated.glb", "header or JSON chunk is damaged"},
     };
     std::vector<ContentProblem> problems = ValidateContent(kBrokenRoot);
     for (const Case& c : cases) {
@@ -128,7 +130,7 @@ TEST(ContentValidator, EveryShippedFileGoesThroughItsReader) {
             << c.file << ": " << p->message;
     }
     for (const char* good : {"Sprites/ok.png", "Hair/hair_ok.prefab", "Map/Map_1.prefab",
-                             "Lables/lable_Hair.prefab"}) {
+                             "Lables/lable_Hair.prefab", "Models/ok.gltf"}) {
         EXPECT_EQ(FindProblem(problems, good, ""), nullptr) << good;
     }
 }

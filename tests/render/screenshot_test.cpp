@@ -9,9 +9,13 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/demo_scene.h"
 #include "app/load_scene.h"
+#include "engine/anim/anim.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/prefab.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_platform.h"
 #include "engine/core/object.h"
@@ -361,6 +365,86 @@ TEST_F(OffscreenTest, ScrollListContentIsClippedToItsViewport) {
     EXPECT_TRUE(Near(PixelAt(frame, NodePixel(*viewport, {0.5f, -0.2f})), background, 0.02f));
 }
 
+// [SECTION] Sliced images
+
+// The game's white panel (corners of radius 44 and a 4-pixel pink rim inside a 48-pixel border,
+// tools/gen_ui_art.py) at a small and a large size, and stretched whole beside them. Probes are
+// canvas units in from a node's corner or the middle of its edge: at both sliced sizes the very
+// corner shows the background, a point well inside the curve and one just past the rim show the
+// panel; stretched, the corner swallows the first point and the rim covers the second.
+TEST_F(OffscreenTest, SlicedPanelsKeepTheirRoundCornersAtAnySize) {
+    struct Case {
+        const char* name;
+        Vec2 size, position;
+        bool sliced;
+    };
+    const Case cases[] = {
+        {"small", {220, 180}, {-300, 600}, true},
+        {"large", {820, 520}, {0, 100}, true},
+        {"stretched", {820, 520}, {0, -520}, false},
+    };
+    const Color background{0.1f, 0.1f, 0.1f, 1}, white{1, 1, 1, 1};
+    std::vector<GameObject*> panels;
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight(background);
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        for (const Case& c : cases) {
+            UINode* node = CreateUINode(c.name, &canvas->transform(), c.size);
+            node->transform().localPosition = {c.position.x, c.position.y, 0};
+            auto* image = node->gameObject().AddComponent<Image>();
+            image->sprite = "Sprites/UI/panel_white.png";
+            if (c.sliced) {
+                image->type = Image::Type::Sliced;
+                image->border = {48, 48, 48, 48};
+            }
+            panels.push_back(&node->gameObject());
+        }
+    });
+    FrameImage frame = Render();
+    renderer_.Screenshot(OutputPath("sliced_panels.png"));
+    // A window pixel `inset` canvas units in from corner (cx, cy) of a node (0 left/bottom, 1
+    // right/top), or from the middle of an edge when a fraction is 0.5.
+    auto probe = [&](GameObject& node, Vec2 corner, Vec2 inset) {
+        Rect r = WorldRect(node);
+        Vec2 at{r.min.x + r.size().x * corner.x + (corner.x < 0.5f ? inset.x : -inset.x),
+                r.min.y + r.size().y * corner.y + (corner.y < 0.5f ? inset.y : -inset.y)};
+        if (corner.x == 0.5f) at.x = r.center().x;
+        if (corner.y == 0.5f) at.y = r.center().y;
+        return PixelAt(frame, Canvas::CanvasToScreen(at));
+    };
+    const Vec2 corners[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    const Vec2 edges[] = {{0.5f, 0}, {0.5f, 1}, {0, 0.5f}, {1, 0.5f}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        GameObject& panel = *panels[i];
+        for (Vec2 corner : corners) {
+            SCOPED_TRACE(::testing::Message() << "corner " << corner.x << ", " << corner.y);
+            EXPECT_TRUE(Near(probe(panel, corner, {4, 4}), background, 0.02f));
+            Color inside = probe(panel, corner, {24, 24});
+            if (cases[i].sliced) {
+                EXPECT_TRUE(Near(inside, white, 0.02f));
+            } else {
+                EXPECT_TRUE(Near(inside, background, 0.02f));
+            }
+        }
+        for (Vec2 edge : edges) {
+            SCOPED_TRACE(::testing::Message() << "edge " << edge.x << ", " << edge.y);
+            // The thin pink rim right at the edge; stretched whole, the rim grows thick.
+            Color rim = probe(panel, edge, {1, 1});
+            EXPECT_GT(rim.r, rim.g + 0.15f);
+            Color inside = probe(panel, edge, {12, 12});
+            if (cases[i].sliced) {
+                EXPECT_TRUE(Near(inside, white, 0.02f));
+            } else {
+                EXPECT_GT(inside.r, inside.g + 0.15f);
+            }
+        }
+    }
+    // Every piece of every panel comes from the atlas: one draw call for the canvas.
+    EXPECT_EQ(renderer_.stats().drawCalls, 1);
+}
+
 // [SECTION] Scene passes
 
 TEST_F(OffscreenTest, TransparentSurfacesBlendFarthestFirstAndInvisibleOnesDrawNothing) {
@@ -491,6 +575,112 @@ TEST_F(OffscreenTest, ClothesShapesShowTheirOutlines) {
         }
     }
     EXPECT_EQ(renderer_.stats().meshInstances, 4);
+}
+
+// [SECTION] Outfit items
+
+// Shipped item templates worn on the demo rig in place of its own pieces: each item shows, in
+// its own colours, where the rig wears it. Three looks stand side by side: plain cards, middle
+// cards and showpieces. The picture is items.png.
+TEST_F(OffscreenTest, ShippedItemsDressTheRigWhereTheyAreWorn) {
+    struct Worn {
+        const char* address;
+        const char* node;  // the rig node it is worn on
+        Vec3 probe;        // a point of the item in that node's frame, seen from the front
+    };
+    struct Look {
+        float x;
+        std::vector<Worn> items;
+    };
+    const std::vector<Look> looks = {
+        {-0.75f,
+         {{"Shirt/street_graphic_tee.prefab", "Chest", {0, -0.05f, 0.16f}},
+          {"Skirt/idol_tennis_skirt.prefab", "Hips", {0.08f, -0.15f, 0.16f}},
+          {"Hat/street_beanie.prefab", "Head", {0, 0.22f, 0.11f}},
+          {"Hair/beach_wet_bob.prefab", "Head", {0.13f, 0.12f, 0.04f}},
+          {"Glass/beach_round_shades.prefab", "Head", {}},
+          {"Shoe/street_canvas_sneakers.prefab", "", {}}}},
+        {0,
+         {{"FullDress/garden_floral_sundress.prefab", "Hips", {0.1f, -0.4f, 0.24f}},
+          {"Hair/beach_beach_waves.prefab", "Head", {0, 0.23f, 0.06f}},
+          {"Glass/beach_heart_shades.prefab", "Head", {}},
+          {"Effect/beach_bubble_trail.prefab", "Hips", {}},
+          {"Neck/gala_pearl_strand.prefab", "Neck", {0, -0.03f - 0.08f, 0.165f}},
+          {"Shoe/fairy_ribbon_flats.prefab", "", {}}}},
+        {0.75f,
+         {{"FullDress/gala_diamond_ballgown.prefab", "Hips", {0.2f, -0.75f, 0.38f}},
+          {"Hat/royal_imperial_crown.prefab", "Head", {0, 0.24f, 0.1f}},
+          {"Neck/gala_diamond_riviere.prefab", "Neck", {}},
+          {"Wing/gala_firebird_wings.prefab", "Chest", {}},
+          {"Hair/gala_tiara_chignon.prefab", "Head", {}},
+          {"Effect/idol_fireworks.prefab", "Hips", {}},
+          {"Shoe/gala_crystal_slippers.prefab", "", {}}}},
+    };
+    harness_.Boot([](Scene&) {});
+    auto* cam = GameObject::Create("Main Camera");
+    cam->tag = "MainCamera";
+    cam->transform().localPosition = {0, 1.1f, 5.0f};
+    cam->transform().LookAt({0, 0.95f, 0});
+    auto* camera = cam->AddComponent<Camera>();
+    camera->fieldOfView = 45;
+    camera->backgroundColor = {0.99f, 0.83f, 0.87f, 1};
+    GameObject::Create("Sun")->AddComponent<Light>()->transform().SetEulerAngles({50, 200, 0});
+    RenderSettings::Reset();
+
+    struct Probe {
+        std::string address;
+        Vec3 at;
+        Color want;
+    };
+    std::vector<Probe> probes;
+    for (const Look& look : looks) {
+        GameObject* model = app::CreateModel("Model", {look.x, 0, 0}, 0);
+        // At rest, so that the probes stay where the items are authored.
+        if (auto* animator = model->GetComponent<Animator>()) DestroyImmediate(animator);
+        // The rig's own worn pieces make room for the items.
+        for (const char* own : {"Skirt", "Belt", "Hair", "Ponytail", "Shoe", "Crown", "CrownPoint",
+                                "Necklace", "Earring", "Bracelet"})
+            for (auto* r : model->GetComponentsInChildren<MeshRenderer>())
+                if (r->gameObject().name == own) r->gameObject().SetActive(false);
+        for (const Worn& worn : look.items) {
+            auto handle = Assets::LoadAsync<Prefab>(worn.address);
+            ASSERT_TRUE(harness_.RunUntil([&] { return handle.IsDone(); }, 5)) << worn.address;
+            ASSERT_EQ(handle.Status(), AsyncStatus::Succeeded) << worn.address;
+            if (*worn.node == 0) {
+                // Shoes: each of the pair goes to its shin.
+                GameObject* pair = Instantiate(*handle.Result(), &model->transform());
+                for (const char* side : {"L", "R"}) {
+                    Transform* shoe = pair->transform().Find(std::string("shoes/shoe_") +
+                                                             (*side == 'L' ? "left" : "right"));
+                    ASSERT_NE(shoe, nullptr) << worn.address;
+                    shoe->SetParent(
+                        model->transform().Find(std::string("Hips/Leg_") + side + "/Shin_" + side),
+                        false);
+                }
+                continue;
+            }
+            Transform* anchor = nullptr;
+            for (Transform* t :
+                 {model->transform().Find("Hips"), model->transform().Find("Hips/Spine/Chest"),
+                  model->transform().Find("Hips/Spine/Chest/Neck"),
+                  model->transform().Find("Hips/Spine/Chest/Neck/Head")})
+                if (t && t->gameObject().name == worn.node) anchor = t;
+            ASSERT_NE(anchor, nullptr) << worn.node;
+            GameObject* item = Instantiate(*handle.Result(), anchor);
+            auto renderers = item->GetComponentsInChildren<MeshRenderer>();
+            ASSERT_FALSE(renderers.empty()) << worn.address;
+            if (worn.probe != Vec3::Zero())
+                probes.push_back({worn.address,
+                                  anchor->localToWorldMatrix().MultiplyPoint(worn.probe),
+                                  renderers.front()->material->color});
+        }
+    }
+    FrameImage frame = Render();
+    ASSERT_TRUE(renderer_.Screenshot(OutputPath("items.png")));
+    for (const Probe& p : probes) {
+        Color px = PixelAt(frame, Project(p.at));
+        EXPECT_GT(HueSimilarity(px, p.want), 0.95f) << p.address;
+    }
 }
 
 // [SECTION] Budget

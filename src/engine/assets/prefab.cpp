@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/str.h"
+#include "engine/render/render_internal.h"
 
 namespace engine {
 
@@ -51,7 +52,10 @@ void ReadNode(const FieldReader& r, PrefabNode& node) {
 }
 
 std::map<std::string, ComponentRegistry::Reader, std::less<>>& Readers() {
-    static std::map<std::string, ComponentRegistry::Reader, std::less<>> readers;
+    // MeshRenderer is readable wherever prefabs are: its module registers nothing of itself, as
+    // a headless program that never draws would not link it and would skip every mesh.
+    static std::map<std::string, ComponentRegistry::Reader, std::less<>> readers{
+        {"MeshRenderer", detail::MeshRendererReader()}};
     return readers;
 }
 

@@ -3,7 +3,8 @@
 //   {"name": "...", "tag": "...", "active": true,
 //    "transform": {"position": [x, y, z], "rotation": [x, y, z], "scale": [x, y, z]},
 //    "components": [{"type": "TypeName", ...fields}], "children": [ ...same shape... ]}
-// Rotations are Euler degrees. Component types readable from data are registered by name.
+// Rotations are Euler degrees. Component types readable from data are registered by name;
+// "MeshRenderer" (fields: render.h) is known from the start.
 //
 // Reading rules. The document itself (names, tags, transforms, the shape of the component and
 // child lists) reads whole or not at all: Prefab::FromJson refuses it, naming the first problem
@@ -76,16 +77,20 @@ class ComponentRegistry {
     static const Reader* Find(std::string_view type);
 };
 
+// The registry's reader for T: adds a T and lets `reader` fill it.
+template <class T>
+ComponentRegistry::Reader ComponentReader(std::function<void(T&, const FieldReader&)> reader) {
+    return [reader = std::move(reader)](GameObject& object, const FieldReader& fields) {
+        T* component = object.AddComponent<T>();
+        if (reader) reader(*component, fields);
+    };
+}
+
 // Registers T under `type`: an entry of that type adds a T and lets `reader` fill it.
 template <class T>
 void RegisterComponent(std::string type,
                        std::function<void(T&, const FieldReader&)> reader = nullptr) {
-    ComponentRegistry::Register(
-        std::move(type),
-        [reader = std::move(reader)](GameObject& object, const FieldReader& fields) {
-            T* component = object.AddComponent<T>();
-            if (reader) reader(*component, fields);
-        });
+    ComponentRegistry::Register(std::move(type), ComponentReader<T>(std::move(reader)));
 }
 
 // [SECTION] Instantiation

@@ -183,6 +183,28 @@ struct Material {
 // [SECTION] Components
 
 // Draws `mesh` with `material` at its object's world transform while enabled and active.
+//
+// In a prefab (prefab.h's reading rules; every member optional):
+//   {"type": "MeshRenderer", "mesh": {...}, "material": ..., "castsBlobShadow": false}
+// "mesh" is a procedural shape, built as the instance is, with the parameters of its Mesh
+// function above (each optional, defaulting as there; segment counts outside the ranges given
+// there, or above 256 for the primitives, do not read):
+//   {"shape": "Box", "size": [x, y, z]}
+//   {"shape": "Sphere", "radius", "segments", "rings"}
+//   {"shape": "Capsule" | "Cylinder" | "Cone", "radius", "height", "segments"(, "rings")}
+//   {"shape": "Torus", "radius", "tube", "segments", "tubeSegments"}
+//   {"shape": "Plane", "size": [x, z], "subdivisions"}
+//   {"shape": "Lathe", "profile": [[r, y], ...], "segments", "sweep": degrees}
+//   {"shape": "Extrusion", "outline": [[x, y], ...], "depth", "bevel", "bevelSteps"}
+//   {"shape": "Tube", "path": [[x, y, z], ...], "radius" | "startRadius" + "endRadius",
+//    "radialSegments", "samplesPerSpan"}
+// (profile, outline and path are required), or a glTF file's first mesh by address,
+// {"gltf": "Models/hat.glb"}, which arrives when the load completes, a frame later at the
+// earliest (nothing is drawn until then, or at all if it fails). "material" is a ".mat" address,
+// "Materials/Skin.mat", shared with every renderer of that address and likewise arriving later,
+// or an inline material of the renderer's own, {"name", "color": [r, g, b(, a)],
+// "emission": [r, g, b], "transparent": false, "invisible": false}; without one the renderer
+// draws in plain white.
 class MeshRenderer : public Component {
   public:
     std::shared_ptr<const Mesh> mesh;
