@@ -3,6 +3,7 @@
 // the asset layer and instantiates headless.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,13 +50,10 @@ TEST(ShippedContent, EveryCatalogueLoadsWithoutAProblem) {
     EXPECT_FALSE(catalogues.allModelData.modelData.empty());
 }
 
-TEST(ShippedContent, EveryPrefabTheGameAsksForInstantiates) {
-    engine::testing::Harness h;
-    h.Boot([](engine::Scene&) {});
-    Catalogues catalogues = LoadCatalogues(DefaultContentRoot());
-    std::set<std::string> addresses = PrefabAddresses(catalogues);
-    ASSERT_GT(addresses.size(), 100u);
-
+// Loads every address as a prefab through the asset layer, then instantiates each and hands
+// the instance to `check` before destroying it.
+void InstantiateEach(engine::testing::Harness& h, const std::set<std::string>& addresses,
+                     const std::function<void(engine::GameObject&)>& check) {
     std::vector<engine::AssetHandle<engine::Prefab>> handles;
     for (const std::string& address : addresses)
         handles.push_back(engine::Assets::LoadAsync<engine::Prefab>(address));
@@ -72,8 +70,17 @@ TEST(ShippedContent, EveryPrefabTheGameAsksForInstantiates) {
         ASSERT_EQ(handle.Status(), engine::AsyncStatus::Succeeded);
         engine::GameObject* object = engine::Instantiate(*handle.Result());
         ASSERT_TRUE(object);
+        check(*object);
         engine::DestroyImmediate(object);
     }
+}
+
+TEST(ShippedContent, EveryPrefabTheGameAsksForInstantiates) {
+    engine::testing::Harness h;
+    h.Boot([](engine::Scene&) {});
+    std::set<std::string> addresses = PrefabAddresses(LoadCatalogues(DefaultContentRoot()));
+    ASSERT_GT(addresses.size(), 100u);
+    InstantiateEach(h, addresses, [](engine::GameObject&) {});
     EXPECT_FALSE(h.log().Contains(engine::LogLevel::Error, ""));
     EXPECT_FALSE(h.log().Contains(engine::LogLevel::Warning, ""));
 }
@@ -93,31 +100,15 @@ TEST(ShippedContent, EveryItemTemplateHasAMeshToWear) {
         addresses.insert(model.shoePath + ".prefab");
     }
     ASSERT_GT(addresses.size(), 200u);
-
-    std::vector<engine::AssetHandle<engine::Prefab>> handles;
-    for (const std::string& address : addresses)
-        handles.push_back(engine::Assets::LoadAsync<engine::Prefab>(address));
-    ASSERT_TRUE(h.RunUntil(
-        [&] {
-            for (const auto& handle : handles)
-                if (!handle.IsDone()) return false;
-            return true;
-        },
-        10));
-    auto address = addresses.begin();
-    for (const auto& handle : handles) {
-        SCOPED_TRACE(*address++);
-        ASSERT_EQ(handle.Status(), engine::AsyncStatus::Succeeded);
-        engine::GameObject* object = engine::Instantiate(*handle.Result());
+    InstantiateEach(h, addresses, [](engine::GameObject& object) {
         // A part whose points left nothing to build is a mistake in the item's geometry.
-        auto renderers = object->GetComponentsInChildren<engine::MeshRenderer>();
+        auto renderers = object.GetComponentsInChildren<engine::MeshRenderer>();
         EXPECT_FALSE(renderers.empty());
         for (const engine::MeshRenderer* r : renderers) {
             ASSERT_TRUE(r->mesh && r->material) << r->gameObject().name;
             EXPECT_FALSE(r->mesh->indices().empty()) << r->gameObject().name;
         }
-        engine::DestroyImmediate(object);
-    }
+    });
     EXPECT_FALSE(h.log().Contains(engine::LogLevel::Warning, ""));
 }
 
