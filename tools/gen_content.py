@@ -326,7 +326,15 @@ MODELS = [
     ("Daisy", MODEL_RUBY, 1, 0.15), ("Emma", MODEL_RUBY, 3, 0.75), ("Fiona", MODEL_RUBY, 5, 0.05),
     ("Gigi", MODEL_RUBY, 0, 0.45), ("Hana", MODEL_RUBY, 2, 0.88), ("Iris", MODEL_ADS, 4, 0.70),
     ("Jade", MODEL_ADS, 1, 0.40), ("Kiki", MODEL_ADS, 3, 0.10), ("Luna", MODEL_ADS, 5, 0.65),
+    ("Maya", MODEL_RUBY, 2, 0.22), ("Nora", MODEL_ADS, 0, 0.52), ("Olivia", MODEL_RUBY, 4, 0.82),
+    ("Priya", MODEL_FREE, 3, 0.28), ("Quinn", MODEL_ADS, 1, 0.62), ("Rosa", MODEL_RUBY, 5, 0.98),
+    ("Sofia", MODEL_ADS, 2, 0.36), ("Tara", MODEL_RUBY, 0, 0.72), ("Uma", MODEL_ADS, 4, 0.12),
+    ("Vera", MODEL_RUBY, 1, 0.48), ("Willow", MODEL_FREE, 5, 0.30), ("Xena", MODEL_ADS, 3, 0.90),
+    ("Yara", MODEL_RUBY, 0, 0.08), ("Zoe", MODEL_ADS, 2, 0.55), ("Amara", MODEL_RUBY, 5, 0.78),
+    ("Lila", MODEL_ADS, 1, 0.18), ("Mei", MODEL_RUBY, 3, 0.42), ("Nadia", MODEL_ADS, 4, 0.68),
 ]
+# Achievements picture the first twelve models in turn, whatever the roster has grown to.
+ACHIEVEMENT_MODELS = 12
 SKIN_TONES = [
     (0.99, 0.86, 0.74), (0.95, 0.78, 0.62), (0.87, 0.67, 0.50),
     (0.74, 0.53, 0.37), (0.55, 0.38, 0.26), (0.38, 0.26, 0.18),
@@ -335,11 +343,11 @@ SKIN_TONES = [
 # Cosmetic effects per type, id = position; claimFrom names the reward that grants one.
 EFFECTS = {
     "Body": ["Sparkle Aura", "Heart Cloud", "Rose Petals", "Star Dust", "Butterflies",
-             "Golden Glow"],
+             "Golden Glow", "Snow Flurry", "Moon Halo"],
     "Blink": ["Twinkle", "Wink Star", "Lash Glitter", "Heart Eyes", "Rainbow Flash",
-              "Diamond Gleam"],
+              "Diamond Gleam", "Spark Burst", "Petal Flutter"],
     "Foot": ["Flower Steps", "Glitter Trail", "Bubble Steps", "Music Notes", "Fire Steps",
-             "Crown Prints"],
+             "Crown Prints", "Frost Steps", "Star Prints"],
 }
 CLAIM_FROM = {("Body", 4): "Daily Reward", ("Blink", 5): "Online Reward",
               ("Foot", 5): "Achievements"}
@@ -602,7 +610,7 @@ def build(root):
         featured = [f"{key}_{words[3]}" for _, words in rounds]
         achievements.append({
             "topicName": title,
-            "modelImg": models[index % len(models)]["modelUiImg"],
+            "modelImg": models[index % ACHIEVEMENT_MODELS]["modelUiImg"],
             "collectItem": [items[name][1] for name in featured],
             "collectItemName": featured,
             "giftPlayTime": {"itemRewardInDays": [item_reward_ruby(200)]},
