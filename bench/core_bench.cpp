@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "records/profile_store.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -14,6 +13,7 @@
 #include "engine/core/str.h"
 #include "engine/platform/platform.h"
 #include "engine/testing/harness.h"
+#include "records/profile_store.h"
 #include "zelk/services/notification_center.h"
 
 namespace {
