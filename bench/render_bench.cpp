@@ -1,4 +1,4 @@
-// Renderer costs on the level-sized load scene (four contestants of 13 parts and ten worn items,
+// Renderer costs on the level-sized stress scene (four contestants of 13 parts and ten worn items,
 // 60 props, 300 particles, 150 UI nodes), offscreen on whatever GL the machine has (Mesa's
 // software GL without a GPU): the CPU time to gather what a frame draws, the time to submit a
 // frame, and whole frames finished by the GL, with the draw calls they took.
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/load_scene.h"
+#include "app/stress_scene.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_platform.h"
 #include "engine/core/engine.h"
@@ -20,26 +20,26 @@ using namespace engine;
 
 namespace {
 
-// The load scene on a virtual clock, with an invisible window and the renderer.
-struct LoadScene {
+// The stress scene on a virtual clock, with an invisible window and the renderer.
+struct StressScene {
     engine::testing::Harness harness;
     SdlPlatform platform;
     GlRenderer renderer;
     bool ready = false;
 
-    LoadScene() {
+    StressScene() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         WindowOptions options;
         options.vsync = false;
         if (!platform.Init(options) || !renderer.Init(nullptr)) return;
-        app::RegisterLoadScene(0);
+        app::RegisterStressScene(0);
         harness.Boot(0);
         harness.RunFor(0.5);
         renderer.RenderFrame();  // uploads meshes, fills the glyph atlas
         renderer.Finish();
         ready = true;
     }
-    ~LoadScene() {
+    ~StressScene() {
         renderer.Shutdown();
         platform.Shutdown();
     }
@@ -55,7 +55,7 @@ void ReportFrame(benchmark::State& state, const RenderStats& stats) {
 // What the renderer gathers on the CPU before any GL call: visible meshes, particles and the
 // canvases' draw lists.
 void BM_GatherFrame(benchmark::State& state) {
-    LoadScene scene;
+    StressScene scene;
     if (!scene.ready) {
         state.SkipWithError("no OpenGL context");
         return;
@@ -81,7 +81,7 @@ BENCHMARK(BM_GatherFrame)->Unit(benchmark::kMicrosecond);
 // Building and submitting one frame: RenderFrame returns once every command is issued, before
 // the GL has necessarily finished them.
 void BM_SubmitFrame(benchmark::State& state) {
-    LoadScene scene;
+    StressScene scene;
     if (!scene.ready) {
         state.SkipWithError("no OpenGL context");
         return;
@@ -98,7 +98,7 @@ BENCHMARK(BM_SubmitFrame)->Unit(benchmark::kMillisecond);
 
 // Whole frames, drawn to the end: the offscreen frame rate ("fps").
 void BM_FinishedFrame(benchmark::State& state) {
-    LoadScene scene;
+    StressScene scene;
     if (!scene.ready) {
         state.SkipWithError("no OpenGL context");
         return;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes Catwalk Crown's authored catalogues and the placeholder assets they address.
+"""Writes Catwalk Crown's authored catalogues and the assets they address.
 
 Usage: tools/gen_content.py [--out CONTENT_DIR]      (default: the repo's content/)
 
@@ -10,12 +10,18 @@ names, and every address the game builds from catalogue numbers, gets a file:
 
   *.prefab  JSON template tree: {"name": str, "children": [node, ...], "components": []};
             a child node has the same shape. Item templates are "<Slot>/<itemName>.prefab"
-            and their "name" is the item's inventory name. Their parts are MeshRenderers
-            made by tools/item_shapes.py, which says on which rig node each slot is worn.
-            Shoes carry one child holding the left and the right shoe; effect-slot items
-            carry one child for the particles and a glowing charm.
+            and their "name" is the item's inventory name; the root carries the "Item"
+            component (slot, material or model, hidden regions, card picture) and, for items
+            that move, an "Animator". Their parts are MeshRenderers made by
+            tools/item_shapes.py, which says on which rig node each slot is worn. Shoes carry
+            one child holding the left and the right shoe; effect-slot items carry one child
+            for the particles and a glowing charm. Maps and signboards come from
+            tools/stage_shapes.py, the cosmetic effects from tools/effect_shapes.py.
   *.mat     JSON material: {"name": str, "color": [r, g, b, a]} with components in 0..1.
-  *.png     4 x 4 solid-colour RGBA picture.
+  *.clip.json, *.controller.json  the figure's animations and the animator controllers, from
+            tools/anim_clips.py (Anim/).
+  *.png     pictures are drawn by another tool and never overwritten here: a picture address
+            with no file yet gets a 4 x 4 solid-colour stand-in so the catalogue stays whole.
 
 The sounds under Audio/ and Catalogue/AudioClips.json, which names them, are made by
 tools/gen_audio.py; this script leaves both alone. It keeps the clip names and the maps that
@@ -33,7 +39,10 @@ import re
 import struct
 import zlib
 
+import anim_clips
+import effect_shapes
 import item_shapes
+import stage_shapes
 
 # ---------------------------------------------------------------------------------------------
 # Enumerations (numeric values are stored in the catalogues)
@@ -349,13 +358,14 @@ EFFECTS = {
     "Foot": ["Flower Steps", "Glitter Trail", "Bubble Steps", "Music Notes", "Fire Steps",
              "Crown Prints", "Frost Steps", "Star Prints"],
 }
-CLAIM_FROM = {("Body", 4): "Daily Reward", ("Blink", 5): "Online Reward",
-              ("Foot", 5): "Achievements"}
+# Only ids above the bots' 0 to 3, each granted by the reward it names.
+CLAIM_FROM = {("Body", 4): "Daily Reward", ("Body", 5): "Daily Reward",
+              ("Blink", 4): "Online Reward", ("Blink", 5): "Online Reward",
+              ("Foot", 5): "Achievements", ("Foot", 6): "Online Reward"}
 
-WIN_ANIMS = ["Blow a Kiss", "Spin Twirl", "Victory Pose", "Hair Flip", "Royal Curtsy",
-             "Crown Dance"]
-WALK_ANIMS = ["Classic Catwalk", "Sassy Strut", "Runway Glide", "Bouncy Step", "Diva Sway",
-              "Power Walk"]
+# Animation names in id order ("Win {id}", "CatWalk {id}"); the clips are in anim_clips.
+WIN_ANIMS = [title for title, _ in anim_clips.WINS]
+WALK_ANIMS = [title for title, _, _ in anim_clips.WALKS]
 
 RANK_COUNT = 12  # one name tag per award: first visit, five milestones, a second climb
 
@@ -380,10 +390,13 @@ class Writer:
         text = json.dumps(value, indent=2, ensure_ascii=False) + "\n"
         return self.write(address, text.encode("utf-8"))
 
-    def prefab(self, address, name, children=()):
+    def prefab(self, address, name, children=(), components=(), root=None):
         # Lists of numbers (positions, colours, profiles) stay on one line each: item templates
         # are mostly numbers, and a number per line would make them several times longer.
-        text = json.dumps(node(name, children), indent=2, ensure_ascii=False)
+        tree = node(name, children, components)
+        if root:
+            tree.update(root)
+        text = json.dumps(tree, indent=2, ensure_ascii=False)
         text = NUMBER_LIST.sub(lambda m: "[" + join_entries(m.group(1)) + "]", text)
         text = POINT_LIST.sub(lambda m: "[" + join_entries(m.group(1)) + "]", text)
         return self.write(address, (text + "\n").encode("utf-8"))
@@ -392,8 +405,14 @@ class Writer:
         name = address.rsplit("/", 1)[-1].split(".")[0]
         return self.json(address, {"name": name, "color": [round(c, 3) for c in rgb] + [1.0]})
 
-    def png(self, address, rgb):
-        return self.write(address, png_bytes(rgb))
+    def text(self, address, text):
+        return self.write(address, text.encode("utf-8"))
+
+    def picture(self, address, rgb):
+        """The address of a picture; a stand-in is written only where no picture is yet."""
+        if not os.path.exists(os.path.join(self.root, *address.split("/"))):
+            self.write(address, png_bytes(rgb))
+        return address
 
 
 # A JSON list of numbers as json.dumps spreads it over lines, and a list of such lists once
@@ -408,8 +427,8 @@ def join_entries(text):
     return " ".join(text.split()).replace("[ ", "[").replace(" ]", "]")
 
 
-def node(name, children=()):
-    return {"name": name, "children": list(children), "components": []}
+def node(name, children=(), components=()):
+    return {"name": name, "children": list(children), "components": list(components)}
 
 
 def png_bytes(rgb, size=4):
@@ -436,6 +455,77 @@ def name_hue(name):
 # Catalogue builders
 
 
+# ---------------------------------------------------------------------------------------------
+# Item components
+
+# WhereInvisible values: the body regions an item hides.
+REGION = {name: i for i, name in enumerate([
+    "Arm_L_1", "Arm_L_2", "Arm_R_1", "Arm_R_2", "Hand_L", "Hand_R", "Leg_L_1", "Leg_L_2",
+    "Leg_R_1", "Leg_R_2", "Torso_1", "Torso_2", "Head"])}
+ITEM_CONTROLLERS = {"wing": "Anim/Items/Wing.controller.json",
+                    "sway": "Anim/Items/Sway.controller.json"}
+# Legs worn as a colour on the leg regions: a rigid model would not bend with the knees.
+PANTS_WORDS = ("pants", "jeans", "trousers", "leggings", "joggers", "bellbottoms", "flares")
+# Plain tops worn as a colour on the torso and arm regions.
+TOP_ENDINGS = ("tee", "top", "blouse", "shirt")
+
+
+def item_component(slot, icon, by_material=None, hidden=()):
+    component = {"type": "Item", "whatIsItem": slot, "equipByMaterial": by_material is not None}
+    if by_material is not None:
+        component["mat"] = by_material
+    component.update({"iconImg": icon, "useInvisible": bool(hidden),
+                      "whereInvisibles": [REGION[r] for r in hidden]})
+    return component
+
+
+def hidden_regions(slot, word, tier, by_material):
+    """The body regions an item's shape covers: a dress hides the torso and thighs (a gown to
+    the floor the shins too, which takes the shoes off); a shirt the torso; boots the shins."""
+    if slot == "FullDress":
+        regions = ["Torso_1", "Torso_2", "Leg_L_1", "Leg_R_1"]
+        return regions + (["Leg_L_2", "Leg_R_2"] if tier >= 2 else [])
+    if slot == "Shirt" and not by_material:
+        return ["Torso_1", "Torso_2"]
+    if slot == "Shoe" and item_shapes.has(word, "boot", "wellies", "skates"):
+        return ["Leg_L_2", "Leg_R_2"]
+    return []
+
+
+def item_components(w, slot, word, tier, hue, name, icon):
+    """The root components of an item template: its Item, and an Animator when it moves."""
+    by_material = None
+    if ((slot == "Skirt" and item_shapes.has(word, *PANTS_WORDS)) or
+            (slot == "Shirt" and tier == 0 and word.endswith(TOP_ENDINGS))):
+        pal = item_shapes.Palette(hue, tier)
+        by_material = w.material(f"Materials/Items/{name}.mat", pal.main[:3])
+    components = [item_component(SLOT[slot], icon, by_material,
+                                 hidden_regions(slot, word, tier, by_material))]
+    swing = item_shapes.swings(slot, word)
+    if swing and by_material is None:
+        components.append({"type": "Animator", "controller": ITEM_CONTROLLERS[swing]})
+    return components
+
+
+# ---------------------------------------------------------------------------------------------
+# Animations
+
+
+def write_animations(w):
+    """The body's clips and controller and the items' controllers (see tools/anim_clips.py)."""
+    for address, clip in anim_clips.body_clips():
+        w.text(address, anim_clips.clip_text(clip))
+    walks, wins = len(anim_clips.WALKS), len(anim_clips.WINS)
+    w.text("Anim/Character.controller.json",
+           anim_clips.controller_text(anim_clips.body_controller(walks, wins)))
+    wing = anim_clips.flap_clips(*item_shapes.WING_NODES, item_shapes.WING_REST_YAW)
+    w.text(ITEM_CONTROLLERS["wing"], anim_clips.controller_text(
+        anim_clips.item_controller("Wing", walks, wins, wing)))
+    sway = anim_clips.sway_clips(item_shapes.SWAY_NODE)
+    w.text(ITEM_CONTROLLERS["sway"], anim_clips.controller_text(
+        anim_clips.item_controller("Sway", walks, wins, sway)))
+
+
 def item_reward_ruby(amount):
     return {"whatIsReward": REWARD_RUBY, "ruby": amount}
 
@@ -454,10 +544,10 @@ def build(root):
             for tier, word in enumerate(words):
                 name = f"{key}_{word}"
                 address = f"{slot}/{name}.prefab"
-                old = [node("particles")] if slot == "Effect" else []
-                w.prefab(address, name, item_shapes.item_nodes(slot, word, tier, hue, old))
-                icon = w.png(f"Sprites/Items/{name}.png",
-                             colour(hue + 0.04 * tier, 0.45 + 0.1 * tier, 0.4 + 0.15 * tier))
+                icon = w.picture(f"Sprites/Items/{name}.png",
+                                 colour(hue + 0.04 * tier, 0.45 + 0.1 * tier, 0.4 + 0.15 * tier))
+                w.prefab(address, name, item_shapes.item_nodes(slot, word, tier, hue),
+                         item_components(w, slot, word, tier, hue, name, icon))
                 items[name] = (address, icon, title)
                 paths.append(address)
             topic_items.append({"whatIsItem": SLOT[slot], "itemPath": paths})
@@ -465,15 +555,15 @@ def build(root):
             "topicName": title,
             "topicID": index,
             "topicUnlock": False,
-            "topicImage": w.png(f"Sprites/Topics/{key}.png", colour(hue, 0.55)),
-            "topicIcon": w.png(f"Sprites/Topics/{key}_icon.png", colour(hue, 0.7)),
+            "topicImage": w.picture(f"Sprites/Topics/{key}.png", colour(hue, 0.55)),
+            "topicIcon": w.picture(f"Sprites/Topics/{key}_icon.png", colour(hue, 0.7)),
             "topicItem": topic_items,
         })
 
     lables = []
-    for slot in SLOTS:
+    for index, slot in enumerate(SLOTS):
         address = w.prefab(f"Lables/lable_{slot}.prefab", f"lable_{slot}",
-                           [node("board"), node("text")])
+                           stage_shapes.lable_children(slot, index))
         lables.append({"whatIsItem": SLOT[slot], "prefab": address})
     w.json("Catalogue/Topics.json", {
         "topics": topics,
@@ -485,12 +575,11 @@ def build(root):
     maps = []
     for k, (city, batch) in enumerate(MAPS):
         number = k + 1
-        w.prefab(f"Map/Map_{number}.prefab", f"Map_{number}",
-                 [node("runway"), node("stage"), node("skyline")])
+        w.prefab(f"Map/Map_{number}.prefab", f"Map_{number}", stage_shapes.map_children(city))
         slug = city.lower().replace(" ", "_")
         maps.append({
-            "mapImg": w.png(f"Sprites/Maps/{slug}.png", colour(0.1 * k + 0.5, 0.5)),
-            "mapImgPopup": w.png(f"Sprites/Maps/{slug}_popup.png", colour(0.1 * k + 0.5, 0.65)),
+            "mapImg": w.picture(f"Sprites/Maps/{slug}.png", colour(0.1 * k + 0.5, 0.5)),
+            "mapImgPopup": w.picture(f"Sprites/Maps/{slug}_popup.png", colour(0.1 * k + 0.5, 0.65)),
             "mapId": number,
             "name": city,
             "topicInMap": batch,
@@ -500,7 +589,7 @@ def build(root):
     tiers = []
     for t, words in enumerate(REACTION_TIERS):
         reactions = [{"clipName": CLIP[word],
-                      "tmpSprite": w.png(f"Sprites/Reactions/{word}.png",
+                      "tmpSprite": w.picture(f"Sprites/Reactions/{word}.png",
                                          colour(0.12 + 0.2 * t, 0.6, 0.9))}
                      for word in words]
         tiers.append({"tier": t, "reaction": reactions})
@@ -511,12 +600,17 @@ def build(root):
         slug = name.lower()
         hair = f"Hair/model_{slug}_hair"
         shoes = f"Shoe/model_{slug}_shoes"
-        w.prefab(hair + ".prefab", f"model_{slug}_hair", item_shapes.model_hair(hue, model_id))
-        w.prefab(shoes + ".prefab", f"model_{slug}_shoes", item_shapes.model_shoes(hue, model_id))
+        # A model's own hair and shoes are ordinary items of their slots (no round offers
+        # them, so no card shows their picture).
+        w.prefab(hair + ".prefab", f"model_{slug}_hair", item_shapes.model_hair(hue, model_id),
+                 [item_component(SLOT["Hair"], f"Sprites/Items/model_{slug}_hair.png")])
+        w.prefab(shoes + ".prefab", f"model_{slug}_shoes", item_shapes.model_shoes(hue, model_id),
+                 [item_component(SLOT["Shoe"], f"Sprites/Items/model_{slug}_shoes.png",
+                                 hidden=hidden_regions("Shoe", "own", 0, None))])
         models.append({
             "modelID": model_id,
             "modelName": name,
-            "modelUiImg": w.png(f"Sprites/Models/{slug}.png", colour(hue, 0.65)),
+            "modelUiImg": w.picture(f"Sprites/Models/{slug}.png", colour(hue, 0.65)),
             "modelType": kind,
             "skinMat": w.material(f"Materials/Skin/skin_{skin + 1:02d}.mat", SKIN_TONES[skin]),
             "emotionMat": w.material(f"Materials/Face/face_{slug}.mat", colour(hue, 0.85, 0.3)),
@@ -531,14 +625,20 @@ def build(root):
 
     effect_items = {}
     effects = []
+    made = effect_shapes.effect_prefabs()
     for type_index, type_name in enumerate(EFFECT_TYPES):
         for effect_id, title in enumerate(EFFECTS[type_name]):
+            shape_title, shape = made[type_name][effect_id]
+            assert shape_title == title, (type_name, effect_id, shape_title, title)
+            root = {"components": shape["components"]}
+            if "position" in shape:
+                root["transform"] = {"position": list(shape["position"])}
             w.prefab(f"{type_name}Effect/ef_{effect_id}.prefab", f"ef_{effect_id}",
-                     [node("particles")])
+                     shape["children"], root=root)
             slug = title.lower().replace(" ", "_")
             record = {
                 "effectID": effect_id,
-                "effectImg": w.png(f"Sprites/Effects/{type_name.lower()}_{slug}.png",
+                "effectImg": w.picture(f"Sprites/Effects/{type_name.lower()}_{slug}.png",
                                    colour(name_hue(title), 0.6, 0.8)),
                 "effectType": type_index,
                 "claimFrom": CLAIM_FROM.get((type_name, effect_id), ""),
@@ -553,11 +653,12 @@ def build(root):
             out.append({
                 id_field: i,
                 name_field: title,
-                img_field: w.png(f"Sprites/Anims/{prefix}_{slug}.png",
+                img_field: w.picture(f"Sprites/Anims/{prefix}_{slug}.png",
                                  colour(name_hue(title), 0.6)),
             })
         return out
 
+    write_animations(w)
     w.json("Catalogue/Customize.json", {
         "effectItems": effects,
         "winItems": anims(WIN_ANIMS, "win", "winItemID", "winItemName", "winItemImg"),
@@ -586,7 +687,7 @@ def build(root):
     ]
     w.json("Catalogue/DailyReward.json", {"dayRewards": [
         {"needAdsToClaim": ads,
-         "iconImg": w.png(f"Sprites/Daily/day_{d + 1}.png", colour(0.12 + 0.05 * d, 0.6, 0.8)),
+         "iconImg": w.picture(f"Sprites/Daily/day_{d + 1}.png", colour(0.12 + 0.05 * d, 0.6, 0.8)),
          "itemRewardInDays": rewards}
         for d, (ads, rewards) in enumerate(days)]})
 
@@ -594,7 +695,7 @@ def build(root):
         ([0, 2, 0], [item_reward_ruby(50)]),
         ([0, 5, 0], [item_reward("beach_seashell_heels")]),
         ([0, 10, 0], [effect_reward("Blink", 5)]),
-        ([0, 15, 0], [item_reward_ruby(200)]),
+        ([0, 15, 0], [item_reward_ruby(200), effect_reward("Foot", 6)]),
         ([0, 30, 0], [item_reward("gala_crystal_slippers"), item_reward_ruby(100)]),
         ([1, 0, 0], [item_reward_ruby(500), effect_reward("Blink", 4)]),
     ]
@@ -635,7 +736,7 @@ def build(root):
         ranks.append({
             "rank": 100 * i,
             "star": 60 * i * (i + 1),
-            "nameTagPath": w.png(f"Sprites/NameTag/tag_{i + 1:02d}.png",
+            "nameTagPath": w.picture(f"Sprites/NameTag/tag_{i + 1:02d}.png",
                                  colour(0.08 * i, 0.55, 0.75)),
         })
     w.json("Catalogue/QueenEvent.json", {

@@ -5,7 +5,9 @@ for the fields) authored in the frame of the rig node it is worn on, at that nod
 (content/Anim/Character.prefab; the model faces +Z, +X is its left hand side):
 
   FullDress, Skirt, Effect  Hips   (1.0 above the feet; hips 0.28 wide, legs at x = +-0.1)
-  Shirt, Wing               Chest  (0.32 above the hips; shoulders at x = +-0.2, y = 0.18)
+  Shirt                     Hips too, but drawn in the chest's frame (0.32 above the hips;
+                            shoulders at x = +-0.2, y = 0.18) and lifted by that much
+  Wing                      Chest
   Hair, Hat, Glass          Head   (the head is a ball of radius 0.13 centred at y = 0.1)
   Neck                      Neck   (a neck of radius 0.045; the chest's top is 0.1 below)
   Shoe                      the children shoe_left and shoe_right, each worn on Shin_L and
@@ -21,6 +23,11 @@ import colorsys
 import math
 
 DEPTH = 0.85  # how much flatter front to back than side to side a round garment is
+CHEST_ABOVE_HIPS = 0.32  # Spine 0.12 + Chest 0.2 at rest
+# The node an item's Animator swings: the wings, and the hanging piece of a cape or a train.
+WING_NODES = ("look/wing_left", "look/wing_right")
+WING_REST_YAW = 25
+SWAY_NODE = "look/sway"
 
 
 def r4(v):
@@ -215,10 +222,22 @@ def full_dress(word, tier, pal):
         parts += beads(pal, ring, 0.014)
     elif tier == 1 or has(word, "bow", "tea", "gingham"):
         parts.append(bow(pal, (0, 0.1, 0.165), 1.0))
+    if has_train(word):
+        # A cape or a train from the back of the waist; SWAY_NODE swings it as she walks.
+        length = 1.0 if has(word, "cape") else 1.05
+        parts.append(group("sway", [hanging_panel("train", 0.3, 0.85, length, pal.light, 22,
+                                                  emission=pal.glow if tier == 3 else None,
+                                                  hem=pal.gold)], (0, 0.1, -0.2)))
     return group("look", parts)
 
 
+def has_train(word):
+    return has(word, "cape", "cathedral", "coronation")
+
+
 def shirt(word, tier, pal):
+    """Authored in the chest's frame and lifted by CHEST_ABOVE_HIPS: a shirt hangs on anchor 0,
+    which is under the hips."""
     profile = [(0.07, 0.25), (0.15, 0.23), (0.21, 0.17), (0.21, 0.04), (0.16, -0.12)]
     hem = [(0.19, -0.3)] if tier != 0 else [(0.185, -0.25)]
     parts = [part("shirt", lathe(with_hem(profile + hem), 36), pal.main, scale=(1, 1, DEPTH))]
@@ -247,7 +266,7 @@ def shirt(word, tier, pal):
         parts += beads(pal, [(0, y, 0.128) for y in (0.12, 0.04, -0.04, -0.12)], 0.014)
         parts.append(part("high_collar", lathe(with_hem([(0.085, 0.1), (0.075, 0.0)]), 24),
                           pal.gold, (0, 0.24, 0), emission=pal.glow))
-    return group("look", parts)
+    return group("look", parts, (0, CHEST_ABOVE_HIPS, 0))
 
 
 def skirt(word, tier, pal):
@@ -479,29 +498,110 @@ def wings(word, tier, pal):
         shape = [(sign * x, y) for x, y in outline]
         if sign < 0:
             shape.reverse()
-        parts.append(part(f"wing_{side}", extrusion(shape, 0.014, 0.004), colour,
-                          (sign * 0.03, 0.12, -0.14), rot=(0, -sign * 25, 0),
-                          transparent=glassy, emission=pal.glow if tier == 3 else None))
+        # The wing's own frame turns with its flap; a spot on it rides along.
+        spots = []
         if tier >= 2:
-            parts.append(part(f"spot_{side}", extrusion(ellipse(0.05, 0.035, 14), 0.02), pal.accent,
-                              (sign * 0.18, 0.22, -0.16), rot=(0, -sign * 25, 0)))
+            spots.append(part(f"spot_{side}", extrusion(ellipse(0.05, 0.035, 14), 0.02),
+                              pal.accent, (sign * 0.15, 0.1, 0)))
+        parts.append(part(f"wing_{side}", extrusion(shape, 0.014, 0.004), colour,
+                          (sign * 0.03, 0.12, -0.14), rot=(0, -sign * WING_REST_YAW, 0),
+                          transparent=glassy, emission=pal.glow if tier == 3 else None,
+                          children=spots))
     parts.append(part("mount", sphere(0.035, 10, 6), pal.dark, (0, 0.12, -0.12)))
     return group("look", parts)
 
 
-def effect(tier, pal, particles):
-    """Keeps the template's particle child (filled with a system if it has none) and adds a
-    small glowing charm floating at the wearer's side."""
-    if not particles["components"]:
-        particles["components"] = [{
-            "type": "ParticleSystem", "looping": True, "playOnAwake": True,
-            "rateOverTime": 12 + 8 * tier, "startLifetime": [0.8, 1.6],
-            "startSpeed": [0.1, 0.35 + 0.1 * tier], "startSize": [0.03, 0.06 + 0.02 * tier],
-            "startColor": pal.light, "shape": "sphere", "radius": 0.35,
-            "gravityModifier": -0.02, "maxParticles": 200,
-            "colorOverLifetime": [[1, 1, 1, 1], pal.main[:3] + [0]],
-        }]
-        particles["transform"] = {"position": [0, 0.3, 0]}
+def hanging_panel(name, top, bottom, length, colour, tilt, emission=None, hem=None):
+    """A flat piece of cloth hanging from its top edge at its node's origin, tilted back by
+    `tilt` degrees, wider at the bottom; `hem` adds a trim along the bottom edge."""
+    outline = [(-top / 2, 0), (top / 2, 0), (bottom / 2, -length), (0.0, -length * 1.04),
+               (-bottom / 2, -length)]
+    cloth = part(name, extrusion(outline, 0.012, 0.003), colour, rot=(tilt, 0, 0),
+                 emission=emission)
+    if hem:
+        cloth["children"].append(part(name + "_hem", tube([(-bottom / 2, -length, 0),
+                                                           (0.0, -length * 1.04, 0),
+                                                           (bottom / 2, -length, 0)], 0.012,
+                                                          sides=6, samples=4), hem))
+    return cloth
+
+
+def cape(word, tier, pal):
+    """A cape from the shoulders (worn on the chest); its swinging part is SWAY_NODE."""
+    length = (0.7, 0.8, 0.9, 1.05)[tier]
+    panel = hanging_panel("cape", 0.34, 0.5 + 0.08 * tier, length, pal.main, 8,
+                          emission=pal.glow if tier == 3 else None,
+                          hem=pal.gold if tier >= 2 else None)
+    parts = [group("sway", [panel], (0, 0.2, -0.12)),
+             part("clasp", torus(0.09, 0.014, 24, 6), pal.gold, (0, 0.2, 0.0),
+                  scale=(1, 1, 0.9))]
+    return group("look", parts)
+
+
+# How the particles of an effect item move, by the words of its name: (words, settings).
+# The first match wins; the settings go over DRIFT's.
+DRIFT = {"rateOverTime": 14, "startLifetime": [0.8, 1.6], "startSpeed": [0.1, 0.35],
+         "startSize": [0.03, 0.07], "shape": "sphere", "radius": 0.35, "gravityModifier": -0.02}
+EFFECT_MOTIONS = [
+    (("snow", "rain", "drizzle", "petal", "rice", "sprinkle", "meteor", "powder", "feather",
+      "confetti", "dust_storm"),
+     {"shape": "box", "boxSize": [0.9, 0.05, 0.6], "position": [0, 1.05, 0],
+      "startSpeed": [0.0, 0.05], "gravityModifier": 0.012, "startLifetime": [1.6, 2.4],
+      "rateOverTime": 22}),
+    (("bubble", "mist", "cloud", "breath", "fog", "nebula"),
+     {"startSize": [0.08, 0.16], "startSpeed": [0.05, 0.15], "gravityModifier": -0.01,
+      "startLifetime": [1.5, 2.5], "rateOverTime": 8, "radius": 0.45}),
+    (("burst", "fireworks", "popcorn", "splash", "pop", "storm", "avalanche"),
+     {"bursts": [{"time": 0.0, "count": 18}], "duration": 1.2, "rateOverTime": 4,
+      "startSpeed": [0.5, 1.0], "gravityModifier": 0.04, "radius": 0.15,
+      "startLifetime": [0.5, 0.9]}),
+    (("orbit", "ring", "swirl", "twirl", "arc", "halo", "juggling"),
+     {"shape": "cone", "angle": 80, "radius": 0.4, "startSpeed": [0.15, 0.3],
+      "gravityModifier": 0.0, "rateOverTime": 20, "position": [0, 0.2, 0]}),
+    (("stream", "grid", "pixel", "glitch", "light_sticks", "lights", "data"),
+     {"shape": "box", "boxSize": [0.6, 0.05, 0.4], "position": [0, -0.6, 0],
+      "startSpeed": [0.6, 1.0], "startSize": [0.02, 0.04], "startLifetime": [0.6, 1.0],
+      "gravityModifier": 0.0, "rateOverTime": 30}),
+    (("heart", "glow", "sunbeam", "firefly", "star", "sparkle", "glitter", "frost", "ice",
+      "diamond", "aurora", "fairy", "bat", "ghost", "moon", "dove", "wave", "sea", "ribbon"),
+     {"startSpeed": [0.05, 0.25], "gravityModifier": -0.015, "rateOverTime": 16}),
+]
+
+
+def effect_motion(word):
+    for words, settings in EFFECT_MOTIONS:
+        if has(word, *words):
+            return settings
+    return {}
+
+
+def effect(word, tier, pal):
+    """An effect item: its first child, "particles", holds the particle system (moved by the
+    words of its name, richer along the round), and a small glowing charm floats at the
+    wearer's side."""
+    settings = dict(DRIFT)
+    settings.update(effect_motion(word))
+    position = settings.pop("position", [0, 0.3, 0])
+    lo, hi = settings["startSize"]
+    system = {"type": "ParticleSystem", "looping": True, "playOnAwake": True}
+    system.update(settings)
+    system.update({
+        "rateOverTime": round(settings["rateOverTime"] * (1 + 0.35 * tier), 2),
+        "startSize": [r4(lo), r4(hi * (1 + 0.15 * tier))],
+        "startColor": pal.light, "maxParticles": 200,
+        "sizeOverLifetime": [1.0, 0.3 if tier < 2 else 0.6],
+        "colorOverLifetime": [[1, 1, 1, 1], pal.main[:3] + [0]],
+    })
+    particles = transformed({"name": "particles", "children": [], "components": [system]},
+                            position)
+    if tier == 3:  # the showpiece adds a golden glitter of its own
+        glitter = {
+            "type": "ParticleSystem", "rateOverTime": 10, "startLifetime": [0.4, 0.8],
+            "startSpeed": [0.2, 0.5], "startSize": [0.015, 0.03], "startColor": pal.gold,
+            "shape": "sphere", "radius": 0.4, "maxParticles": 60,
+            "colorOverLifetime": [[1, 1, 1, 1], [1, 1, 1, 0]]}
+        particles["children"].append({"name": "glitter", "children": [],
+                                      "components": [glitter]})
     size = 0.04 + 0.015 * tier
     glow = [r4(c * (0.6 + 0.1 * tier)) for c in pal.light[:3]]
     if tier == 0:
@@ -519,7 +619,17 @@ def effect(tier, pal, particles):
     return [particles, charm]
 
 
-def item_nodes(slot, word, tier, hue, old_children=()):
+def swings(slot, word):
+    """Which Animator an item carries: "wing" (its wings flap), "sway" (a cape or a train
+    swings) or None."""
+    if slot == "Wing":
+        return "sway" if has(word, "cape") else "wing"
+    if slot == "FullDress" and has_train(word):
+        return "sway"
+    return None
+
+
+def item_nodes(slot, word, tier, hue):
     """The children of an item template of `slot`: its parts, in its topic's palette."""
     pal = Palette(hue, tier)
     if slot == "FullDress":
@@ -539,11 +649,9 @@ def item_nodes(slot, word, tier, hue, old_children=()):
     if slot == "Neck":
         return [necklace(word, tier, pal)]
     if slot == "Wing":
-        return [wings(word, tier, pal)]
+        return [cape(word, tier, pal) if has(word, "cape") else wings(word, tier, pal)]
     if slot == "Effect":
-        particles = next((c for c in old_children if c.get("name") == "particles"),
-                         {"name": "particles", "children": [], "components": []})
-        return effect(tier, pal, particles)
+        return effect(word, tier, pal)
     raise ValueError(f"no geometry for slot {slot}")
 
 

@@ -82,11 +82,20 @@ void AppSession::Step(double seconds) {
     clock_.Step(seconds);
 }
 
+void AppSession::Frame() {
+    assert(engineUp_ && "AppSession::Frame: call Init first");
+    if (kind_ == Kind::Window) {
+        engine::RunFrame(platform_->PaceFrame());
+    } else {
+        clock_.Step(kFrameSeconds);
+    }
+}
+
 void AppSession::RunUntilQuit() {
     assert(engineUp_ && kind_ == Kind::Window &&
            "AppSession::RunUntilQuit: only an initialised window session runs paced frames");
     while (!engine::Application::QuitRequested()) {
-        engine::RunFrame(platform_->PaceFrame());
+        Frame();
     }
 }
 

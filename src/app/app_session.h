@@ -67,6 +67,9 @@ class AppSession {
     void Step(double seconds = kFrameSeconds);
     // The virtual time run so far, seconds.
     double now() const { return clock_.now(); }
+    // One frame on the session's own clock: a paced real frame in a window, a frame of
+    // kFrameSeconds otherwise. What drives the game by taps (ScriptedPlayer) steps with it.
+    void Frame();
     // Window sessions: runs paced real frames until the game asks to quit; the last frame
     // delivers OnApplicationQuit.
     void RunUntilQuit();

@@ -1,8 +1,7 @@
 // The engine's demo scene: a runway under soft toon light, pillars and arches along it, a
 // rigid-part model walking towards the camera with the walk clip of "Anim/", sparkles rising
 // from the pillars, and the UI panel of "Layouts/Demo.json" whose "Button" fills the bar.
-// It is what the window shows until the game's own scenes exist, and what the screenshot
-// tests render.
+// The window shows it with --scene demo; the screenshot tests render it.
 #pragma once
 
 #include "engine/core/object.h"

@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/app_session.h"
 #include "app/demo_scene.h"
-#include "app/load_scene.h"
-#include "app/sample_scene.h"
+#include "app/scripted_player.h"
 #include "app/startup_run.h"
+#include "app/stress_scene.h"
 #include "engine/assets/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -32,43 +33,175 @@ struct Options {
     std::string dataDir;
     uint64_t seed = 0;
     bool seeded = false;
-    double seconds = 3.0;  // headless: virtual seconds to run
+    double seconds = 30.0;  // headless: virtual seconds to run
     std::string screenshot;
-    std::string scene = "demo";
+    std::string scene = "game";
     double at = 2.0;          // screenshot: the virtual time of the frame
     int runUntilScene = -1;   // headless: run the game until this scene has started
     std::string contentRoot;  // the content folder every mode reads (default: content/)
     bool help = false;
 };
 
+// [SECTION] Scenes
+
+// What --scene can show, in the order --help lists them.
+struct SceneChoice {
+    const char* name;
+    const char* what;
+};
+constexpr SceneChoice kScenes[] = {
+    {"game",
+     "the game from its start-up scene: consent, loading, home screen,\n"
+     "              level (the default)"},
+    {"gameplay",
+     "the game-play scene: the game on a fresh profile (or --data-dir's)\n"
+     "              brought into a level by the taps a player makes: consent,\n"
+     "              then start; a screenshot also picks a card every round"},
+    {"demo",
+     "the engine demo: a runway, a walking model, sparkles and a panel\n"
+     "              whose button fills a bar"},
+    {"stress",
+     "the renderer's stress scene: four dressed rigs, 60 props,\n"
+     "              300 particles and 150 UI nodes"},
+};
+
+bool IsKnownScene(const std::string& name) {
+    for (const SceneChoice& s : kScenes)
+        if (name == s.name) return true;
+    return false;
+}
+
+// The game and the game-play scene play the game's own scenes; the others are one scene each.
+bool PlaysTheGame(const std::string& scene) {
+    return scene == "game" || scene == "gameplay";
+}
+
+void RegisterScene(const std::string& name) {
+    if (PlaysTheGame(name)) RegisterGameScenes();
+    if (name == "demo") app::RegisterDemoScene(0);
+    if (name == "stress") app::RegisterStressScene(0);
+}
+
+// [SECTION] Usage
+
 void PrintUsage() {
     std::puts(
-        "usage: catwalk-crown [--data-dir DIR] [--seed S] [--scene demo|load|game]\n"
-        "         Plays the scene (default demo) in a window (portrait 540 x 960, resizable);\n"
-        "         'game' starts the game from its start-up scene.\n"
+        "usage: catwalk-crown [--scene NAME] [--data-dir DIR] [--seed S]\n"
+        "         Plays in a window (portrait 540 x 960, resizable); with no arguments, the game.\n"
         "       catwalk-crown --headless [--seconds N]\n"
-        "         Runs the engine's sample scene headless for N seconds of virtual time\n"
-        "         (default 3) and prints what the engine did.\n"
+        "         Runs the game's own scenes from the start-up on, headless, for N seconds of\n"
+        "         virtual time (default 30), agreeing to the consent popup as a player would and\n"
+        "         tapping nothing else; prints the scenes started and the level's events.\n"
         "       catwalk-crown --headless --run-until-scene N\n"
         "         Starts the game headless, agrees to the consent popup as a player would,\n"
         "         and runs until scene N (1 game play, 2 customization, 3 queen event) has\n"
         "         started; exit status 1 if it does not within 120 s of game time.\n"
-        "       catwalk-crown --screenshot OUT.png [--scene demo|load|game] [--at SECONDS]\n"
+        "       catwalk-crown --screenshot OUT.png [--scene NAME] [--at SECONDS]\n"
         "         Renders the scene offscreen at that moment of virtual time (default 2)\n"
         "         and writes the frame as PNG.\n"
         "       catwalk-crown --validate-content [--content-root DIR]\n"
         "         Checks every catalogue and asset address under content/ and lists every\n"
         "         problem; exit status 1 when there is any.\n"
         "       Any mode takes --content-root DIR to read the game's content from DIR instead\n"
-        "         of the build's content/ folder.");
+        "         of the build's content/ folder.\n"
+        "\n"
+        "scenes (--scene NAME):");
+    for (const SceneChoice& s : kScenes)
+        std::printf("  %-10s  %s\n", s.name, s.what);
 }
 
 void PrintNoDisplay() {
     std::puts(
         "catwalk-crown: no display is available, so no window can open.\n"
-        "  To see the demo scene without a display, render a frame offscreen:\n"
-        "    catwalk-crown --screenshot demo.png --scene demo --at 2");
+        "  To see the game without a display, render a moment of a level offscreen:\n"
+        "    catwalk-crown --screenshot gameplay.png --scene gameplay --at 40");
 }
+
+// [SECTION] Command line
+
+// The flags, and the options that take a value with what each does with it: a new option is
+// one entry here (and a line of the usage).
+struct Flag {
+    std::string_view name;
+    void (*apply)(Options&);
+};
+constexpr Flag kFlags[] = {
+    {"--help", [](Options& o) { o.help = true; }},
+    {"-h", [](Options& o) { o.help = true; }},
+    {"--headless", [](Options& o) { o.mode = Mode::Headless; }},
+    {"--validate-content", [](Options& o) { o.mode = Mode::ValidateContent; }},
+};
+
+// A number with nothing after it; false otherwise.
+bool ParseSeconds(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end != text && *end == '\0' && out >= 0;
+}
+
+struct ValueOption {
+    std::string_view name;
+    bool (*apply)(Options&, const char* value);  // false: the value is not valid
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--data-dir",
+     [](Options& o, const char* v) {
+         o.dataDir = v;
+         return true;
+     }},
+    {"--seed",
+     [](Options& o, const char* v) {
+         o.seed = std::strtoull(v, nullptr, 10);
+         o.seeded = true;
+         return true;
+     }},
+    {"--seconds", [](Options& o, const char* v) { return ParseSeconds(v, o.seconds); }},
+    {"--screenshot",
+     [](Options& o, const char* v) {
+         o.mode = Mode::Screenshot;
+         o.screenshot = v;
+         return true;
+     }},
+    {"--scene",
+     [](Options& o, const char* v) {
+         o.scene = v;
+         return true;
+     }},
+    {"--at", [](Options& o, const char* v) { return ParseSeconds(v, o.at); }},
+    {"--run-until-scene",
+     [](Options& o, const char* v) {
+         char* end = nullptr;
+         o.runUntilScene = static_cast<int>(std::strtol(v, &end, 10));
+         return end != v && *end == '\0' && o.runUntilScene >= 0;
+     }},
+    {"--content-root",
+     [](Options& o, const char* v) {
+         o.contentRoot = v;
+         return true;
+     }},
+};
+
+bool Parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        bool known = false;
+        for (const Flag& flag : kFlags) {
+            if (a == flag.name) {
+                flag.apply(o);
+                known = true;
+            }
+        }
+        for (const ValueOption& option : kValueOptions) {
+            if (a != option.name) continue;
+            if (i + 1 >= argc || !option.apply(o, argv[++i])) return false;
+            known = true;
+        }
+        if (!known) return false;
+    }
+    return true;
+}
+
+// [SECTION] Data directory
 
 // Exit status when the data directory belongs to another running game or cannot hold a lock.
 constexpr int kExitDataDirectoryUnusable = 3;
@@ -102,92 +235,81 @@ bool ClaimDataDirectory(const Options& options, engine::DataLock& lock) {
     return true;
 }
 
-bool Parse(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-            continue;
-        }
-        if (a == "--headless") {
-            o.mode = Mode::Headless;
-            continue;
-        }
-        if (a == "--validate-content") {
-            o.mode = Mode::ValidateContent;
-            continue;
-        }
-        if (a != "--data-dir" && a != "--seed" && a != "--seconds" && a != "--screenshot" &&
-            a != "--scene" && a != "--at" && a != "--run-until-scene" && a != "--content-root") {
-            return false;
-        }
-        if (!(v = value())) return false;
-        if (a == "--data-dir") {
-            o.dataDir = v;
-        } else if (a == "--seed") {
-            o.seed = std::strtoull(v, nullptr, 10);
-            o.seeded = true;
-        } else if (a == "--seconds") {
-            o.seconds = std::strtod(v, nullptr);
-        } else if (a == "--screenshot") {
-            o.mode = Mode::Screenshot;
-            o.screenshot = v;
-        } else if (a == "--scene") {
-            o.scene = v;
-        } else if (a == "--content-root") {
-            o.contentRoot = v;
-        } else if (a == "--run-until-scene") {
-            char* end = nullptr;
-            o.runUntilScene = static_cast<int>(std::strtol(v, &end, 10));
-            if (*end != '\0' || o.runUntilScene < 0) return false;
-        } else {
-            o.at = std::strtod(v, nullptr);
-        }
+// A fresh profile for one run: a new directory under the system's temporary folder, removed
+// with everything in it when the process ends. Held in a static made before anything saves, so
+// it goes after the statics that still write the player's files as the process exits.
+class FreshProfile {
+  public:
+    ~FreshProfile() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
     }
-    return o.at >= 0;
-}
+    // The directory; "" (reported on stderr) when none could be made.
+    const std::string& Make() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "catwalk-crown-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            path_ = pattern;
+        } else {
+            std::fprintf(stderr, "catwalk-crown: cannot make a fresh profile directory in %s\n",
+                         pattern.c_str());
+        }
+        return path_;
+    }
 
-// The sample scene on a virtual clock, summarised on stdout; or the game itself, run until a
+  private:
+    std::string path_;
+};
+
+// [SECTION] Modes
+
+// The game's own scenes on a virtual clock, summarised on stdout; or the game run until a
 // scene has started.
 int RunHeadless(const Options& options) {
     if (options.runUntilScene >= 0) return app::RunUntilScene(options.runUntilScene);
-    app::AppSession session(app::AppSession::Kind::Headless);
-    session.Init();
-    session.LoadScenes([] { app::RegisterSampleScene(0); });
-    while (session.now() < options.seconds && !engine::Application::QuitRequested()) {
-        session.Step();
-    }
-    session.Quit();
-    app::PrintSampleSummary();
-    return 0;
+    return app::RunGameFor(options.seconds);
 }
 
-// Scenes the window and the screenshot can show, by --scene name.
-bool IsKnownScene(const std::string& name) {
-    return name == "demo" || name == "load" || name == "game";
-}
-void RegisterScene(const std::string& name) {
-    if (name == "demo") app::RegisterDemoScene(0);
-    if (name == "load") app::RegisterLoadScene(0);
-    if (name == "game") RegisterGameScenes();
+// The frames before `at`, simulated: the game-play scene is reached and played by the
+// scripted player's taps. Prints what it did; false when it never got to tap start.
+bool PlayGamePlayUntil(app::AppSession& session, double at) {
+    app::ScriptedPlayer player([&session] { session.Step(); }, app::ScriptedPlayer::Goal::Rounds);
+    double startedAt = -1;
+    while (session.now() + app::kFrameSeconds < at - 1e-9) {
+        if (!player.Act()) session.Step();
+        if (startedAt < 0 && player.startTapped()) startedAt = session.now();
+    }
+    if (startedAt < 0) {
+        std::fprintf(stderr,
+                     "catwalk-crown: the home screen's start button could not be tapped "
+                     "by t=%.2f s; the frame shows no level\n",
+                     at);
+        return false;
+    }
+    std::printf("catwalk-crown: consent answered, start tapped at t=%.2f s, %d card(s) picked\n",
+                startedAt, player.cardsPicked());
+    return true;
 }
 
 int RunScreenshot(const Options& options) {
     app::AppSession session(app::AppSession::Kind::Screenshot);
     if (session.Init() != app::AppSession::InitResult::Ready) return 1;
     session.LoadScenes([&options] { RegisterScene(options.scene); });
-    // Frames of 1/60 s on the virtual clock; only the last one, at `at`, is drawn.
-    auto frames = static_cast<long>(options.at / app::kFrameSeconds + 0.5);
-    for (long f = 1; f < frames; ++f)
-        session.Step();
-    bool written = session.DrawFrame(frames > 0 ? app::kFrameSeconds : 0.0, options.screenshot);
+    bool reached = true;
+    if (options.scene == "gameplay") {
+        reached = PlayGamePlayUntil(session, options.at);
+    } else {
+        // Frames of 1/60 s on the virtual clock; only the last one, at `at`, is drawn.
+        auto frames = static_cast<long>(options.at / app::kFrameSeconds + 0.5);
+        for (long f = 1; f < frames; ++f)
+            session.Step();
+    }
+    bool written = session.DrawFrame(options.at > 0 ? app::kFrameSeconds : 0.0, options.screenshot);
     session.Shutdown();
     if (written)
         std::printf("catwalk-crown: wrote %s at t=%.2f s\n", options.screenshot.c_str(),
                     session.now());
-    return written ? 0 : 1;
+    return written && reached ? 0 : 1;
 }
 
 int RunWindow(const Options& options) {
@@ -202,6 +324,14 @@ int RunWindow(const Options& options) {
             return 1;
     }
     session.LoadScenes([&options] { RegisterScene(options.scene); });
+    if (options.scene == "gameplay") {
+        // The scripted player brings the game into a level; the rounds are the person's.
+        app::ScriptedPlayer player([&session] { session.Frame(); },
+                                   app::ScriptedPlayer::Goal::Start);
+        while (!engine::Application::QuitRequested() && !player.startTapped()) {
+            if (!player.Act()) session.Frame();
+        }
+    }
     session.RunUntilQuit();
     return 0;
 }
@@ -214,6 +344,18 @@ int main(int argc, char** argv) {
         PrintUsage();
         return options.help ? 0 : 2;
     }
+    if (!IsKnownScene(options.scene)) {
+        std::fprintf(stderr, "catwalk-crown: unknown scene '%s' (--help lists the scenes)\n",
+                     options.scene.c_str());
+        return 2;
+    }
+    if (options.mode == Mode::Headless && options.scene != "game") {
+        std::fprintf(stderr,
+                     "catwalk-crown: --headless runs the game itself; --scene %s is for "
+                     "a window or a screenshot\n",
+                     options.scene.c_str());
+        return 2;
+    }
     // One content root for every loader (assets, layouts, settings, catalogues), chosen before
     // anything loads; a folder that is not there is refused before the data directory is claimed.
     if (!options.contentRoot.empty()) {
@@ -225,6 +367,14 @@ int main(int argc, char** argv) {
         }
         engine::Assets::SetContentRoot(options.contentRoot);
     }
+    // The game-play scene starts from a fresh profile unless it is given one. Made first of the
+    // statics below, so that it is removed last.
+    static FreshProfile freshProfile;
+    if (options.scene == "gameplay" && options.dataDir.empty() &&
+        options.mode != Mode::ValidateContent) {
+        options.dataDir = freshProfile.Make();
+        if (options.dataDir.empty()) return kExitDataDirectoryUnusable;
+    }
     // The content check reads content only; every other mode plays on the data directory.
     bool usesDataDir = options.mode != Mode::ValidateContent;
     // Static, so that it is held until the process ends: the save store, a static itself, still
@@ -233,11 +383,6 @@ int main(int argc, char** argv) {
     if (usesDataDir && !ClaimDataDirectory(options, dataLock)) return kExitDataDirectoryUnusable;
     if (options.seeded) engine::Random::InitState(options.seed);
 
-    if (options.mode != Mode::Headless && !IsKnownScene(options.scene)) {
-        std::fprintf(stderr, "catwalk-crown: unknown scene '%s' (known: demo, load, game)\n",
-                     options.scene.c_str());
-        return 2;
-    }
     int status = 0;
     switch (options.mode) {
         case Mode::ValidateContent:

@@ -278,7 +278,7 @@ void GameManager::LoadMap(int mapId) {
                 return;
             }
             self->currentMap = engine::Instantiate(*handle.Result());
-            if (self->gamePlayManager) self->gamePlayManager->loadMapDone = true;
+            if (self->gamePlayManager) self->gamePlayManager->MapLoaded(*self->currentMap);
         });
 }
 

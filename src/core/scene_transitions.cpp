@@ -78,6 +78,7 @@ engine::Routine FakeLoadingScene::Loading() {
     co_await engine::WaitUntil([this] { return gamePlayManager && gamePlayManager->loadMapDone; });
     if (fakeLoadingCanvas) fakeLoadingCanvas->SetActive(false);
     if (mainAudioListener) mainAudioListener->SetEnabled(true);
+    gamePlayManager->FirstPlayCheck();
     gamePlayManager->fakeLoadingDone = true;
     if (myAdController) myAdController->SetActive(true);
     onFakeLoadingDone.Invoke();

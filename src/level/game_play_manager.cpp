@@ -1,25 +1,523 @@
 #include "level/game_play_manager.h"
 
-#include "engine/core/log.h"
+#include <algorithm>
 
-void GamePlayManager::Start() {
-    // No connectivity check runs in this scene yet, so the gate is open from the start.
-    hadInternet = true;
+#include "ads_game/my_ad_controller.h"
+#include "characters/bot.h"
+#include "characters/figure.h"
+#include "characters/item.h"
+#include "characters/player.h"
+#include "engine/assets/prefab.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/str.h"
+#include "level/character_manager.h"
+#include "level/item_manager.h"
+#include "level/map_manager.h"
+#include "level/score_manager.h"
+#include "records/catalogue_loader.h"
+#include "records/user_data.h"
+#include "ui/ui_manager.h"
+#include "zelk/ads/ads_manager.h"
+#include "zelk/services/ga_manager.h"
+#include "zelk/services/game_settings.h"
+
+namespace {
+
+// The banner ad's place while the contestants walk (the ad SDK's position code).
+constexpr int kBannerTopCentre = 1;
+// Daily-reward states the popup looks at: day 2 not yet received, day 7 not waiting.
+constexpr int kDailyReceived = static_cast<int>(DailyState::Received);
+constexpr int kDailyWaiting = static_cast<int>(DailyState::Waiting);
+
+}  // namespace
+
+bool GamePlayManager::CadenceMatches(int count, int every) {
+    if (every == 0) return false;
+    if (every == -1) return true;
+    return count % every == 0;
 }
 
+void GamePlayManager::LogCheckpoint(int checkpoint) {
+    zelk::GAManager::Checkpoint(kCheckpointPath, checkpoint);
+}
+
+void GamePlayManager::Save() {
+    if (gameManager) gameManager->SaveUserData();
+}
+
+// [SECTION] Loading
+
 void GamePlayManager::GetData(UserData& data, GameFlow& manager, zelk::GameSettings& settings,
-                              int popupReward, int winPopupReward, bool showPopup) {
+                              int popup_reward, int popup_reward_win, bool popupRewardState) {
     ReceiveData(data, manager);
     gameSettings = &settings;
-    timeToShowPopupReward = popupReward;
-    timeToShowWinPopupReward = winPopupReward;
-    showPopupReward = showPopup;
+    popup_reward_time = popup_reward;
+    popup_reward_win_time = popup_reward_win;
+    popup_reward_state = popupRewardState;
+    LoadGamePlayData();
+}
+
+void GamePlayManager::LoadGamePlayData() {
+    UserData& u = *userData;
+    const zelk::GameSettings& settings = *gameSettings;
+    if (uiManager) uiManager->GetData(u, *gameManager, *this);
+
+    // The connectivity gate: checked by the interface while the profile asks for it, open at
+    // once when the settings do not ask for a check at login (or there is no interface).
+    if (u.checkInternet && uiManager) uiManager->StartCheckingInternet();
+    if (!u.checkInternet || !settings.check_internet_login_time || !uiManager) hadInternet = true;
+    u.checkInternet = settings.check_internet_login_time;
+    Save();
+
+    if (characterManager && !characters.empty()) {
+        if (auto* player = dynamic_cast<Player*>(characters[0].get()))
+            characterManager->GetPlayer(*player, _playerCamera.get(), this);
+    }
+    LoadPlayerModel();
+    LoadPlayerEffect();
+    if (characterManager) characterManager->CallPlayerLoadImg(characterNameImg[0]);
+
+    if (uiManager) {
+        uiManager->ShowSetting(u.sound, u.music);
+        uiManager->RenderUserData(u);
+        uiManager->RenderRuby(u.currentRuby);
+        uiManager->RenderNextMapProgress(
+            u.currentMap < 4 ? u.requiredUnlockNewMap : kLastMapsLikeRequire, u.maxLike);
+        if (u.showSuggestCustom) uiManager->ShowSuggestCustomizeUI();
+    }
+    LoadPlayerAnim();
+    loadPlayerDone = true;
+
+    // Features open up with the play count. Their panels come with their own managers; the
+    // entry buttons show only where the panel is in the scene.
+    if (u.playTime >= settings.level_active_daily) {
+        if (uiManager) uiManager->ActiveDaily();
+        const auto& claims = u.dailyRewardClaimState;
+        if (claims.size() > 6 && claims[1] != kDailyReceived && claims[6] != kDailyWaiting)
+            StartRoutine(OpenDailyRewardWhenLoaded());
+    }
+    if (u.playTime >= settings.level_active_online && uiManager) uiManager->ActiveOnline();
+    if (u.playTime >= settings.level_active_achievement && uiManager) uiManager->ActiveAchi();
+    if (settings.active_rating_app && !u.isRated) {
+        int p = u.playTime, r = settings.level_active_rating_app;
+        int c = settings.level_active_rating_app_circle_show;
+        ratingPromptDue = u.ignoreFirstTime ? p != r && CadenceMatches(p - r, c) : p == r;
+        if (ratingPromptDue) engine::Log("GamePlayManager: the rating prompt is due at play ", p);
+    }
+
+    if (u.playTime == 2 && !u.logCheckPoint10) {
+        LogCheckpoint(10);
+        u.logCheckPoint10 = true;
+        Save();
+    }
+}
+
+engine::Routine GamePlayManager::OpenDailyRewardWhenLoaded() {
+    co_await engine::WaitUntil([this] { return fakeLoadingDone; });
+    if (uiManager) uiManager->OnClickDailyReward(true);
+}
+
+void GamePlayManager::LoadPlayerModel() {
+    if (!characterManager || !userData) return;
+    if (allModelData) {
+        if (const ModelData* model = FindModel(*allModelData, userData->currentModel))
+            characterManager->CallPlayerEquipModel(*model);
+    }
+    if (userData->getFirstNameTag) {
+        characterManager->CallCharacterShowName(userData->userName, userData->nameTagPath);
+    } else if (Player* player = characterManager->player.get(); player && player->characterName) {
+        // Until the player has earned a name tag, no plate stands over the figure.
+        player->characterName->SetActive(false);
+    }
+}
+
+void GamePlayManager::LoadPlayerEffect() {
+    if (!characterManager || !userData) return;
+    const UserData& u = *userData;
+    const std::pair<EffectType, int> worn[] = {{EffectType::Body, u.currentEffectBody},
+                                               {EffectType::Blink, u.currentEffectBlink},
+                                               {EffectType::Foot, u.currentEffectFoot}};
+    for (auto [type, id] : worn) {
+        if (id != -1) characterManager->CallPlayerEquipEffect(type, EffectAddress(type, id));
+    }
+}
+
+void GamePlayManager::LoadPlayerAnim() {
+    if (!characterManager || !userData) return;
+    int idle = engine::Random::Range(0, 2);
+    characterManager->CallPlayerLoadAnim(engine::Str("Win ", userData->currentWinAnim), "Lose 0",
+                                         engine::Str("Idle ", idle),
+                                         engine::Str("CatWalk ", userData->currentWalkAnim));
 }
 
 void GamePlayManager::GetTopicData(const Topic& chosen, const TopicData& topics,
                                    const QueenEventData& queenEvent) {
-    topic = &chosen;
     topicData = &topics;
+    topic = &chosen;
     queenEventData = &queenEvent;
     engine::Log("GamePlayManager: topic ", chosen.topicName);
+    if (itemManager && uiItemPanel && userData) {
+        itemManager->GetData(chosen, uiItemsHolder, *uiItemPanel, *this, itemPos, uiItems,
+                             userData->inventoryNameList);
+        itemManager->CallLoadItem();
+    }
+    if (mapManager) mapManager->SpawnLable(chosen, topics);
+}
+
+void GamePlayManager::MapLoaded(engine::GameObject& map) {
+    if (bindMap) bindMap(map);
+    loadMapDone = true;
+}
+
+void GamePlayManager::FirstPlayCheck() {
+    if (!userData) return;
+    UserData& u = *userData;
+    if (u.playTime == 1) {
+        if (uiManager) uiManager->ShowUIFirstTime();
+        LogCheckpoint(1);
+    }
+    if (u.playTime == 2 && !u.logCheckPoint11) {
+        LogCheckpoint(11);
+        u.logCheckPoint11 = true;
+        Save();
+    }
+}
+
+// [SECTION] Start
+
+void GamePlayManager::StartGame() {
+    // The home screen goes with the first tap; a second one cannot restart the walk.
+    if (gameStarted || !userData) return;
+    gameStarted = true;
+    if (characterManager) characterManager->CallPlayerStartGame();
+    if (uiManager) {
+        uiManager->HideHomeUI();
+        uiManager->ShowLike();
+        uiManager->MoveRubyCounterUp();
+    }
+    startGameTime = engine::WallClock::Now();
+    zelk::GAManager::LogEvent("level_start", {{"level", topic ? topic->topicName : ""}});
+
+    UserData& u = *userData;
+    if (u.playTime == 1) {
+        LogCheckpoint(2);
+    } else if (!u.justLogCheckPoint) {
+        u.justLogCheckPoint = true;
+        u.logPlaytimeCheckPoint += 2;
+        Save();
+        LogCheckpoint(u.logPlaytimeCheckPoint + 10);
+    }
+}
+
+// [SECTION] Bots
+
+void GamePlayManager::PlayerReady() {
+    if (!userData) return;
+    const UserData& u = *userData;
+    if (popup_reward_state && u.playTime != 1 && CadenceMatches(u.playTime, popup_reward_time)) {
+        // The reward popup of the results screens offers a model, an effect and a walk here.
+        levelStartRewardPopupDue = true;
+        engine::Log("GamePlayManager: the level-start reward popup is due at play ", u.playTime);
+    }
+    if (characterManager && characterManager->player) characterManager->player->AnimStop();
+
+    if (allModelData) {
+        for (const ModelData& model : allModelData->modelData)
+            botNameCloneList.push_back(model.modelName);
+    }
+    AddBotType();
+    SpawnBot(bot);
+}
+
+void GamePlayManager::AddBotType() {
+    botIQs.clear();
+    int play = userData ? userData->playTime : 1;
+    if (play > 2) {
+        botIQs.push_back(play % 5 != 0 ? BotIQ::High : BotIQ::Genius);
+        botIQs.push_back(BotIQ::Low);
+        botIQs.push_back(BotIQ::Medium);
+    } else {
+        botIQs = {BotIQ::Disability, BotIQ::Down, BotIQ::Verylow};
+    }
+}
+
+BotIQ GamePlayManager::RandomBotIQ() {
+    if (botIQs.empty()) return BotIQ::Medium;
+    // The last entry is never drawn while others remain: it goes to the last bot.
+    int position = engine::Random::Range(0, static_cast<int>(botIQs.size()) - 1);
+    BotIQ skill = botIQs[size_t(position)];
+    botIQs.erase(botIQs.begin() + position);
+    return skill;
+}
+
+void GamePlayManager::SpawnBot(int posIndex) {
+    if (!botTemplate || posIndex < 0 || posIndex >= kBots) {
+        engine::LogError("GamePlayManager: no bot template or spawn point for bot ", posIndex);
+        return;
+    }
+    engine::GameObject* figure = engine::Instantiate(*botTemplate);
+    figure->name = engine::Str("Bot_", posIndex + 1);
+    figure->tag = "Bot";
+    if (botPos[size_t(posIndex)]) {
+        engine::Transform& spawn = botPos[size_t(posIndex)]->transform();
+        figure->transform().SetPosition(spawn.position());
+        figure->transform().SetRotation(spawn.rotation());
+    }
+    Bot* spawned = figure->AddComponent<Bot>();
+    BindFigure(*spawned);
+    if (overheadRoot) BuildOverheadUI(*spawned, *overheadRoot);
+    characters.push_back(spawned);
+    botController = spawned;
+    spawned->botIQ = RandomBotIQ();
+    spawned->CharacterLoadNameImg(characterNameImg[size_t(posIndex + 1)]);
+    StartRoutine(ShowRandom(kNameDraws));
+}
+
+engine::Routine GamePlayManager::ShowRandom(int n) {
+    // The name spins through the free names; the last one drawn is the bot's.
+    int position = 0;
+    for (; n > 0; --n) {
+        co_await engine::Wait(kNameDrawSeconds);
+        position = engine::Random::Range(0, static_cast<int>(botNameCloneList.size()) - 1);
+        if (botController && position < int(botNameCloneList.size()))
+            botController->SetCharacterName(botNameCloneList[size_t(position)]);
+    }
+    if (!botController) co_return;
+    FinishBotName(*botController, position);
+
+    if (bot < kBots - 1) {
+        ++bot;
+        SpawnBot(bot);
+        co_return;
+    }
+    if (characterManager) {
+        for (size_t k = 1; k < characters.size(); ++k) {
+            if (auto* spawned = dynamic_cast<Bot*>(characters[k].get()))
+                characterManager->GetBot(*spawned);
+        }
+    }
+    StartRoutine(ShowGamePlay(kShowGamePlayDelay));
+}
+
+void GamePlayManager::FinishBotName(Bot& spawned, int drawnPosition) {
+    if (drawnPosition < int(botNameCloneList.size())) {
+        const std::string name = botNameCloneList[size_t(drawnPosition)];
+        if (allModelData) {
+            for (const ModelData& model : allModelData->modelData) {
+                if (model.modelName != name) continue;
+                spawned.CallEquipModel(model);
+                spawned.PlaySpawnEffect();
+            }
+        }
+        // Taken: the three bots' names differ.
+        botNameCloneList.erase(botNameCloneList.begin() + drawnPosition);
+    }
+    LoadBotAnim(spawned);
+    auto type = static_cast<EffectType>(engine::Random::Range(0, kEffectTypeCount));
+    int id = engine::Random::Range(0, kBotEffectIds);
+    if (queenEventData && !queenEventData->rank.empty()) {
+        int rank = std::min(engine::Random::Range(0, kMinRanks),
+                            static_cast<int>(queenEventData->rank.size()) - 1);
+        spawned.SetCharacterNameTag(queenEventData->rank[size_t(rank)].nameTagPath);
+    }
+    spawned.SpawnEffect(type, EffectAddress(type, id));
+}
+
+void GamePlayManager::LoadBotAnim(Bot& spawned) {
+    int walk = 0;
+    if (!walkAnimIndex.empty()) {
+        int position = engine::Random::Range(0, static_cast<int>(walkAnimIndex.size()));
+        walk = walkAnimIndex[size_t(position)];
+        walkAnimIndex.erase(walkAnimIndex.begin() + position);
+    }
+    int idle = engine::Random::Range(0, 2);
+    spawned.CharacterLoadAnim("Win 0", "Lose 0", engine::Str("Idle ", idle),
+                              engine::Str("CatWalk ", walk));
+}
+
+engine::Routine GamePlayManager::ShowGamePlay(float delay) {
+    co_await engine::Wait(delay);
+    MyAdController::Instance().UpdateBannerPosition(kBannerTopCentre);
+    co_await engine::Wait(delay);
+    if (uiManager && topic) uiManager->ShowTopic(topic->topicName, topic->topicIcon);
+    if (characterManager) {
+        characterManager->CallCharacterMoveForward();
+        characterManager->CallCharacterTurnOffName();
+    }
+    addLike_ = StartRoutine(LikeByTime());
+}
+
+engine::Routine GamePlayManager::LikeByTime() {
+    // Every 3 s while walking, until the rating show stops it.
+    while (true) {
+        co_await engine::Wait(kLikeByTimeSeconds);
+        like += kLikesByTime;
+        if (uiManager) {
+            uiManager->RenderLike(like);
+            uiManager->RenderLikeEffect(true);
+        }
+    }
+}
+
+// [SECTION] Rounds
+
+bool GamePlayManager::IsRoundRunning() const {
+    return choseEvent_.IsValid();
+}
+
+void GamePlayManager::StartChoseEvent() {
+    if (IsRoundRunning()) {
+        engine::LogWarning("GamePlayManager: a round started while one runs; the new line waits");
+        return;
+    }
+    // A pick that arrived while the last round's cards slid away belongs to no round.
+    tempItemScore = -1;
+    if (itemManager) {
+        itemManager->RenderItem();
+        itemManager->RandomItemPos();
+    }
+    if (uiManager) {
+        uiManager->ShowChoseTime(choseTime);
+        uiManager->ShowEquipNow(true);
+    }
+    if (characterManager) characterManager->StartChoseEvent();
+    choseEvent_ = StartRoutine(ChoseEventEnd(choseTime));
+    if (userData && userData->playTime == 1) {
+        LogCheckpoint(logChoseItemFirstTime + 3);
+        ++logChoseItemFirstTime;
+    }
+}
+
+void GamePlayManager::ClickedItem(engine::GameObject& item, int itemIndex) {
+    if (characterManager) characterManager->PlayerEquipItem(item);
+    if (const Item* picked = item.GetComponent<Item>()) tempItemScore = picked->sessionScore;
+    if (characterManager && characterManager->player)
+        characterManager->player->CharacterSelectReaction(itemIndex);
+    if (uiManager) uiManager->SelectReaction(itemIndex);
+}
+
+void GamePlayManager::AddItemToIventory(const std::string& itemName) {
+    if (!userData) return;
+    userData->inventoryNameList.push_back(itemName);
+    Save();
+}
+
+void GamePlayManager::EquipItemNow() {
+    // Between rounds there is nothing to end, and the line must not move on.
+    if (!IsRoundRunning()) return;
+    StopRoutine(choseEvent_);
+    choseEvent_ = StartRoutine(ChoseEventEnd(0));
+    if (mapManager) mapManager->DragLineNow();
+}
+
+engine::Routine GamePlayManager::ChoseEventEnd(float seconds) {
+    co_await engine::Wait(seconds);
+    if (uiManager) {
+        uiManager->ResetSelectReaction();
+        uiManager->ShowEquipNow(false);
+    }
+    WhatIsItem slot = itemManager ? itemManager->whatIsItem : WhatIsItem::FullDress;
+    if (characterManager) {
+        if (topic) characterManager->BotChoseItem(slot, topic->topicItem);
+        characterManager->StopChoseEven();
+        characterManager->AddPlayerIconReaction(slot, tempItemScore);
+    }
+    if (tempItemScore != -1) {
+        if (characterManager) characterManager->CallPlayerShowEquipParticle();
+        StartRoutine(TextReactionNextFrame(tempItemScore));
+        if (scoreManager) scoreManager->CalculatePlayerScore(tempItemScore);
+        LikeByItem(tempItemScore);
+        tempItemScore = -1;
+    }
+    if (itemManager) {
+        itemManager->ResetItem();
+        itemManager->CallLoadItem();
+    }
+    ++roundsPlayed;
+}
+
+int GamePlayManager::LikesForItem(int score, int bonusLikeCost) {
+    return 5 * score + (20 * bonusLikeCost) / 6 + 3;
+}
+
+void GamePlayManager::LikeByItem(int score) {
+    like += LikesForItem(score, userData ? userData->bonusLikeCost : 1);
+    if (uiManager) {
+        uiManager->RenderLike(like);
+        uiManager->RenderLikeEffect(false);
+    }
+}
+
+engine::Routine GamePlayManager::TextReactionNextFrame(int score) {
+    co_await engine::NextFrame();
+    ShowTextReaction(score);
+}
+
+void GamePlayManager::ShowTextReaction(int score) {
+    if (score < 1 || score > 5 || !topicData) return;
+    // Tier by score: 5 is the best words, 1 the mildest; tier 3 has one reaction fewer.
+    int tier = score == 5 ? 0 : score >= 3 ? 1 : score == 2 ? 2 : 3;
+    int draws = tier == 3 ? 3 : 4;
+    if (tier >= int(topicData->itemReactionTMPs.size())) return;
+    const std::vector<ReactionData>& reactions = topicData->itemReactionTMPs[size_t(tier)].reaction;
+    draws = std::min(draws, static_cast<int>(reactions.size()));
+    if (draws == 0) return;
+    int index = engine::Random::Range(0, draws);
+    // With one reaction only, a repeat cannot be avoided.
+    while (draws > 1 && index == tempIndex)
+        index = engine::Random::Range(0, draws);
+    tempIndex = index;
+    if (uiManager) uiManager->LoadReachtionTmp(reactions[size_t(index)].tmpSprite);
+}
+
+// [SECTION] End of the runway
+
+void GamePlayManager::RateFashionEvent() {
+    if (rateFashionStarted) return;
+    rateFashionStarted = true;
+    if (uiManager) {
+        uiManager->TurnOffTopic();
+        uiManager->HideChoseTime();
+    }
+    // The bots' totals go into the score table beside the player's.
+    if (scoreManager) {
+        for (size_t k = 1; k < characters.size() && k < scoreManager->characterScore.size(); ++k) {
+            if (auto* contestant = dynamic_cast<Bot*>(characters[k].get()))
+                scoreManager->characterScore[k] = {static_cast<int>(k),
+                                                   contestant->botAutoCalScore};
+        }
+    }
+    // The likes of the level are final from here.
+    StopRoutine(addLike_);
+    engine::Log("GamePlayManager: the rating show starts after ", roundsPlayed, " rounds with ",
+                like, " likes");
+}
+
+// [SECTION] Buttons
+
+void GamePlayManager::OnClickItem(int index) {
+    if (itemManager) itemManager->OnClickItem(index);
+}
+
+void GamePlayManager::ChangeSoundState(bool state) {
+    if (!userData) return;
+    userData->sound = state;
+    Save();
+}
+
+void GamePlayManager::ChangeMusicState(bool state) {
+    if (!userData) return;
+    userData->music = state;
+    Save();
+}
+
+void GamePlayManager::ShowSuggestCustomizeDone() {
+    if (!userData) return;
+    userData->showSuggestCustom = false;
+    Save();
+}
+
+void GamePlayManager::RemoveAds() {
+    zelk::AdsManager::ActiveRemoveAdsPack();
 }

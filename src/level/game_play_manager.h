@@ -1,43 +1,216 @@
-// The game-play scene's controller. The game's flow hands it the profile, itself and the
-// settings when the scene starts (GetData), then the topic of the level; the loading screen
-// waits on its gates.
-// Until the level flow is built on it, it keeps what it is handed and opens the connectivity
-// gate itself.
+// GamePlayManager: runs one level in the game-play scene, from loading to the start of the
+// rating show. The flow hands it the profile and the settings (GetData), then the topic
+// (GetTopicData); the loading screen waits on its gates and runs the first-play check. The
+// start tap sends the player to the start point; there three bots are spawned one after the
+// other, each with a short animated draw of its name, and everyone walks. Each choosing line
+// the player crosses starts a timed round: four cards of one slot, the player's pick worn at
+// once and scored with likes at the round's end, the bots picking by skill. The first
+// contestant at the final line starts the rating show.
+//
+// The scene builder binds the collaborators and scene objects below; every one may be absent
+// (the flow's tests start a bare controller), and each step skips what is missing.
 #pragma once
 
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/wallclock.h"
 #include "flow/scene_flow.h"
 #include "records/catalogue.h"
+#include "ui/game_play_actions.h"
 
 namespace zelk {
 class GameSettings;
 }
+namespace engine {
+class Prefab;
+}
+class Bot;
+class Character;
+class CharacterManager;
+class ItemManager;
+class MapManager;
+class ScoreManager;
+class UIManager;
 
-class GamePlayManager : public SceneController {
+class GamePlayManager : public SceneController, public GamePlayActions {
   public:
     static constexpr const char* kTag = "GamePlayManager";
+    static constexpr int kBots = 3;
+    // Analytics checkpoints of the level are on path 1 ("checkpoint_01_03").
+    static constexpr int kCheckpointPath = 1;
+    // Name draws per bot, and the pause before each.
+    static constexpr int kNameDraws = 15;
+    static constexpr float kNameDrawSeconds = 0.1f;
+    // The pauses of the show-game-play routine.
+    static constexpr float kShowGamePlayDelay = 0.5f;
+    // Likes that come with time: this many every this many seconds while walking.
+    static constexpr int kLikesByTime = 2;
+    static constexpr float kLikeByTimeSeconds = 3;
+    // The like requirement shown on the map ruler from map 4 on.
+    static constexpr int kLastMapsLikeRequire = 10000;
 
     GamePlayManager() : SceneController(kGamePlayScene) {}
 
-    // Gates the loading screen waits for: the connectivity check passed, the map exists.
-    bool hadInternet = false;
-    bool loadMapDone = false;
-    bool fakeLoadingDone = false;
+    // [SECTION] Catalogues and settings
 
-    // What the flow handed over at the scene start, beside the profile and the flow.
-    zelk::GameSettings* gameSettings = nullptr;
-    int timeToShowPopupReward = 0;
-    int timeToShowWinPopupReward = 0;
-    bool showPopupReward = false;
-    const Topic* topic = nullptr;
     const TopicData* topicData = nullptr;
+    const Topic* topic = nullptr;
+    zelk::GameSettings* gameSettings = nullptr;
     const QueenEventData* queenEventData = nullptr;
+    std::shared_ptr<const AllModelData> allModelData;    // bound
+    std::shared_ptr<const CustomizeData> customizeData;  // bound
 
-    void Start() override;
+    // [SECTION] Collaborators and scene objects (bound)
+
+    engine::Ref<CharacterManager> characterManager;
+    engine::Ref<ItemManager> itemManager;
+    engine::Ref<ScoreManager> scoreManager;
+    engine::Ref<UIManager> uiManager;
+    engine::Ref<MapManager> mapManager;
+    engine::Ref<engine::GameObject> _playerCamera;  // the camera rig
+    std::array<engine::Ref<engine::GameObject>, kBots> botPos;
+    // The bot asset template, and the canvas node the figures' name plates go under.
+    std::shared_ptr<const engine::Prefab> botTemplate;
+    engine::Ref<engine::GameObject> overheadRoot;
+    std::array<engine::Ref<engine::GameObject>, 4> uiItems;        // the item cards
+    std::vector<engine::Vec2> itemPos;                             // the card positions
+    std::array<engine::Ref<engine::GameObject>, 4> uiItemsHolder;  // the cards' pictures
+    engine::Ref<engine::GameObject> uiItemPanel;
+    // Name-plate pictures: 0 for the player, 1 to 3 for the bots.
+    std::array<std::string, 4> characterNameImg;
+    // Called with the runway map once it exists, before the level uses the runway: the scene
+    // binds the runway to the map's named nodes.
+    std::function<void(engine::GameObject& map)> bindMap;
+
+    // Authored timings: the length of a choosing round, and the pause per contestant in the
+    // rating show.
+    float choseTime = 9;
+    float characterShowTime = 1;
+
+    // [SECTION] Contestants
+
+    // Entry 0 the player (bound), 1 to 3 the bots in spawn order.
+    std::vector<engine::Ref<Character>> characters;
+    engine::Ref<Bot> botController;                 // the bot being spawned
+    std::vector<BotIQ> botIQs;                      // skills still to hand out
+    int bot = 0;                                    // index of the bot being spawned
+    std::vector<std::string> botNameCloneList;      // names still free for bots
+    std::vector<int> walkAnimIndex{0, 1, 2, 3, 4};  // walks still free for bots
+
+    // [SECTION] Level state
+
+    bool loadPlayerDone = false;
+    bool loadMapDone = false;      // set by the flow when the runway map exists
+    bool hadInternet = false;      // the loading screen's connectivity gate
+    bool fakeLoadingDone = false;  // the loading screen has closed
+    engine::DateTime startGameTime;
+    int logChoseItemFirstTime = 0;  // rounds of the first play, for analytics
+    int tempIndex = -1;             // the last text reaction drawn
+    int tempItemScore = -1;         // the current round's pick; -1 for none
+    int sessionRuby = 0;
+    int like = 0;  // likes of this level
+    bool showUIDone = false;
+    // The reward popup cadence, copied from the settings at the start.
+    int popup_reward_time = 0;
+    int popup_reward_win_time = 0;
+    bool popup_reward_state = false;
+
+    // Where the level stands, for the interface, headless runs and tests.
+    bool gameStarted = false;               // the start tap was taken
+    int roundsPlayed = 0;                   // choosing rounds that have ended
+    bool levelStartRewardPopupDue = false;  // the level-start reward popup was due at the start
+    bool ratingPromptDue = false;           // the rating prompt was due at loading
+    bool rateFashionStarted = false;        // the rating show has begun
+
+    // [SECTION] Called by the flow and the loading screen
+
+    void GetData(UserData& data, GameFlow& manager, zelk::GameSettings& settings, int popup_reward,
+                 int popup_reward_win, bool popup_reward_state);
+    void GetTopicData(const Topic& topic, const TopicData& topicData,
+                      const QueenEventData& queenEventData);
+    // The flow has created the runway map.
+    void MapLoaded(engine::GameObject& map);
+    // The loading screen has closed: the first-play hints and checkpoints.
+    void FirstPlayCheck();
     // Ready once the runway map exists and the level has its topic.
     bool IsSceneReady() const override { return loadMapDone && topic; }
 
-    void GetData(UserData& data, GameFlow& manager, zelk::GameSettings& settings,
-                 int timeToShowPopupReward, int timeToShowWinPopupReward, bool showPopupReward);
-    void GetTopicData(const Topic& topic, const TopicData& topicData,
-                      const QueenEventData& queenEventData);
+    // [SECTION] Called by the runway and the item stations
+
+    // The player reached the start point: the bots are spawned.
+    void PlayerReady();
+    // The player crossed a choosing line: a round starts.
+    void StartChoseEvent();
+    // A pick during a round; a later pick in the same round replaces it.
+    void ClickedItem(engine::GameObject& item, int itemIndex);
+    // The item unlocked by an ad stays the player's.
+    void AddItemToIventory(const std::string& itemName);
+    // The first contestant reached the final line.
+    void RateFashionEvent();
+
+    // [SECTION] GamePlayActions: the interface's buttons
+
+    void StartGame() override;
+    // Ends the running round on the next frame and moves the line at once; nothing between
+    // rounds.
+    void EquipItemNow() override;
+    void OnClickItem(int index) override;
+    void ChangeSoundState(bool state) override;
+    void ChangeMusicState(bool state) override;
+    void ShowSuggestCustomizeDone() override;
+    void RemoveAds() override;
+    void MarkHadInternet() override { hadInternet = true; }
+    const std::shared_ptr<engine::LifeToken>& lifeToken() const override {
+        return engine::Object::lifeToken();
+    }
+
+    // [SECTION] The player's look
+
+    void LoadPlayerModel();
+    void LoadPlayerEffect();
+    void LoadPlayerAnim();
+
+    // [SECTION] Bots
+
+    // Refills botIQs: plays 1 and 2 get the three weakest skills; later plays High (Genius on
+    // every fifth play), Low and Medium.
+    void AddBotType();
+    // Takes a skill out of botIQs; the last entry is left for the last bot.
+    BotIQ RandomBotIQ();
+    void SpawnBot(int posIndex);
+
+    // [SECTION] Rounds
+
+    // The likes a pick of `score` points adds at the round's end.
+    static int LikesForItem(int score, int bonusLikeCost);
+    // Shows a reaction picture for a pick of `score` points (1 to 5), never the same index
+    // twice in a row.
+    void ShowTextReaction(int score);
+    // True while a choosing round runs.
+    bool IsRoundRunning() const;
+
+    // True when `count` is due on a cadence of `every`: a multiple of it; 0 never, -1 always.
+    static bool CadenceMatches(int count, int every);
+
+  private:
+    void LoadGamePlayData();
+    void LogCheckpoint(int checkpoint);
+    void Save();
+    engine::Routine OpenDailyRewardWhenLoaded();
+    engine::Routine ShowRandom(int n);
+    void LoadBotAnim(Bot& bot);
+    void FinishBotName(Bot& bot, int drawnPosition);
+    engine::Routine ShowGamePlay(float delay);
+    engine::Routine LikeByTime();
+    engine::Routine ChoseEventEnd(float seconds);
+    engine::Routine TextReactionNextFrame(int score);
+    void LikeByItem(int score);
+
+    engine::RoutineHandle choseEvent_;  // the round-end routine
+    engine::RoutineHandle addLike_;     // the likes-by-time routine
 };

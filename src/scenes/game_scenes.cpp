@@ -1,18 +1,34 @@
 #include "scenes/game_scenes.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "ads_game/my_ad_controller.h"
+#include "characters/figure.h"
+#include "characters/player.h"
 #include "core/game_manager.h"
 #include "core/scene_transitions.h"
 #include "customize/customize_manager.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/prefab.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/str.h"
+#include "engine/render/render.h"
 #include "engine/ui/ui.h"
+#include "level/character_manager.h"
 #include "level/game_play_manager.h"
+#include "level/item_manager.h"
+#include "level/map_manager.h"
+#include "level/score_manager.h"
 #include "queen_event/queen_event_manager.h"
 #include "records/catalogue_loader.h"
+#include "ui/chose_item.h"
+#include "ui/ui_manager.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/consent_flow.h"
 #include "zelk/services/environment_debug.h"
@@ -86,12 +102,122 @@ void BuildStartupScene(engine::Scene&) {
     }
 }
 
+// [SECTION] Game-play scene
+
+// The runway, in world units: contestants face and walk +Z. Lanes by contestant (0 the player,
+// 1 to 3 the bots), all starting at z = -4 (the map puts the start point at z = 0).
+constexpr float kLaneX[4] = {-0.8f, -2.4f, 0.8f, 2.4f};
+constexpr float kStartZ = -4;
+// The camera rig: its distance ahead of the player, its yaw once it follows, and its local x at
+// home (the follow pose has 0.098).
+constexpr float kRigDistance = 8;
+constexpr float kFollowRigYaw = 194.6f;
+constexpr float kHomeRigX = -0.8f;
+
+// The contestant figure template, read at once: the player stands on the home screen from the
+// first frame, and the bots are made from the same template later.
+std::shared_ptr<const engine::Prefab> LoadFigureTemplate() {
+    std::optional<std::string> text = engine::Assets::LoadSettingsText(kContestantPrefab);
+    if (!text) return nullptr;
+    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    std::string error;
+    auto prefab = doc.is_discarded() ? nullptr : engine::Prefab::FromJson("Contestant", doc, error);
+    if (!prefab) engine::LogError("GamePlay: ", kContestantPrefab, " does not read: ", error);
+    return prefab;
+}
+
 void BuildGamePlayScene(engine::Scene&) {
     auto* level = AddTagged<GamePlayManager>("GamePlayManager", GamePlayManager::kTag);
+    level->allModelData = std::make_shared<const AllModelData>(LoadAllModelData());
+    level->customizeData = std::make_shared<const CustomizeData>(LoadCustomizeData());
 
     // The scene's listener stays off while the loading screen is up.
     auto* listener = GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
     listener->SetEnabled(false);
+
+    // Light and camera. The rig stands ahead of the player and looks back up the runway, so
+    // the contestants walk towards the viewer; the player's opening move hangs it on the
+    // player and eases it to its follow pose (rig yaw 194.6 degrees, local x 0.098). The camera
+    // inside the rig turns that yaw back to straight down the runway and sits over the runway's
+    // middle, so all four lanes stay in view; at home the rig frames the player alone.
+    GameObject* sun = GameObject::Create("Directional Light");
+    sun->transform().SetLocalEulerAngles({50, 160, 0});
+    sun->AddComponent<engine::Light>()->intensity = 1.1f;
+    GameObject* rig = GameObject::Create("CameraRig");
+    rig->AddComponent<CameraController>();
+    rig->transform().localPosition = {kLaneX[0] + kHomeRigX, 0, kStartZ + kRigDistance};
+    rig->transform().SetLocalEulerAngles({0, kFollowRigYaw, 0});
+    GameObject* cameraObject = GameObject::Create("Main Camera", &rig->transform());
+    cameraObject->tag = "MainCamera";
+    cameraObject->transform().localPosition = {-0.83f, 3.1f, 0};
+    cameraObject->transform().SetLocalEulerAngles({17, 180 - kFollowRigYaw, 0});
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->fieldOfView = 55;
+    camera->backgroundColor = {0.98f, 0.86f, 0.95f, 1};
+    level->_playerCamera = rig;
+
+    // The interface: the game-play layout, with the figures' name plates at its back.
+    GameObject* hud = CanvasWithLayout("Layouts/GamePlay.json");
+    auto* ui = GameObject::Create("UIManager")->AddComponent<UIManager>();
+    level->uiManager = ui;
+    if (hud) {
+        ui->BindLayout(*hud);
+        level->overheadRoot =
+            hud->transform().Find("Names") ? &hud->transform().Find("Names")->gameObject() : hud;
+    }
+    level->characterNameImg = {"Sprites/UI/panel_pink.png", "Sprites/UI/panel_white.png",
+                               "Sprites/UI/panel_cream.png", "Sprites/UI/panel_lavender.png"};
+
+    auto* characters = GameObject::Create("CharacterManager")->AddComponent<CharacterManager>();
+    level->characterManager = characters;
+    level->scoreManager = GameObject::Create("ScoreManager")->AddComponent<ScoreManager>();
+    auto* runway = GameObject::Create(MapManager::kObjectName)->AddComponent<MapManager>();
+    runway->gamePlay = level;
+    level->mapManager = runway;
+    engine::Ref<MapManager> runwayRef(runway);
+    // The map of the current map number arrives later; its named nodes (start point, line ends,
+    // podiums and their rank looks) are the runway's.
+    level->bindMap = [runwayRef](GameObject& map) {
+        if (runwayRef) runwayRef->BindMap(map);
+    };
+
+    // The contestants: the player at its lane, the bots' spawn points beside it.
+    level->botTemplate = LoadFigureTemplate();
+    if (level->botTemplate) {
+        GameObject* figure = engine::Instantiate(*level->botTemplate);
+        figure->name = "Player";
+        figure->tag = "Player";
+        figure->transform().localPosition = {kLaneX[0], 0, kStartZ};
+        auto* player = figure->AddComponent<Player>();
+        BindFigure(*player);
+        if (level->overheadRoot) BuildOverheadUI(*player, *level->overheadRoot, camera);
+        level->characters = {player};
+    }
+    for (int k = 0; k < GamePlayManager::kBots; ++k) {
+        GameObject* spawn = GameObject::Create(engine::Str("BotPos_", k));
+        spawn->transform().localPosition = {kLaneX[k + 1], 0, kStartZ};
+        level->botPos[size_t(k)] = spawn;
+    }
+
+    // The item stations: four cards on the card panel; their authored places are the places
+    // the stations shuffle them between.
+    auto* items = GameObject::Create("ItemManager")->AddComponent<ItemManager>();
+    level->itemManager = items;
+    if (hud) {
+        if (engine::Transform* panel = hud->transform().Find("Cards")) {
+            level->uiItemPanel = &panel->gameObject();
+            for (int k = 0; k < 4; ++k) {
+                engine::Transform* card = panel->Find(engine::Str("Card_", k));
+                if (!card) continue;
+                auto* control = card->gameObject().AddComponent<ChoseItem>();
+                control->BindMarks();
+                level->uiItems[size_t(k)] = &card->gameObject();
+                engine::Transform* holder = card->Find("Holder");
+                level->uiItemsHolder[size_t(k)] = holder ? &holder->gameObject() : nullptr;
+                level->itemPos.push_back({card->localPosition.x, card->localPosition.y});
+            }
+        }
+    }
 
     GameObject* screen = CanvasWithLayout("Layouts/GamePlayLoading.json", 10);
     auto* loading = GameObject::Create("FakeLoadingScene")->AddComponent<FakeLoadingScene>();

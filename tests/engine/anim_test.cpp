@@ -464,5 +464,25 @@ TEST(AnimContentTest, CharacterRigWalksAndCelebrates) {
     EXPECT_TRUE(h.log().Contains(LogLevel::Error, "Anim/Missing.controller.json"));
 }
 
+// A copy of an animator made while its controller loads can ask for the same one.
+TEST(AnimContentTest, PendingControllerAddressLastsWhileItsLoadIsUnderWay) {
+    engine::testing::Harness h;
+    h.Boot([](Scene&) {});
+    auto* animator = GameObject::Create("Rig")->AddComponent<Animator>();
+    EXPECT_EQ(animator->pendingControllerAddress(), "");
+    animator->SetController(std::string("Anim/Character.controller.json"));
+    EXPECT_EQ(animator->pendingControllerAddress(), "Anim/Character.controller.json");
+    ASSERT_TRUE(h.RunUntil([&] { return animator->controller() != nullptr; }, 1));
+    EXPECT_EQ(animator->pendingControllerAddress(), "");
+
+    // A failed load and a controller set directly both end the wait.
+    animator->SetController(std::string("Anim/Missing.controller.json"));
+    h.RunFor(0.1);
+    EXPECT_EQ(animator->pendingControllerAddress(), "");
+    animator->SetController(std::string("Anim/Character.controller.json"));
+    animator->SetController(animator->controller());
+    EXPECT_EQ(animator->pendingControllerAddress(), "");
+}
+
 }  // namespace
 }  // namespace engine

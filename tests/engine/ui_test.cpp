@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -119,6 +120,49 @@ TEST_F(UITest, NonInteractableControlsIgnoreTaps) {
         EXPECT_EQ(clicks, 0);
         DestroyImmediate(&panel->gameObject());
     }
+}
+
+// IsTappable tells beforehand whether a tap would land, and is stricter than the tap itself
+// where a finger would not aim: at a control nobody can see.
+TEST_F(UITest, IsTappableSaysWhetherATapWouldLand) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& panel, Button& ok)> change;
+        bool tappable;
+        bool tapLands;
+    };
+    const Case cases[] = {
+        {"shown", [](GameObject&, Button&) {}, true, true},
+        {"inactive", [](GameObject& panel, Button&) { panel.SetActive(false); }, false, false},
+        {"not interactable", [](GameObject&, Button& ok) { ok.interactable = false; }, false,
+         false},
+        {"under a veil",
+         [this](GameObject&, Button&) {
+             UINode* veil = Node("Veil", Root(), {});
+             veil->stretch = true;
+             veil->gameObject().AddComponent<Image>()->color = Color::Clear();
+         },
+         false, false},
+        {"transparent",
+         [](GameObject& panel, Button&) { panel.AddComponent<CanvasGroup>()->alpha = 0; }, false,
+         true},
+        {"beyond the canvas's edge (a panel still sliding in)",
+         [](GameObject& panel, Button&) { panel.transform().localPosition.x = 900; }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int clicks = 0;
+        UINode* panel = Node("Panel", Root(), {600, 600});
+        Button* ok = MakeButton("Ok", &panel->transform(), clicks);
+        c.change(panel->gameObject(), *ok);
+        EXPECT_EQ(IsTappable(ok->gameObject()), c.tappable);
+        EXPECT_EQ(TapNode("Panel/Ok", h), c.tapLands);
+        EXPECT_EQ(clicks, c.tapLands ? 1 : 0);
+        DestroyImmediate(&panel->gameObject());
+        if (GameObject* veil = FindNode("Veil")) DestroyImmediate(veil);
+    }
+    // A node with no control on it or above it takes no tap.
+    EXPECT_FALSE(IsTappable(Node("Plain", Root(), {200, 200})->gameObject()));
 }
 
 TEST_F(UITest, FillAmountStaysInsideZeroToOne) {

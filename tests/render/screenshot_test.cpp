@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "app/demo_scene.h"
-#include "app/load_scene.h"
+#include "app/scripted_player.h"
+#include "app/stress_scene.h"
 #include "engine/anim/anim.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
@@ -25,6 +26,8 @@
 #include "engine/testing/harness.h"
 #include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
+#include "scenes/game_scenes.h"
+#include "zelk/services/game_settings.h"
 
 using namespace engine;
 
@@ -594,7 +597,7 @@ TEST_F(OffscreenTest, ShippedItemsDressTheRigWhereTheyAreWorn) {
     };
     const std::vector<Look> looks = {
         {-0.75f,
-         {{"Shirt/street_graphic_tee.prefab", "Chest", {0, -0.05f, 0.16f}},
+         {{"Shirt/street_graphic_tee.prefab", "Hips", {0, 0.27f, 0.16f}},
           {"Skirt/idol_tennis_skirt.prefab", "Hips", {0.08f, -0.15f, 0.16f}},
           {"Hat/street_beanie.prefab", "Head", {0, 0.22f, 0.11f}},
           {"Hair/beach_wet_bob.prefab", "Head", {0.13f, 0.12f, 0.04f}},
@@ -686,18 +689,80 @@ TEST_F(OffscreenTest, ShippedItemsDressTheRigWhereTheyAreWorn) {
 // [SECTION] Budget
 
 TEST_F(OffscreenTest, LevelSizedSceneStaysWithinTheDrawCallBudget) {
-    app::RegisterLoadScene(0);
+    app::RegisterStressScene(0);
     harness_.Boot(0);
     harness_.RunFor(0.5);
     FrameImage frame = Render();
-    renderer_.Screenshot(OutputPath("load.png"));
+    renderer_.Screenshot(OutputPath("stress.png"));
     const RenderStats& stats = renderer_.stats();
     EXPECT_EQ(stats.meshInstances, RenderWorld::liveRendererCount());
-    EXPECT_GT(stats.meshInstances, app::kLoadRigs * 13 + app::kLoadDecorations);
-    EXPECT_EQ(stats.particles, app::kLoadParticles);
-    EXPECT_GE(stats.uiQuads, app::kLoadUiNodes);
+    EXPECT_GT(stats.meshInstances, app::kStressRigs * 13 + app::kStressDecorations);
+    EXPECT_EQ(stats.particles, app::kStressParticles);
+    EXPECT_GE(stats.uiQuads, app::kStressUiNodes);
     EXPECT_LE(stats.drawCalls, 150);
     EXPECT_EQ(RenderStats::Last().drawCalls, stats.drawCalls);
+}
+
+// [SECTION] The game-play scene
+
+// Distinct colours (5 bits a channel) among the window pixels of `r` (canvas units), and how
+// many of those pixels differ from `background`.
+struct Patch {
+    size_t colours = 0;
+    int pixels = 0;
+    int unlikeBackground = 0;
+};
+Patch LookAt(const FrameImage& frame, Rect r, Color background) {
+    Vec2 lo = Canvas::CanvasToScreen(r.min), hi = Canvas::CanvasToScreen(r.max);
+    std::set<uint32_t> colours;
+    Patch patch;
+    for (int y = static_cast<int>(lo.y); y < static_cast<int>(hi.y); y += 2) {
+        for (int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); x += 2) {
+            Color c = frame.PixelAt(x, y);
+            colours.insert(static_cast<uint32_t>(c.r * 31) << 10 |
+                           static_cast<uint32_t>(c.g * 31) << 5 | static_cast<uint32_t>(c.b * 31));
+            ++patch.pixels;
+            if (ColorDistance(c, background) > 0.1f) ++patch.unlikeBackground;
+        }
+    }
+    patch.colours = colours.size();
+    return patch;
+}
+
+// A first level from a fresh profile, reached by the taps a player makes (consent, start, a card
+// a round), in the middle of its third round: the runway with the contestants on it, the four
+// cards and the round timer. The picture is gameplay.png.
+TEST_F(OffscreenTest, GamePlayMidRoundShowsTheRunwayAndTheCards) {
+    zelk::GameSettings::ResetInstance();
+    RegisterGameScenes();
+    harness_.Boot(0);
+    app::ScriptedPlayer player([this] { harness_.Step(); }, app::ScriptedPlayer::Goal::Rounds);
+    while (!(player.cardsPicked() == 3 && app::RoundTimeLeft() <= 0.5f)) {
+        ASSERT_LT(harness_.clock().now(), 120)
+            << "start tapped: " << player.startTapped() << ", cards: " << player.cardsPicked();
+        if (!player.Act()) harness_.Step();
+    }
+    FrameImage frame = Render();
+    ASSERT_TRUE(renderer_.Screenshot(OutputPath("gameplay.png")));
+    Color sky = Camera::main()->backgroundColor;
+
+    // The cards: on the canvas, each showing a picture rather than a flat rectangle.
+    for (int k = 0; k < app::kCardCount; ++k) {
+        SCOPED_TRACE(k);
+        GameObject* card = app::FindControl(app::CardPath(k));
+        ASSERT_NE(card, nullptr);
+        Rect r = WorldRect(*card);
+        EXPECT_GE(r.min.x, 0);
+        EXPECT_LE(r.max.x, kCanvasWidth);
+        EXPECT_GT(LookAt(frame, r, sky).colours, 20u);
+    }
+    // The runway and the contestants on it, between the top bar and the cards: many colours,
+    // and mostly not the sky.
+    Patch stage =
+        LookAt(frame, {{0, 0.35f * kCanvasHeight}, {kCanvasWidth, 0.75f * kCanvasHeight}}, sky);
+    EXPECT_GT(stage.colours, 150u);
+    EXPECT_GT(stage.unlikeBackground, stage.pixels / 2);
+    EXPECT_GT(LookAt(frame, {{0, 0}, {kCanvasWidth, kCanvasHeight}}, sky).colours, 400u);
 }
 
 }  // namespace

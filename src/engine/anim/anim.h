@@ -222,6 +222,10 @@ class Animator : public Component {
     const std::shared_ptr<const AnimatorOverrideController>& overrideController() const {
         return override_;
     }
+    // The address of a SetController(address) load still under way; "" when none is (the load
+    // completed, or another SetController call came after it). Lets a copy of an animator
+    // made before its controller arrived ask for the same one.
+    const std::string& pendingControllerAddress() const { return pendingAddress_; }
 
     // Parameters. Getters of an unknown name warn and give 0 / false.
     void SetFloat(std::string_view name, float value);
@@ -317,6 +321,7 @@ class Animator : public Component {
     std::shared_ptr<const AnimatorOverrideController> override_;
     uint64_t boundRevision_ = 0;
     uint64_t loadSerial_ = 0;  // the latest SetController call; older loads are ignored
+    std::string pendingAddress_;
     bool bound_ = false;
     bool registered_ = false;
     std::vector<ParameterValue> parameters_;

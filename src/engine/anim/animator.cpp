@@ -119,22 +119,26 @@ Animator::~Animator() {
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     ++loadSerial_;
+    pendingAddress_.clear();
     Use(std::move(controller), nullptr);
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorOverrideController> overrideController) {
     ++loadSerial_;
+    pendingAddress_.clear();
     auto base = overrideController ? overrideController->base() : nullptr;
     Use(std::move(base), std::move(overrideController));
 }
 
 void Animator::SetController(std::string address) {
     uint64_t serial = ++loadSerial_;
+    pendingAddress_ = address;
     auto handle = Assets::LoadAsync<AnimatorController>(std::move(address));
     handle.Completed([self = Ref<Animator>(this), serial](const auto& done) {
         // A later SetController wins over a load still under way.
-        if (!self || self->loadSerial_ != serial || !done.Result()) return;
-        self->Use(done.Result(), nullptr);
+        if (!self || self->loadSerial_ != serial) return;
+        self->pendingAddress_.clear();
+        if (done.Result()) self->Use(done.Result(), nullptr);
     });
 }
 

@@ -138,7 +138,19 @@ void DispatchUIEvents() {
 
 }  // namespace detail
 
-// [SECTION] Testing
+// [SECTION] Taps by code (tests, the scripted player)
+
+bool IsTappable(GameObject& node) {
+    if (!node.activeInHierarchy()) return false;
+    auto state = detail::ComputeState(node);
+    if (!state || state->alpha <= 0 || !state->interactable || !state->blocksRaycasts) return false;
+    Vec2 at = state->rect.center();
+    if (!Rect{{0, 0}, {kCanvasWidth, kCanvasHeight}}.Contains(at)) return false;
+    GameObject* hit = Raycast(at);
+    if (!hit || !hit->transform().IsChildOf(node.transform())) return false;
+    Selectable* control = NearestUp<Selectable>(hit);
+    return control && node.transform().IsChildOf(control->transform()) && control->IsInteractable();
+}
 
 bool TapNode(GameObject& node, const std::function<void()>& stepFrame) {
     if (!node.activeInHierarchy()) return false;

@@ -357,8 +357,14 @@ GameObject* LoadLayout(std::string_view address, Transform* parent);
 // active scene, so no component wakes and nothing stays behind (the content check).
 std::string CheckLayout(std::string_view address, std::string_view text);
 
-// [SECTION] Testing
+// [SECTION] Taps by code (tests, the scripted player)
 
+// Whether a tap at the centre of `node` would reach a control now: the node is active under a
+// live canvas and drawn (no group above makes it transparent or switches interaction off), its
+// centre lies on the canvas, the topmost node taking the pointer there is `node` or inside it,
+// and the nearest control on that node or above it is interactable. What a player sees before
+// tapping: a panel still off screen, a button under a popup or a greyed-out one is not tappable.
+bool IsTappable(GameObject& node);
 // Taps `node` the way a finger does: the pointer goes down at the node's centre, `stepFrame`
 // runs a frame, the pointer goes up, another frame runs; the real hit test decides. True when
 // the tap's click reached a control on the node or above it; false when the node is inactive or

@@ -1,0 +1,82 @@
+// A player made of code: it drives the real game through the taps a person makes and nothing
+// else. It finds the controls by their UI node paths, taps one only when a finger could (the
+// control is on screen, drawn, interactable and not covered; engine::IsTappable), and looks at
+// the game only as a player does, through what the screen shows. The screenshot of the
+// game-play scene, the headless runs and the level benchmark all play through it.
+//
+//   app::ScriptedPlayer player([&session] { session.Step(); }, app::ScriptedPlayer::Goal::Rounds);
+//   while (...) {
+//       if (!player.Act()) session.Step();   // a tap runs its own frames
+//   }
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "engine/core/object.h"
+
+namespace app {
+
+// The controls the scripted player taps, by node path below their layout's root.
+inline constexpr const char* kConsentAgreePath = "ConsentPopup/Panel/BtnPrimary";
+inline constexpr const char* kStartButtonPath = "Home/StartButton";
+inline constexpr const char* kCardsPath = "Cards";  // the card panel; cards "Card_0".."Card_3"
+inline constexpr const char* kRoundTimerFillPath = "Timer/Fill";
+inline constexpr int kCardCount = 4;
+
+// The node at `path` below a live canvas, or below the root of a layout on one (the game-play
+// screen's controls are named from its layout's root); topmost canvas first; null when none.
+engine::GameObject* FindControl(const std::string& path);
+// "Cards/Card_<card>".
+std::string CardPath(int card);
+
+// What is left of the running round's time as its timer shows it: 1 when a round starts, 0 when
+// its time is up (and between rounds); -1 while no round timer is on screen.
+float RoundTimeLeft();
+
+class ScriptedPlayer {
+  public:
+    // How far the player goes by itself.
+    enum class Goal {
+        Consent,  // agrees to the consent popup, then leaves the game alone
+        Start,    // and taps start on the home screen
+        Rounds,   // and picks one card in every choosing round
+    };
+
+    // `stepFrame` runs one frame of the game; a tap takes two (press, release).
+    ScriptedPlayer(std::function<void()> stepFrame, Goal goal);
+
+    // Looks at the screen and makes at most one tap: before the start, the consent answer
+    // whenever its popup is up; once the home screen's start button can be tapped, start
+    // (once); in each round whose timer runs and in which no card is selected yet, the best
+    // card that needs no ad (card k is worth more than card k - 1; card 3 behind its ad marks is
+    // left alone). True when it tapped, which ran the tap's frames; otherwise the caller steps
+    // the frame itself.
+    bool Act();
+
+    // What the player has done so far.
+    int consentAnswers() const { return consentAnswers_; }
+    bool startTapped() const { return startTapped_; }
+    int cardsPicked() const { return cardsPicked_; }
+
+  private:
+    // The node at `path`, looked up once and kept while it lives (a scene change takes it).
+    engine::GameObject* Control(engine::Ref<engine::GameObject>& kept, const std::string& path);
+    // Taps the node at `path` when a finger could; true when the tap landed.
+    bool TapIfTappable(engine::Ref<engine::GameObject>& kept, const std::string& path);
+    // The card to pick now, -1 when no round is waiting for a pick.
+    int CardToPick();
+
+    std::function<void()> stepFrame_;
+    engine::Ref<engine::GameObject> consentAgree_;
+    engine::Ref<engine::GameObject> startButton_;
+    engine::Ref<engine::GameObject> timerFill_;
+    std::array<engine::Ref<engine::GameObject>, kCardCount> cards_;
+    Goal goal_;
+    int consentAnswers_ = 0;
+    bool startTapped_ = false;
+    int cardsPicked_ = 0;
+};
+
+}  // namespace app

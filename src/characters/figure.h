@@ -1,0 +1,74 @@
+// The contestant figure template ("Character/Contestant.prefab", written by tools/gen_figure.py)
+// and the binding of a Character, Player or Bot to its nodes, the way a scene builder binds
+// named nodes. The figure's interface (name label, name tag, icon row, score panel, pick
+// pictures) lives on the scene's screen canvas and is kept over the figure's head by an
+// OverheadAnchor; BuildOverheadUI makes and binds it.
+//
+//   auto figure = engine::Instantiate(*contestantPrefab);
+//   Player* player = figure->AddComponent<Player>();
+//   BindFigure(*player);                       // anchors, meshes, effects, feet, mover
+//   BuildOverheadUI(*player, *canvasRoot);    // its interface on the canvas
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/core/object.h"
+
+namespace engine {
+class Camera;
+class Prefab;
+}  // namespace engine
+
+class Character;
+
+inline constexpr const char* kContestantPrefab = "Character/Contestant.prefab";
+
+// Names in the template (beside the rig, the "Anchor_<i>" anchors and the region meshes named
+// as the WhereInvisible values; "Skin_*" meshes and "Face" take skin and face).
+inline constexpr const char* kOverheadAnchorNode = "OverheadAnchor";  // above the head
+inline constexpr const char* kCameraHolderNode = "CameraHolder";
+inline constexpr const char* kEquipParticleNode = "EquipParticle";
+inline constexpr const char* kUpgradeEffectNode = "UpgradeEffect";
+inline constexpr const char* kSpawnEffectNode = "SpawnEffect";
+
+// The rating pictures, worst to best: Character::icon of every figure BuildOverheadUI makes.
+inline constexpr std::array<const char*, 4> kRatingIcons = {
+    "Sprites/UI/icon_circle_white.png", "Sprites/UI/badge_berry.png", "Sprites/UI/badge_gold.png",
+    "Sprites/UI/crown.png"};
+
+// Binds `character`'s outfit, effect and body fields to the template nodes below its object:
+// itemsHolder, clothMesh and clothMeshDictionary, bodyMesh, face, invisibleMat, anim (the
+// root's Animator), the effect anchors, equipParticle, and for a Player characterRender,
+// cameraHolder and upgradeEffect, for a Bot spawnEffect. Adds the root's CharacterMover when it
+// has none and a CallPlayerTriggerGround on each foot anchor. A node the template lacks leaves
+// its field empty, with one warning naming it.
+void BindFigure(Character& character);
+
+// Builds the figure's interface under `canvasRoot` (the canvas object, or a node centred on it
+// that covers it), as its first child so the screen's own interface draws over it, kept over the
+// figure by an OverheadAnchor seen through `camera` (null: Camera::main() each frame), and binds
+// it: characterName, characterNameTmp, characterNameBgImg, characterNameTag(Img), iconReaction
+// (one icon per slot), iconReactionRoot, icon, uiLastGame, score, SelectReaction(Parent).
+// None of it takes taps. Returns the interface's root, which goes with the figure.
+engine::GameObject* BuildOverheadUI(Character& character, engine::GameObject& canvasRoot,
+                                    engine::Camera* camera = nullptr);
+
+// Keeps a screen-canvas node over a world point. Its children are laid out as if on a small
+// board in the world: kWorldUnitsPerCanvasUnit world units per canvas unit, so they grow and
+// shrink with the distance and read the same size at the same distance on any window. Placed
+// each late update; faded out (alpha 0) while the point is behind the camera; removed, node and
+// all, once the anchor is gone. Its node should be a direct child of the canvas root (or of a
+// node centred on it that covers it).
+class OverheadAnchor : public engine::Component {
+  public:
+    static constexpr float kWorldUnitsPerCanvasUnit = 0.005f;
+
+    engine::Ref<engine::GameObject> anchor;  // the world point: this node's position
+    engine::Ref<engine::Camera> camera;      // null: Camera::main()
+    float minScale = 0.2f, maxScale = 3;
+
+    void LateUpdate() override;
+    // Places the node now (LateUpdate does it every frame).
+    void Place();
+};

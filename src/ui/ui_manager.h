@@ -1,0 +1,157 @@
+// UIManager: the game-play scene's interface. It shows what the level controller tells it (the
+// home screen and its counters, the topic banner, the round timer, the like counter, the pick
+// reaction and the reaction picture, the map-progress ruler, the no-connection panel) and
+// forwards the player's taps to the level through GamePlayActions. It keeps almost no state of
+// its own. Positions are the canvas's local units (1080 x 1920, y up, origin at the parent's
+// pivot); BindLayout binds every field to its node of content/Layouts/GamePlay.json.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "ui/game_play_actions.h"
+
+struct UserData;
+class GameFlow;
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
+
+class UIManager : public engine::Component {
+  public:
+    // Where the topic banner comes to rest, and how far the like counter slides in and out.
+    static constexpr float kTopicShownY = -435;
+    static constexpr float kLikeSlide = 600;
+    // The ruby counter's height once the level runs.
+    static constexpr float kRubyLevelY = 650;
+    // Index of the neutral pick reaction in reactionIcon.
+    static constexpr int kNeutralReaction = 4;
+
+    // [SECTION] Fields (bound by the scene, BindLayout)
+
+    // Round
+    engine::Ref<engine::Image> choseTimeFill;
+    engine::Ref<engine::GameObject> uiTopic;
+    engine::Ref<engine::Text> tmpTopic;
+    engine::Ref<engine::Text> tmpTopicBattleCount;
+    std::vector<std::string> topicRandomImage;  // banner backgrounds, one drawn per level
+    engine::Ref<engine::Image> topicIcon;
+    engine::Ref<engine::Image> selectReactionImg;
+    std::vector<std::string> reactionIcon;  // by picked card, then the neutral one
+    engine::Ref<engine::Image> reactionTmp;
+    engine::Ref<engine::GameObject> equipNowButton;
+    // Likes
+    engine::Ref<engine::Text> tmpSessionLike;
+    engine::Ref<engine::GameObject> sessionLike;
+    engine::Ref<engine::GameObject> sessionLikeChoseEffect;   // burst for likes of a pick
+    engine::Ref<engine::GameObject> sessionLikeCircleEffect;  // ring for likes that come with time
+    // Map progress
+    engine::Ref<engine::GameObject> mapProgress;
+    engine::Ref<engine::GameObject> likePrefab;  // ruler mark; its child 1 is a Text
+    engine::Ref<engine::GameObject> likeContainer;
+    // Home
+    engine::Ref<engine::GameObject> uiHome;
+    engine::Ref<engine::Text> tmpUserName;
+    engine::Ref<engine::Text> battleCount;
+    engine::Ref<engine::GameObject> tapToPlayTmp;
+    engine::Ref<engine::GameObject> fingerAnim;
+    engine::Ref<engine::GameObject> suggestCustomizeUI;
+    engine::Ref<engine::GameObject> btnDaily, btnOnline, btnAchi;
+    engine::Ref<engine::GameObject> uiDailyReward, uiOnlineReward, uiAchievement;
+    // Rubies
+    std::vector<engine::Ref<engine::Text>> rubyTmp;
+    engine::Ref<engine::GameObject> rubtTrans;
+    // Settings
+    engine::Ref<engine::GameObject> uiSetting, uiSound, uiVirba, btnRemoveAds;
+    // Popups
+    engine::Ref<engine::GameObject> uiNoInternetLoginTime;
+
+    // Own state: the level, and the profile with the flow that saves it.
+    engine::Ref<GamePlayActions> gamePlayManager;
+    UserData* userData = nullptr;
+    engine::Ref<GameFlow> gameFlow;
+    bool justLostInternet = false;
+
+    // Binds the fields to the nodes of the game-play layout under `root` and hooks its buttons.
+    // A node the layout lacks leaves its field empty; the operations skip empty fields.
+    void BindLayout(engine::GameObject& root);
+    void GetData(UserData& profile, GameFlow& flow, GamePlayActions& level);
+
+    // [SECTION] Home screen
+
+    // The first-play home: only the first two children of the home panel stay, the tap-to-play
+    // prompt bobs and the pointing hand shows.
+    void ShowUIFirstTime();
+    void HideHomeUI();
+    // From play 2 on: "BATTLE {0}" with the play count; hides the remove-ads button when the
+    // remove-ads pack is active.
+    void RenderUserData(const UserData& profile);
+    void ShowSetting(bool sound, bool music);
+    // The entry buttons of the reward features; each shows only when its panel is in the scene.
+    void ActiveDaily();
+    void ActiveOnline();
+    void ActiveAchi();
+    void ShowSuggestCustomizeUI();
+    // "{0}", "{0}M" or "{0}B" of the truncated amount, on every ruby label.
+    void RenderRuby(float rubys);
+    // Slides the ruby counter to the level's height.
+    void MoveRubyCounterUp();
+    // The map-progress ruler: marks every 500 likes from 5000 on, every 50 from 50 on.
+    void RenderNextMapProgress(int likeRequire, int maxLike);
+
+    // [SECTION] Round
+
+    void ShowTopic(const std::string& topic, const std::string& topicIconAddress);
+    void TurnOffTopic();
+    // Snaps the round timer full and drains it over `choseTime` seconds.
+    void ShowChoseTime(float choseTime);
+    // The round timer goes once the rounds are over.
+    void HideChoseTime();
+    // The equip-now button is up while a round runs.
+    void ShowEquipNow(bool shown);
+    void ShowLike();
+    void HideLike();
+    void LikeMoving();
+    void RenderLike(int like);
+    void RenderLikeEffect(bool byTime);
+    // The pick reaction for card `index` (0 to 3); ResetSelectReaction goes back to neutral.
+    void SelectReaction(int index);
+    void ResetSelectReaction();
+    // Loads the reaction picture at `spritePath` and plays it; a failed load shows nothing.
+    void LoadReachtionTmp(const std::string& spritePath);
+
+    // [SECTION] Buttons
+
+    void OnClickStartGame();
+    void OnClickEquipNow();
+    void OnClickItem(int index);
+    void OnClickSuggestCustomizeUI();
+    void OnClickSetting(bool turnOn);
+    void OnClickSound(bool turnOn);
+    void OnClickVibra(bool turnOn);
+    void OnClickDailyReward(bool state);
+    void OnClickOnlineReward(bool state);
+    void OnClickAchievement(bool state);
+
+    // [SECTION] Connectivity
+
+    // Runs InternetChecking now and every 5 s.
+    void StartCheckingInternet();
+    // The device is taken as reachable: no reachability service exists on this platform yet, so
+    // the check marks the level's gate and keeps the game running.
+    void InternetChecking();
+    void OnApplicationPause(bool paused) override;
+
+  private:
+    void ShowReactionTmp(const std::string& sprite);
+    void SetReactionIcon(int index);
+    // The shared steps of the three entry panels.
+    void OnClickEntryPanel(engine::GameObject* panel, bool state, bool& visitedFirstTime,
+                           const char* firstEvent, const char* event);
+    void SaveProfile();
+    engine::Routine CheckInternetEvery5s();
+
+    engine::RoutineHandle internetCheck_;
+};

@@ -1,0 +1,379 @@
+// The level flow: bot skills and names, the choosing rounds (picks, equip-now, likes, text
+// reactions) on a small level controller, and one whole level played through the real scenes
+// by taps, from the start button to the rating show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "characters/bot.h"
+#include "characters/item.h"
+#include "core/game_manager.h"
+#include "engine/assets/prefab.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/str.h"
+#include "engine/testing/harness.h"
+#include "engine/testing/ui_test_tap.h"
+#include "engine/ui/ui.h"
+#include "level/game_play_manager.h"
+#include "level/item_manager.h"
+#include "level/map_manager.h"
+#include "level/score_manager.h"
+#include "level_test_support.h"
+#include "records/catalogue.h"
+#include "records/user_data.h"
+#include "scenes/game_scenes.h"
+#include "sdk/analytics/analytics.h"
+#include "zelk/services/game_settings.h"
+
+using engine::GameObject;
+
+namespace {
+
+// [SECTION] A small level controller
+
+// A level controller with a score table and nothing else bound, on a fresh harness.
+struct LevelFlowTest : ::testing::Test {
+    engine::testing::Harness h;
+    UserData profile;
+    GamePlayManager* level = nullptr;
+    ScoreManager* scores = nullptr;
+
+    void SetUp() override {
+        h.Boot([this](engine::Scene&) {
+            level = GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
+            level->userData = &profile;
+            scores = GameObject::Create("ScoreManager")->AddComponent<ScoreManager>();
+            level->scoreManager = scores;
+        });
+    }
+
+    // An item object worth `score` this round, as the stations hand it over.
+    GameObject* ItemWorth(int score) {
+        GameObject* item = GameObject::Create("Item");
+        item->AddComponent<Item>()->sessionScore = score;
+        return item;
+    }
+};
+
+TEST_F(LevelFlowTest, BotSkillsByPlayAndTheLastEntryGoesToTheThirdBot) {
+    struct Case {
+        int play;
+        std::vector<BotIQ> pool;
+    };
+    const Case cases[] = {
+        {2, {BotIQ::Disability, BotIQ::Down, BotIQ::Verylow}},
+        {10, {BotIQ::Genius, BotIQ::Low, BotIQ::Medium}},
+        {11, {BotIQ::High, BotIQ::Low, BotIQ::Medium}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.play);
+        profile.playTime = c.play;
+        std::set<BotIQ> firstBots;
+        for (uint64_t seed = 1; seed <= 16; ++seed) {
+            engine::Random::InitState(seed);
+            level->AddBotType();
+            ASSERT_EQ(level->botIQs, c.pool);
+            BotIQ first = level->RandomBotIQ();
+            BotIQ second = level->RandomBotIQ();
+            BotIQ third = level->RandomBotIQ();
+            EXPECT_EQ(third, c.pool[2]);
+            EXPECT_EQ(std::set<BotIQ>({first, second}), std::set<BotIQ>({c.pool[0], c.pool[1]}));
+            EXPECT_TRUE(level->botIQs.empty());
+            firstBots.insert(first);
+        }
+        // Either of the first two entries can go to the first bot.
+        EXPECT_EQ(firstBots.size(), 2u);
+    }
+}
+
+TEST_F(LevelFlowTest, TheThreeBotsGetThreeDifferentNamesNeverTheLastOne) {
+    auto models = std::make_shared<AllModelData>();
+    for (const char* name : {"Ava", "Bea", "Cleo", "Dora"}) {
+        ModelData model;
+        model.modelName = name;
+        models->modelData.push_back(model);
+    }
+    level->allModelData = models;
+    std::string error;
+    level->botTemplate = engine::Prefab::FromJson("Bot", nlohmann::json{{"name", "Bot"}}, error);
+    ASSERT_TRUE(level->botTemplate) << error;
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    level->overheadRoot = canvas;
+    profile.playTime = 4;
+
+    level->PlayerReady();
+    // Fifteen draws of 0.1 s per bot, one bot after the other; then the walk begins.
+    ASSERT_TRUE(h.RunUntil(
+        [&] { return level->characters.size() == 3 && level->botNameCloneList.size() == 1; }, 10))
+        << level->characters.size() << " contestants, " << level->botNameCloneList.size()
+        << " names left";
+    std::vector<std::string> names;
+    std::set<BotIQ> skills;
+    // No player figure here: the list holds the bots only.
+    for (const auto& contestant : level->characters) {
+        auto* bot = dynamic_cast<Bot*>(contestant.get());
+        ASSERT_TRUE(bot && bot->characterNameTmp);
+        names.push_back(bot->characterNameTmp->text);
+        skills.insert(bot->botIQ);
+    }
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 3u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Dora"), 0);
+    EXPECT_EQ(level->botNameCloneList, std::vector<std::string>{"Dora"});
+    EXPECT_EQ(skills, (std::set<BotIQ>{BotIQ::High, BotIQ::Low, BotIQ::Medium}));
+}
+
+TEST_F(LevelFlowTest, PickingTwiceInARoundScoresOnlyTheLastPick) {
+    level->StartChoseEvent();
+    level->ClickedItem(*ItemWorth(2), 1);
+    level->ClickedItem(*ItemWorth(5), 3);
+    h.RunFor(level->choseTime + 0.1);
+    EXPECT_EQ(level->roundsPlayed, 1);
+    EXPECT_EQ(scores->characterScore[0].score, 5);
+    EXPECT_EQ(scores->playerScore, 5);
+    EXPECT_EQ(level->like, GamePlayManager::LikesForItem(5, profile.bonusLikeCost));
+    EXPECT_EQ(level->tempItemScore, -1);
+}
+
+TEST_F(LevelFlowTest, ARoundWithoutAPickAddsNothing) {
+    level->StartChoseEvent();
+    h.RunFor(level->choseTime + 0.1);
+    EXPECT_EQ(level->roundsPlayed, 1);
+    EXPECT_EQ(scores->characterScore[0].score, 0);
+    EXPECT_EQ(level->like, 0);
+}
+
+TEST_F(LevelFlowTest, LikesOfAPickFollowTheLikeBonus) {
+    struct Case {
+        int bonusLikeCost;
+        int score;
+        int likes;
+    };
+    for (Case c : {Case{1, 5, 31}, Case{4, 1, 21}, Case{1, 1, 11}, Case{7, 3, 41}}) {
+        SCOPED_TRACE(c.bonusLikeCost * 10 + c.score);
+        profile.bonusLikeCost = c.bonusLikeCost;
+        int before = level->like;
+        level->StartChoseEvent();
+        level->ClickedItem(*ItemWorth(c.score), 0);
+        h.RunFor(level->choseTime + 0.1);
+        EXPECT_EQ(level->like - before, c.likes);
+        EXPECT_EQ(GamePlayManager::LikesForItem(c.score, c.bonusLikeCost), c.likes);
+    }
+}
+
+TEST_F(LevelFlowTest, EquipNowEndsTheRoundOnTheNextFrameAndMovesTheLineOnce) {
+    level_test::FixtureContent content;
+    auto* runway = GameObject::Create(MapManager::kObjectName)->AddComponent<MapManager>();
+    runway->gamePlay = level;
+    level->mapManager = runway;
+    GameObject* map = GameObject::Create("Map");
+    for (auto [name, x] : {std::pair{"LineEnd_0", -3.4f}, std::pair{"LineEnd_1", 3.4f}})
+        GameObject::Create(name, &map->transform())->transform().localPosition = {x, 0, 5};
+    runway->BindMap(*map);
+    runway->AddLineCollider();
+    Player* player = level_test::MakeContestant<Player>("Player", -0.8f, 4.9f);
+    h.Step();
+
+    // The player crosses the first line: the round and the line's wait start together.
+    runway->OnTriggerEnter(*player->gameObject().GetComponent<engine::Collider>());
+    ASSERT_TRUE(level->IsRoundRunning());
+    h.Step();
+    level->EquipItemNow();
+    EXPECT_EQ(level->roundsPlayed, 0);
+    h.Step();
+    EXPECT_EQ(level->roundsPlayed, 1);
+    EXPECT_FALSE(level->IsRoundRunning());
+    EXPECT_FLOAT_EQ(runway->lineRendererHide->WorldPosition(0).z, 10);
+    EXPECT_EQ(runway->choseCount, 2);
+
+    // The crossing's own wait was stopped: the line stays, and a second press between rounds
+    // does nothing.
+    level->EquipItemNow();
+    h.RunFor(10);
+    EXPECT_FLOAT_EQ(runway->lineRendererHide->WorldPosition(0).z, 10);
+    EXPECT_EQ(runway->choseCount, 2);
+    EXPECT_EQ(level->roundsPlayed, 1);
+}
+
+TEST_F(LevelFlowTest, TwoTextReactionsInARowNeverShowTheSameIndex) {
+    TopicData topics;
+    for (int tier = 0; tier < kReactionTiers; ++tier) {
+        ItemReactionTMP reactions;
+        reactions.tier = tier;
+        for (int i = 0; i < kMinReactionsPerTier[tier]; ++i)
+            reactions.reaction.push_back({kReactionClipFirst + i, "Sprites/Reactions/Wow.png"});
+        topics.itemReactionTMPs.push_back(reactions);
+    }
+    level->topicData = &topics;
+    engine::Random::InitState(7);
+    std::map<int, std::set<int>> seenByScore;
+    int previous = level->tempIndex;
+    for (int i = 0; i < 400; ++i) {
+        int score = 1 + i % 5;
+        level->ShowTextReaction(score);
+        EXPECT_NE(level->tempIndex, previous);
+        previous = level->tempIndex;
+        seenByScore[score].insert(level->tempIndex);
+    }
+    // Every reaction of each tier still comes up: four for scores 2 to 5, three for 1.
+    EXPECT_EQ(seenByScore[5], (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(seenByScore[2], (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(seenByScore[1], (std::set<int>{0, 1, 2}));
+    // Scores outside 1 to 5 show nothing.
+    level->ShowTextReaction(0);
+    EXPECT_EQ(level->tempIndex, previous);
+}
+
+TEST_F(LevelFlowTest, CadencesMatchMultiplesZeroNeverMinusOneAlways) {
+    struct Case {
+        int count, every;
+        bool due;
+    };
+    for (Case c : {Case{6, 3, true}, Case{7, 3, false}, Case{6, 0, false}, Case{7, -1, true}}) {
+        SCOPED_TRACE(c.count * 100 + c.every);
+        EXPECT_EQ(GamePlayManager::CadenceMatches(c.count, c.every), c.due);
+    }
+}
+
+// The flow as the level sees it: saves are counted.
+class CountingFlow : public GameFlow {
+  public:
+    int saves = 0;
+    void SaveUserData() override { ++saves; }
+    void CallLoadScene(int) override {}
+};
+
+std::vector<std::string> LoggedEvents(std::string_view prefix);
+
+TEST_F(LevelFlowTest, TheSecondPlayLogsItsCheckpointsOnce) {
+    zelk::GameSettings::ResetInstance();
+    zelk::GameSettings& settings = zelk::GameSettings::Instance();
+    auto* flow = GameObject::Create("Flow")->AddComponent<CountingFlow>();
+    sdk::Analytics::Recorder().Clear();
+    profile.playTime = 2;
+    level->GetData(profile, *flow, settings, 3, 3, true);
+    level->FirstPlayCheck();
+    level->StartGame();
+    EXPECT_EQ(
+        LoggedEvents("checkpoint_"),
+        (std::vector<std::string>{"checkpoint_01_10", "checkpoint_01_11", "checkpoint_01_12"}));
+    EXPECT_TRUE(profile.logCheckPoint10 && profile.logCheckPoint11 && profile.justLogCheckPoint);
+    EXPECT_EQ(profile.logPlaytimeCheckPoint, 2);
+    EXPECT_GE(flow->saves, 3);
+    EXPECT_TRUE(level->hadInternet);
+
+    // The same play loaded again (a replay of the level) logs none of them a second time.
+    sdk::Analytics::Recorder().Clear();
+    level->gameStarted = false;
+    level->GetData(profile, *flow, settings, 3, 3, true);
+    level->FirstPlayCheck();
+    level->StartGame();
+    EXPECT_TRUE(LoggedEvents("checkpoint_").empty());
+    EXPECT_EQ(LoggedEvents("level_start").size(), 1u);
+    zelk::GameSettings::ResetInstance();
+}
+
+// [SECTION] A whole level through the real scenes
+
+// Boots the real scenes on a fresh profile and agrees to the consent popup.
+void BootToConsent(engine::testing::Harness& h) {
+    RegisterGameScenes();
+    h.Boot(kStartupScene);
+    ASSERT_TRUE(h.RunUntil(
+        [] {
+            GameObject* agree = engine::FindNode("ConsentPopup/Panel/BtnPrimary");
+            return agree && agree->activeInHierarchy();
+        },
+        2));
+    ASSERT_TRUE(engine::TapNode("ConsentPopup/Panel/BtnPrimary", h));
+}
+
+// A node of the game-play screen by its path under the layout's root; the test stops at a
+// missing one.
+GameObject* Hud(const std::string& path) {
+    return engine::FindNode("GamePlay/" + path);
+}
+
+std::vector<std::string> LoggedEvents(std::string_view prefix) {
+    std::vector<std::string> names;
+    for (const sdk::AnalyticsEvent& e : sdk::Analytics::Recorder().events()) {
+        if (e.name.starts_with(prefix)) names.push_back(e.name);
+    }
+    return names;
+}
+
+struct LevelRunTest : ::testing::Test {
+    void SetUp() override {
+        zelk::GameSettings::ResetInstance();
+        sdk::Analytics::Recorder().Clear();
+    }
+    void TearDown() override { zelk::GameSettings::ResetInstance(); }
+    engine::testing::Harness h;
+};
+
+TEST_F(LevelRunTest, TheFirstLevelPlayedByTapsReachesTheRatingShow) {
+    BootToConsent(h);
+    ASSERT_TRUE(h.RunUntil(
+        [] {
+            GameManager* gm = GameManager::FindInstance();
+            return gm && gm->gamePlayManager && gm->gamePlayManager->fakeLoadingDone;
+        },
+        30));
+    GameManager& gm = *GameManager::FindInstance();
+    GamePlayManager& level = *gm.gamePlayManager;
+    const UserData& profile = *gm.userData;
+    ASSERT_EQ(profile.playTime, 1);
+    ASSERT_TRUE(level.topic);
+    // The first-play home: the start button and the prompt, the hand pointing at it.
+    GameObject* finger = Hud("Home/StartButton/Finger");
+    GameObject* battle = Hud("Home/Battle");
+    GameObject* start = Hud("Home/StartButton");
+    ASSERT_TRUE(finger && battle && start);
+    EXPECT_TRUE(finger->activeInHierarchy());
+    EXPECT_FALSE(battle->activeInHierarchy());
+
+    ASSERT_TRUE(engine::TapNode(*start, h));
+    EXPECT_FALSE(Hud("Home")->activeInHierarchy());
+    ASSERT_TRUE(h.RunUntil([&] { return level.characters.size() == 4; }, 20));
+
+    std::vector<int> picked;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(h.RunUntil([&] { return level.IsRoundRunning(); }, 30));
+        h.RunFor(0.6);  // the cards slide in
+        int card = round % 3;
+        GameObject* node = Hud(engine::Str("Cards/Card_", card));
+        ASSERT_TRUE(node);
+        ASSERT_TRUE(engine::TapNode(*node, h));
+        EXPECT_NE(level.tempItemScore, -1);
+        picked.push_back(level.tempItemScore);
+        ASSERT_TRUE(h.RunUntil([&] { return level.roundsPlayed == round + 1; }, 12));
+    }
+    ASSERT_TRUE(h.RunUntil([&] { return level.rateFashionStarted; }, 60));
+
+    EXPECT_EQ(level.roundsPlayed, 6);
+    EXPECT_EQ(level.itemManager->currentChoseCount, 6);
+    int total = 0;
+    for (int score : picked)
+        total += score;
+    EXPECT_EQ(level.scoreManager->characterScore[0].score, total);
+    EXPECT_GE(level.like, 6 * 11);
+    EXPECT_TRUE(profile.inventoryNameList.empty());
+    EXPECT_EQ(LoggedEvents("checkpoint_"),
+              (std::vector<std::string>{"checkpoint_01_01", "checkpoint_01_02", "checkpoint_01_03",
+                                        "checkpoint_01_04", "checkpoint_01_05", "checkpoint_01_06",
+                                        "checkpoint_01_07", "checkpoint_01_08"}));
+    EXPECT_EQ(LoggedEvents("level_start"), std::vector<std::string>{"level_start"});
+    EXPECT_FALSE(h.log().Contains(engine::LogLevel::Error, ""));
+}
+
+}  // namespace
