@@ -114,7 +114,9 @@ void GamePlayManager::LoadGamePlayData() {
 }
 
 engine::Routine GamePlayManager::OpenDailyRewardWhenLoaded() {
-    co_await engine::WaitUntil([this] { return fakeLoadingDone; });
+    // A named awaiter: the compiler mishandles capturing temporaries inside co_await.
+    engine::WaitUntil loaded([this] { return fakeLoadingDone; });
+    co_await loaded;
     if (uiManager) uiManager->OnClickDailyReward(true);
 }
 

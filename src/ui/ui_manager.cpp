@@ -151,6 +151,7 @@ void UIManager::BindLayout(GameObject& root) {
     uiSound = Node(root, "Settings/Sound/Off");
     uiVirba = Node(root, "Settings/Music/Off");
 
+    noVideo = Node(root, "NoVideo");
     uiNoInternetLoginTime = Node(root, "NoInternet");
 
     OnTap(root, "Home/StartButton", [self] {
@@ -182,6 +183,9 @@ void UIManager::BindLayout(GameObject& root) {
     });
     OnTap(root, "Home/Features/AchievementButton", [self] {
         if (self) self->OnClickAchievement(true);
+    });
+    OnTap(root, "NoVideo/OkButton", [self] {
+        if (self) self->ShowPopupNoVideo(false);
     });
     OnTap(root, "Settings/CloseButton", [self] {
         if (self) self->OnClickSetting(false);
@@ -499,7 +503,7 @@ void UIManager::OnClickVibra(bool turnOn) {
 void UIManager::OnClickEntryPanel(GameObject* panel, bool state, bool& visitedFirstTime,
                                   const char* firstEvent, const char* event) {
     if (!panel) {
-        engine::LogWarning("UIManager: this scene has no ", event, " panel");
+        engine::LogWarning("UIManager: no panel in this scene for ", event);
         return;
     }
     panel->SetActive(state);
@@ -527,6 +531,36 @@ void UIManager::OnClickAchievement(bool state) {
     if (!userData) return;
     OnClickEntryPanel(uiAchievement.get(), state, userData->visitAchievementFirstTime,
                       "visit_achievement_first_time", "visit_achievement");
+}
+
+// [SECTION] Popups
+
+void UIManager::ShowPopupNoVideo(bool isShow) {
+    SetActive(noVideo, isShow);
+}
+
+void UIManager::OnRewardedAdNotAvailable(const zelk::Notification&) {
+    engine::Log("Video ad not available");
+    ShowPopupNoVideo(true);
+}
+
+bool UIManager::HandleNotification(std::string_view handlerName,
+                                   const zelk::Notification& notification) {
+    static constexpr zelk::NotificationHandler<UIManager> kHandlers[] = {
+        {zelk::AdsManager::kOnRewardedAdNotAvailable, &UIManager::OnRewardedAdNotAvailable}};
+    return zelk::CallNotificationHandler(*this, kHandlers, handlerName, notification);
+}
+
+void UIManager::OnEnable() {
+    zelk::AdsManager::NotificationCenter().AddObserver(this,
+                                                       zelk::AdsManager::kOnRewardedAdNotAvailable);
+}
+
+void UIManager::OnDisable() {
+    // The ads manager outlives the scenes; at shutdown it may be gone first.
+    if (zelk::AdsManager::HasInstance())
+        zelk::AdsManager::NotificationCenter().RemoveObserver(
+            this, zelk::AdsManager::kOnRewardedAdNotAvailable);
 }
 
 // [SECTION] Connectivity

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object.h"
 #include "ui/game_play_actions.h"
+#include "zelk/services/notification_center.h"
 
 struct UserData;
 class GameFlow;
@@ -19,7 +21,7 @@ class Image;
 class Text;
 }  // namespace engine
 
-class UIManager : public engine::Component {
+class UIManager : public engine::Component, public zelk::NotificationObserver {
   public:
     // Where the topic banner comes to rest, and how far the like counter slides in and out.
     static constexpr float kTopicShownY = -435;
@@ -66,6 +68,7 @@ class UIManager : public engine::Component {
     // Settings
     engine::Ref<engine::GameObject> uiSetting, uiSound, uiVirba, btnRemoveAds;
     // Popups
+    engine::Ref<engine::GameObject> noVideo;  // no rewarded ad to show
     engine::Ref<engine::GameObject> uiNoInternetLoginTime;
 
     // Own state: the level, and the profile with the flow that saves it.
@@ -134,6 +137,18 @@ class UIManager : public engine::Component {
     void OnClickDailyReward(bool state);
     void OnClickOnlineReward(bool state);
     void OnClickAchievement(bool state);
+
+    // [SECTION] Popups
+
+    void ShowPopupNoVideo(bool isShow);
+    // The ads manager had no rewarded ad for a request: the player is told. (The connectivity
+    // check always passes, so the offline retry popup has nothing to offer yet.)
+    void OnRewardedAdNotAvailable(const zelk::Notification& notification);
+    bool HandleNotification(std::string_view handlerName,
+                            const zelk::Notification& notification) override;
+    // Listens to the ads manager while enabled.
+    void OnEnable() override;
+    void OnDisable() override;
 
     // [SECTION] Connectivity
 

@@ -55,6 +55,9 @@ struct LevelFlowTest : ::testing::Test {
         });
     }
 
+    // What the level logged is written before the data directory goes.
+    void TearDown() override { sdk::Analytics::Flush(); }
+
     // An item object worth `score` this round, as the stations hand it over.
     GameObject* ItemWorth(int score) {
         GameObject* item = GameObject::Create("Item");
@@ -233,6 +236,24 @@ TEST_F(LevelFlowTest, TwoTextReactionsInARowNeverShowTheSameIndex) {
     EXPECT_EQ(level->tempIndex, previous);
 }
 
+TEST_F(LevelFlowTest, TheLevelStartRewardPopupFollowsItsCadenceButNeverOnTheFirstPlay) {
+    struct Case {
+        int play, every;
+        bool state, due;
+    };
+    const Case cases[] = {{1, -1, true, false}, {6, 3, true, true},  {7, 3, true, false},
+                          {6, 0, true, false},  {4, -1, true, true}, {6, 3, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.play * 100 + c.every);
+        profile.playTime = c.play;
+        level->popup_reward_time = c.every;
+        level->popup_reward_state = c.state;
+        level->levelStartRewardPopupDue = false;
+        level->PlayerReady();
+        EXPECT_EQ(level->levelStartRewardPopupDue, c.due);
+    }
+}
+
 TEST_F(LevelFlowTest, CadencesMatchMultiplesZeroNeverMinusOneAlways) {
     struct Case {
         int count, every;
@@ -316,7 +337,10 @@ struct LevelRunTest : ::testing::Test {
         zelk::GameSettings::ResetInstance();
         sdk::Analytics::Recorder().Clear();
     }
-    void TearDown() override { zelk::GameSettings::ResetInstance(); }
+    void TearDown() override {
+        sdk::Analytics::Flush();
+        zelk::GameSettings::ResetInstance();
+    }
     engine::testing::Harness h;
 };
 
@@ -360,13 +384,31 @@ TEST_F(LevelRunTest, TheFirstLevelPlayedByTapsReachesTheRatingShow) {
     }
     ASSERT_TRUE(h.RunUntil([&] { return level.rateFashionStarted; }, 60));
 
+    // Three different names; the third bot has the last of the weakest skills.
+    std::set<std::string> names;
+    for (size_t k = 1; k < 4; ++k) {
+        auto* bot = dynamic_cast<Bot*>(level.characters[k].get());
+        ASSERT_TRUE(bot && bot->characterNameTmp);
+        names.insert(bot->characterNameTmp->text);
+    }
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_EQ(dynamic_cast<Bot*>(level.characters[3].get())->botIQ, BotIQ::Verylow);
+
+    // The others reach the final line too; the show starts once.
+    h.RunFor(5);
+    EXPECT_EQ(h.log().Count("GamePlayManager: the rating show starts"), 1);
+
     EXPECT_EQ(level.roundsPlayed, 6);
     EXPECT_EQ(level.itemManager->currentChoseCount, 6);
-    int total = 0;
-    for (int score : picked)
+    int total = 0, itemLikes = 0;
+    for (int score : picked) {
         total += score;
+        itemLikes += GamePlayManager::LikesForItem(score, profile.bonusLikeCost);
+    }
     EXPECT_EQ(level.scoreManager->characterScore[0].score, total);
-    EXPECT_GE(level.like, 6 * 11);
+    // The picks' likes, and 2 for every 3 s of walking.
+    EXPECT_GT(level.like, itemLikes);
+    EXPECT_EQ((level.like - itemLikes) % GamePlayManager::kLikesByTime, 0);
     EXPECT_TRUE(profile.inventoryNameList.empty());
     EXPECT_EQ(LoggedEvents("checkpoint_"),
               (std::vector<std::string>{"checkpoint_01_01", "checkpoint_01_02", "checkpoint_01_03",

@@ -14,6 +14,7 @@
 #include "engine/ui/ui.h"
 #include "records/user_data.h"
 #include "sdk/analytics/analytics.h"
+#include "zelk/ads/ads_manager.h"
 
 using engine::GameObject;
 
@@ -28,10 +29,10 @@ class RecordingLevel : public engine::Component, public GamePlayActions {
     void EquipItemNow() override { calls.push_back("EquipItemNow"); }
     void OnClickItem(int index) override { calls.push_back(engine::Str("OnClickItem ", index)); }
     void ChangeSoundState(bool state) override {
-        calls.push_back(engine::Str("ChangeSoundState ", state));
+        calls.push_back(state ? "sound on" : "sound off");
     }
     void ChangeMusicState(bool state) override {
-        calls.push_back(engine::Str("ChangeMusicState ", state));
+        calls.push_back(state ? "music on" : "music off");
     }
     void ShowSuggestCustomizeDone() override { calls.push_back("ShowSuggestCustomizeDone"); }
     void RemoveAds() override { calls.push_back("RemoveAds"); }
@@ -63,6 +64,9 @@ struct UIManagerTest : ::testing::Test {
         ui->gamePlayManager = level;
         h.Step();
     }
+
+    // What was logged is written before the data directory goes.
+    void TearDown() override { sdk::Analytics::Flush(); }
 
     GameObject& Node(const std::string& path) {
         engine::Transform* t = root->transform().Find(path);
@@ -173,10 +177,34 @@ TEST_F(UIManagerTest, TapsReachTheLevel) {
                                                       "OnClickItem 4", "EquipItemNow"}));
 }
 
+TEST_F(UIManagerTest, TheSettingsTogglesSwitchSoundAndMusic) {
+    ui->ShowSetting(true, false);
+    EXPECT_FALSE(Node("Settings/Sound/Off").activeSelf());
+    EXPECT_TRUE(Node("Settings/Music/Off").activeSelf());
+    ASSERT_TRUE(engine::TapNode(Node("Home/SettingsButton"), h));
+    ASSERT_TRUE(Node("Settings").activeSelf());
+    for (const char* path : {"Settings/Sound", "Settings/Sound", "Settings/Music"})
+        EXPECT_TRUE(engine::TapNode(Node(path), h)) << path;
+    EXPECT_EQ(level->calls, (std::vector<std::string>{"sound off", "sound on", "music on"}));
+    EXPECT_FALSE(Node("Settings/Sound/Off").activeSelf());
+    EXPECT_FALSE(Node("Settings/Music/Off").activeSelf());
+    ASSERT_TRUE(engine::TapNode(Node("Settings/CloseButton"), h));
+    EXPECT_FALSE(Node("Settings").activeSelf());
+}
+
 TEST_F(UIManagerTest, ATapAfterTheLevelHasGoneDoesNothing) {
     engine::DestroyImmediate(&level->gameObject());
     EXPECT_TRUE(engine::TapNode(Node("Home/StartButton"), h));
     EXPECT_FALSE(ui->gamePlayManager);
+}
+
+TEST_F(UIManagerTest, ARefusedRewardedAdShowsTheNoVideoPopup) {
+    zelk::AdsManager::NotificationCenter().PostNotification(
+        nullptr, zelk::AdsManager::kOnRewardedAdNotAvailable);
+    ASSERT_TRUE(h.RunUntil([&] { return Node("NoVideo").activeSelf(); }, 1));
+    EXPECT_TRUE(h.log().Contains("Video ad not available"));
+    EXPECT_TRUE(engine::TapNode(Node("NoVideo/OkButton"), h));
+    EXPECT_FALSE(Node("NoVideo").activeSelf());
 }
 
 TEST_F(UIManagerTest, TheConnectivityCheckOpensTheGateEveryFiveSeconds) {
