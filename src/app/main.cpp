@@ -9,6 +9,7 @@
 
 #include "app/app_session.h"
 #include "app/demo_scene.h"
+#include "app/icon_render.h"
 #include "app/load_scene.h"
 #include "app/sample_scene.h"
 #include "app/startup_run.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-enum class Mode { Window, Headless, Screenshot, ValidateContent };
+enum class Mode { Window, Headless, Screenshot, ValidateContent, RenderIcons, ContactSheets };
 
 struct Options {
     Mode mode = Mode::Window;
@@ -38,6 +39,8 @@ struct Options {
     double at = 2.0;          // screenshot: the virtual time of the frame
     int runUntilScene = -1;   // headless: run the game until this scene has started
     std::string contentRoot;  // the content folder every mode reads (default: content/)
+    std::string only;         // render-icons: one kind of picture
+    std::string sheetsDir;    // contact-sheets: where the sheets go
     bool help = false;
 };
 
@@ -59,6 +62,13 @@ void PrintUsage() {
         "       catwalk-crown --validate-content [--content-root DIR]\n"
         "         Checks every catalogue and asset address under content/ and lists every\n"
         "         problem; exit status 1 when there is any.\n"
+        "       catwalk-crown --render-icons [--only items|models|effects|anims|topics|maps]\n"
+        "         Renders the pictures the catalogues name (item cards, model cards, effect,\n"
+        "         animation, topic and map pictures) from the content, offscreen, into\n"
+        "         Sprites/ under the content root.\n"
+        "       catwalk-crown --contact-sheets OUT_DIR\n"
+        "         Renders every item worn, every model, effect, topic and map picture and every\n"
+        "         walk and win animation into PNG sheets in OUT_DIR.\n"
         "       Any mode takes --content-root DIR to read the game's content from DIR instead\n"
         "         of the build's content/ folder.");
 }
@@ -119,8 +129,13 @@ bool Parse(int argc, char** argv, Options& o) {
             o.mode = Mode::ValidateContent;
             continue;
         }
+        if (a == "--render-icons") {
+            o.mode = Mode::RenderIcons;
+            continue;
+        }
         if (a != "--data-dir" && a != "--seed" && a != "--seconds" && a != "--screenshot" &&
-            a != "--scene" && a != "--at" && a != "--run-until-scene" && a != "--content-root") {
+            a != "--scene" && a != "--at" && a != "--run-until-scene" && a != "--content-root" &&
+            a != "--only" && a != "--contact-sheets") {
             return false;
         }
         if (!(v = value())) return false;
@@ -138,6 +153,12 @@ bool Parse(int argc, char** argv, Options& o) {
             o.scene = v;
         } else if (a == "--content-root") {
             o.contentRoot = v;
+        } else if (a == "--only") {
+            if (!app::IsPictureKind(v)) return false;
+            o.only = v;
+        } else if (a == "--contact-sheets") {
+            o.mode = Mode::ContactSheets;
+            o.sheetsDir = v;
         } else if (a == "--run-until-scene") {
             char* end = nullptr;
             o.runUntilScene = static_cast<int>(std::strtol(v, &end, 10));
@@ -225,8 +246,10 @@ int main(int argc, char** argv) {
         }
         engine::Assets::SetContentRoot(options.contentRoot);
     }
-    // The content check reads content only; every other mode plays on the data directory.
-    bool usesDataDir = options.mode != Mode::ValidateContent;
+    // The content check and the picture tools read content only; every other mode plays on the
+    // data directory.
+    bool usesDataDir = options.mode != Mode::ValidateContent && options.mode != Mode::RenderIcons &&
+                       options.mode != Mode::ContactSheets;
     // Static, so that it is held until the process ends: the save store, a static itself, still
     // flushes as main() returns.
     static engine::DataLock dataLock;
@@ -251,6 +274,12 @@ int main(int argc, char** argv) {
             break;
         case Mode::Window:
             status = RunWindow(options);
+            break;
+        case Mode::RenderIcons:
+            status = app::RunRenderPictures(options.only);
+            break;
+        case Mode::ContactSheets:
+            status = app::RunContactSheets(options.sheetsDir);
             break;
     }
     if (usesDataDir) {
