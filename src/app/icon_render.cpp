@@ -1,7 +1,5 @@
 #include "app/icon_render.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +16,7 @@
 
 #include "app/app_session.h"
 #include "app/dressed_figure.h"
+#include "app/picture.h"
 #include "engine/anim/anim.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
@@ -30,26 +29,6 @@
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 
-// PNGs through zlib at its best compression: the pictures are committed, so every byte counts.
-namespace {
-unsigned char* ZlibCompress(unsigned char* data, int length, int* outLength, int /*quality*/) {
-    uLongf size = compressBound(static_cast<uLong>(length));
-    auto* out = static_cast<unsigned char*>(std::malloc(size));
-    if (!out ||
-        compress2(out, &size, data, static_cast<uLong>(length), Z_BEST_COMPRESSION) != Z_OK) {
-        std::free(out);
-        *outLength = 0;
-        return nullptr;
-    }
-    *outLength = static_cast<int>(size);
-    return out;
-}
-}  // namespace
-#define STBIW_ZLIB_COMPRESS ZlibCompress
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-
 namespace app {
 
 using engine::Color;
@@ -61,225 +40,8 @@ namespace {
 
 // Every shot is drawn at twice its size and averaged down, for smooth edges.
 constexpr int kSupersample = 2;
-
-// [SECTION] Pictures
-
-// Premultiplied RGBA, rows from the top.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<float> px;
-
-    Picture() = default;
-    Picture(int w, int h) : width(w), height(h), px(static_cast<size_t>(w) * h * 4, 0.0f) {}
-    float* at(int x, int y) { return &px[(static_cast<size_t>(y) * width + x) * 4]; }
-    const float* at(int x, int y) const { return &px[(static_cast<size_t>(y) * width + x) * 4]; }
-};
-
-// The shot from its two frames over black and over white: what the white one gains over the
-// black one is what shows through, so the difference gives coverage, and the frame over black
-// is the colour already multiplied by it.
-Picture Matte(const engine::FrameImage& black, const engine::FrameImage& white) {
-    Picture p(black.width, black.height);
-    if (black.rgba.size() != white.rgba.size() || black.rgba.empty()) return p;
-    for (size_t i = 0; i < p.px.size(); i += 4) {
-        float through = 0;
-        for (int c = 0; c < 3; ++c)
-            through += (white.rgba[i + c] - black.rgba[i + c]) / 255.0f;
-        float a = std::clamp(1.0f - through / 3.0f, 0.0f, 1.0f);
-        for (int c = 0; c < 3; ++c)
-            p.px[i + c] = std::min(black.rgba[i + c] / 255.0f, a);
-        p.px[i + 3] = a;
-    }
-    return p;
-}
-
-Picture Downsample(const Picture& big, int k) {
-    Picture p(big.width / k, big.height / k);
-    float weight = 1.0f / static_cast<float>(k * k);
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            float* d = p.at(x, y);
-            for (int j = 0; j < k; ++j) {
-                for (int i = 0; i < k; ++i) {
-                    const float* s = big.at(x * k + i, y * k + j);
-                    for (int c = 0; c < 4; ++c)
-                        d[c] += s[c] * weight;
-                }
-            }
-        }
-    }
-    return p;
-}
-
-// `src` over `dst`, its top-left corner at (ox, oy).
-void Over(Picture& dst, const Picture& src, int ox, int oy) {
-    for (int y = 0; y < src.height; ++y) {
-        for (int x = 0; x < src.width; ++x) {
-            int tx = x + ox, ty = y + oy;
-            if (tx < 0 || ty < 0 || tx >= dst.width || ty >= dst.height) continue;
-            const float* s = src.at(x, y);
-            float* d = dst.at(tx, ty);
-            for (int c = 0; c < 4; ++c)
-                d[c] = s[c] + d[c] * (1 - s[3]);
-        }
-    }
-}
-
-float RoundedBoxDistance(float x, float y, float w, float h, float radius) {
-    float qx = std::abs(x - w / 2) - (w / 2 - radius), qy = std::abs(y - h / 2) - (h / 2 - radius);
-    float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-    return outside + std::min(std::max(qx, qy), 0.0f) - radius;
-}
-
-// A rounded card shading from `top` to `bottom`, a soft light spot behind where the subject
-// stands, and a thin lighter rim; outside the corners it is clear.
-Picture Card(int w, int h, Color top, Color bottom, float radius) {
-    Picture p(w, h);
-    Color rim = Lerp(top, Color::White(), 0.6f);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            float fx = x + 0.5f, fy = y + 0.5f;
-            float d =
-                RoundedBoxDistance(fx, fy, static_cast<float>(w), static_cast<float>(h), radius);
-            float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
-            if (cover <= 0) continue;
-            Color c = Lerp(top, bottom, fy / h);
-            float sx = (fx / w - 0.5f) * 1.6f, sy = (fy / h - 0.45f) * 1.6f;
-            float spot = std::max(0.0f, 1.0f - (sx * sx + sy * sy));
-            c = Lerp(c, Color::White(), 0.35f * spot * spot);
-            float rimWeight = std::clamp(d + 2.5f, 0.0f, 1.0f);
-            c = Lerp(c, rim, rimWeight);
-            float* o = p.at(x, y);
-            o[0] = c.r * cover;
-            o[1] = c.g * cover;
-            o[2] = c.b * cover;
-            o[3] = cover;
-        }
-    }
-    return p;
-}
-
-// `shot` on `card`, `inset` pixels in from its edges, kept inside the card's rounded shape.
-Picture Framed(Picture card, const Picture& shot, int inset) {
-    std::vector<float> cover(static_cast<size_t>(card.width) * card.height);
-    for (size_t i = 0; i < cover.size(); ++i)
-        cover[i] = card.px[i * 4 + 3];
-    Over(card, shot, inset, inset);
-    for (size_t i = 0; i < cover.size(); ++i) {
-        float k = card.px[i * 4 + 3] > 0 ? cover[i] / card.px[i * 4 + 3] : 0;
-        for (int c = 0; c < 4; ++c)
-            card.px[i * 4 + c] *= std::min(1.0f, k);
-    }
-    return card;
-}
-
-Color Hsv(float hue, float saturation, float value) {
-    float h = std::fmod(hue, 1.0f) * 6;
-    float c = value * saturation, x = c * (1 - std::abs(std::fmod(h, 2.0f) - 1)), m = value - c;
-    float r = 0, g = 0, b = 0;
-    switch (static_cast<int>(h)) {
-        case 0:
-            r = c, g = x;
-            break;
-        case 1:
-            r = x, g = c;
-            break;
-        case 2:
-            g = c, b = x;
-            break;
-        case 3:
-            g = x, b = c;
-            break;
-        case 4:
-            r = x, b = c;
-            break;
-        default:
-            r = c, b = x;
-            break;
-    }
-    return {r + m, g + m, b + m, 1};
-}
-
-// The hue and saturation of the picture's most covered, most colourful pixels.
-void DominantHue(const Picture& p, float& hue, float& saturation) {
-    double r = 0, g = 0, b = 0, total = 0;
-    for (size_t i = 0; i < p.px.size(); i += 4) {
-        float a = p.px[i + 3];
-        if (a < 0.9f) continue;
-        float cr = p.px[i] / a, cg = p.px[i + 1] / a, cb = p.px[i + 2] / a;
-        float chroma = std::max({cr, cg, cb}) - std::min({cr, cg, cb});
-        r += cr * chroma, g += cg * chroma, b += cb * chroma, total += chroma;
-    }
-    hue = 0.9f, saturation = 0.3f;
-    if (total <= 0) return;
-    float cr = static_cast<float>(r / total), cg = static_cast<float>(g / total),
-          cb = static_cast<float>(b / total);
-    float hi = std::max({cr, cg, cb}), lo = std::min({cr, cg, cb}), d = hi - lo;
-    if (d <= 1e-4f) return;
-    float h = hi == cr   ? std::fmod((cg - cb) / d, 6.0f)
-              : hi == cg ? (cb - cr) / d + 2
-                         : (cr - cg) / d + 4;
-    hue = std::fmod(h / 6 + 1, 1.0f);
-    saturation = hi > 0 ? d / hi : 0;
-}
-
-// Straight RGBA8 PNG bytes; colours are kept to 6 bits a channel, which the eye cannot tell
-// on these pictures and which keeps the files small.
-std::string EncodePng(const Picture& p) {
-    std::vector<uint8_t> rgba(p.px.size());
-    for (size_t i = 0; i < p.px.size(); i += 4) {
-        float a = p.px[i + 3];
-        auto byte = [](float v) {
-            return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
-        };
-        uint8_t alpha = byte(a);
-        for (int c = 0; c < 3; ++c) {
-            uint8_t v = alpha ? byte(p.px[i + c] / a) : 0;
-            rgba[i + c] = alpha ? static_cast<uint8_t>((v & 0xFC) | (v >> 6)) : 0;
-        }
-        rgba[i + 3] = alpha;
-    }
-    std::string out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
-        },
-        &out, p.width, p.height, 4, rgba.data(), p.width * 4);
-    return out;
-}
-
-bool WritePicture(const Picture& p, const std::string& path) {
-    std::string png = EncodePng(p);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    if (png.empty() || !engine::WriteFileAtomic(path, png)) {
-        engine::LogError("Pictures: could not write ", path);
-        return false;
-    }
-    return true;
-}
-
-// A grid of cells on a light sheet, `columns` wide, in order.
-Picture Sheet(const std::vector<Picture>& cells, int columns) {
-    if (cells.empty()) return Picture(8, 8);
-    constexpr int kGap = 6;
-    int cw = 0, ch = 0;
-    for (const Picture& c : cells) {
-        cw = std::max(cw, c.width);
-        ch = std::max(ch, c.height);
-    }
-    columns = std::min(columns, static_cast<int>(cells.size()));
-    int rows = (static_cast<int>(cells.size()) + columns - 1) / columns;
-    Picture sheet(kGap + columns * (cw + kGap), kGap + rows * (ch + kGap));
-    for (size_t i = 0; i < sheet.px.size(); i += 4) {
-        sheet.px[i] = 0.97f, sheet.px[i + 1] = 0.96f, sheet.px[i + 2] = 0.98f, sheet.px[i + 3] = 1;
-    }
-    for (size_t i = 0; i < cells.size(); ++i) {
-        int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
-        Over(sheet, cells[i], kGap + col * (cw + kGap), kGap + row * (ch + kGap));
-    }
-    return sheet;
-}
+// Colours of a committed picture file (see EncodePng); sheets stay in true colour.
+constexpr int kCardColours = 64;
 
 // [SECTION] Bounds
 
@@ -553,7 +315,7 @@ struct SlotView {
     float yaw, pitch;
 };
 constexpr SlotView kSlotViews[kSlotCount] = {{20, 8},  {20, 8},  {25, 14}, {35, 10},  {18, 6},
-                                             {55, 24}, {25, 18}, {12, 16}, {200, 10}, {20, 10}};
+                                             {55, 24}, {25, 28}, {12, 16}, {200, 10}, {20, 10}};
 
 // Effects glow on a night-sky card; everything else sits on pastels.
 constexpr Color kNightTop{0.42f, 0.3f, 0.62f, 1};
@@ -800,7 +562,7 @@ struct Job {
 
     void Write(const Picture& p, const std::string& address) {
         if (address.empty()) return;
-        if (WritePicture(p, OutputPath(address)))
+        if (WritePicture(p, OutputPath(address), kCardColours))
             ++written;
         else
             ++failures;
@@ -890,7 +652,7 @@ int RunContactSheets(const std::string& outDir) {
     int failures = 0;
     auto write = [&](const std::vector<Picture>& cells, int columns, const std::string& name) {
         std::string path = outDir + "/" + name + ".png";
-        if (WritePicture(Sheet(cells, columns), path))
+        if (WritePicture(Sheet(cells, columns), path, 0))
             std::printf("catwalk-crown: wrote %s (%zu pictures)\n", path.c_str(), cells.size());
         else
             ++failures;
