@@ -653,11 +653,14 @@ def words_of(stem):
 
 
 def reaction(font, text, tier):
-    """A reaction word, 64 px caps, on a clear picture as wide as the word needs: a drop
+    """A reaction word, 52 px caps (less for long words), on a clear picture as wide as the word needs: a drop
     shadow, a dark outline, a white rim, the tier's fill and a twinkle at its top right."""
     top, bottom, dark = REACTION_TIERS[min(tier, len(REACTION_TIERS) - 1)]
     size, pad = 52, 20
     w, h = TextShape.measure(font, text, size, spacing=2)
+    if w > 440:  # long words set smaller: the picture stays under 512 wide
+        size = int(size * 440 / w)
+        w, h = TextShape.measure(font, text, size, spacing=2)
     width, height = int(w + 2 * pad + 12), int(h + 2 * pad)
     word = TextShape(font, text, size, pad, pad, reach=16, spacing=2)
     p = Picture(width, height)

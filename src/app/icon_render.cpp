@@ -338,7 +338,7 @@ Picture ItemShot(Studio& studio, const std::string& address, int w, int h) {
             pair->GetChild(i)->localPosition.x += i == 0 ? -0.1f : 0.1f;
     }
     studio.Settle(2);
-    if (slot == kSlotEffect) RunEffects(*item, 1.6f, [&studio](int n) { studio.Settle(n); });
+    if (slot == kSlotEffect) RunEffects(*item, 2.2f, [&studio](int n) { studio.Settle(n); });
     Bounds b = MeshBounds(*item);
     if (slot == kSlotEffect) b.Add(ParticleBounds());
     if (b.empty()) return Picture(w, h);
@@ -446,7 +446,7 @@ std::vector<std::string> SlotFocus(int slot) {
         case 6:
             return {"Head", "Face"};
         case 7:
-            return {"Head", "Skin_Neck", "Torso_1"};
+            return {"Face", "Skin_Neck"};
         case 8:
             return {"Head", "Torso_1", "Torso_2"};
         case 5:
@@ -463,12 +463,15 @@ Picture WornCard(Studio& studio, const std::string& address) {
     GameObject* item = WearItem(*figure, address);
     studio.Settle(2);
     if (slot == kSlotEffect && item)
-        RunEffects(*item, 1.6f, [&studio](int n) { studio.Settle(n); });
+        RunEffects(*item, 2.2f, [&studio](int n) { studio.Settle(n); });
     Bounds b = MeshBounds(*figure, SlotFocus(slot));
-    // Head pieces and wings are framed with what they sit on, so long hair, tall hats and wide
-    // wings stay whole.
-    if ((slot == 3 || slot == 4 || slot == 6 || slot == 8) && item) b.Add(MeshBounds(*item));
+    // Head pieces, necklaces and wings are framed with what they sit on, so long hair, tall hats
+    // and wide wings stay whole.
+    if ((slot == 3 || slot == 4 || slot == 6 || slot == 7 || slot == 8) && item)
+        b.Add(MeshBounds(*item));
     if (slot == kSlotShoe) b = FeetBounds(*figure);
+    // An effect is framed with the figure and where its particles fly.
+    if (slot == kSlotEffect) b.Add(ParticleBounds());
     bool wholeFigure = SlotFocus(slot).empty();
     int w = wholeFigure ? 96 : 112, h = wholeFigure ? 144 : 112;
     float yaw = slot == 8 ? 200.0f : slot == kSlotShoe ? 40.0f : 20.0f;
