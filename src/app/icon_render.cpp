@@ -166,7 +166,11 @@ class Studio {
         light_ = sun->AddComponent<engine::Light>();
         return true;
     }
-    ~Studio() { session_.Shutdown(); }
+    ~Studio() {
+        session_.Shutdown();
+        engine::Screen::width = screenWidth_;
+        engine::Screen::height = screenHeight_;
+    }
 
     // A fresh, empty root for the next shot; the last shot's is gone.
     Transform* NewSet(const std::string& name) {
@@ -251,6 +255,8 @@ class Studio {
 
   private:
     AppSession session_{AppSession::Kind::Screenshot};
+    // The screen size before the shots, given back when the studio closes.
+    int screenWidth_ = engine::Screen::width, screenHeight_ = engine::Screen::height;
     engine::Ref<engine::Camera> camera_;
     engine::Ref<engine::Light> light_;
     engine::Ref<GameObject> set_;
