@@ -107,12 +107,17 @@ Transform* FindNamed(Transform& root, std::string_view name) {
     return nullptr;
 }
 
-// Starts the particle systems under `root` and runs them: looping ones for a second, bursts
+// Starts the particle systems under the `roots` and runs them: looping ones for a second, bursts
 // (steps, blinks) three times a quarter second apart, so the shot catches them in flight. On
 // a card of about a hundred pixels, particles sized for a full screen would be specks:
 // `sizeBoost` scales them up.
-void RunEffects(GameObject& root, float sizeBoost, const std::function<void(int)>& settle) {
-    auto systems = root.GetComponentsInChildren<engine::ParticleSystem>(true);
+void RunEffects(const std::vector<GameObject*>& roots, float sizeBoost,
+                const std::function<void(int)>& settle) {
+    std::vector<engine::ParticleSystem*> systems;
+    for (GameObject* root : roots) {
+        for (auto* ps : root->GetComponentsInChildren<engine::ParticleSystem>(true))
+            systems.push_back(ps);
+    }
     bool bursts = false;
     for (auto* ps : systems) {
         ps->startSize.min *= sizeBoost;
@@ -344,7 +349,7 @@ Picture ItemShot(Studio& studio, const std::string& address, int w, int h) {
             pair->GetChild(i)->localPosition.x += i == 0 ? -0.1f : 0.1f;
     }
     studio.Settle(2);
-    if (slot == kSlotEffect) RunEffects(*item, 2.2f, [&studio](int n) { studio.Settle(n); });
+    if (slot == kSlotEffect) RunEffects({item}, 2.2f, [&studio](int n) { studio.Settle(n); });
     Bounds b = MeshBounds(*item);
     if (slot == kSlotEffect) b.Add(ParticleBounds());
     if (b.empty()) return Picture(w, h);
@@ -427,14 +432,20 @@ Picture EffectCard(Studio& studio, int type, int id) {
     std::string address = std::string(kFolders[type]) + "/ef_" + std::to_string(id) + ".prefab";
     studio.NewSet(address);
     GameObject* figure = PosedFigure(studio, id % std::max(1, ModelCount()), "Idle 0", 0.3f);
+    std::vector<GameObject*> effects;
     auto attach = [&](const char* holder) {
         Transform* at = FindNamed(figure->transform(), holder);
-        if (auto prefab = LoadPrefabNow(address); prefab && at) engine::Instantiate(*prefab, at);
+        if (auto prefab = LoadPrefabNow(address); prefab && at)
+            effects.push_back(engine::Instantiate(*prefab, at));
     };
     attach(kHolders[type]);
     if (type == 2) attach("RightFootEffectHolder");
+    if (effects.empty() ||
+        effects[0]->GetComponentsInChildren<engine::ParticleSystem>(true).empty())
+        engine::LogWarning("Pictures: ", address,
+                           " has no particles; its card shows the figure alone");
     studio.Settle(2);
-    RunEffects(*figure, type == 0 ? 3.0f : 2.5f, [&studio](int n) { studio.Settle(n); });
+    RunEffects(effects, type == 0 ? 3.0f : 2.5f, [&studio](int n) { studio.Settle(n); });
     // Framed on where it plays: the body, the face, the feet.
     Bounds focus = type == 1 ? MeshBounds(*figure, {"Head", "Face"}).Scaled(1.6f)
                    : type == 2
@@ -469,7 +480,7 @@ Picture WornCard(Studio& studio, const std::string& address) {
     GameObject* item = WearItem(*figure, address);
     studio.Settle(2);
     if (slot == kSlotEffect && item)
-        RunEffects(*item, 2.2f, [&studio](int n) { studio.Settle(n); });
+        RunEffects({item}, 2.2f, [&studio](int n) { studio.Settle(n); });
     Bounds b = MeshBounds(*figure, SlotFocus(slot));
     // Head pieces, necklaces and wings are framed with what they sit on, so long hair, tall hats
     // and wide wings stay whole.
@@ -551,6 +562,8 @@ Picture MapPicture(Studio& studio, int number, bool popup) {
     int w = popup ? 320 : 160, h = popup ? 200 : 100;
     Picture card = Card(w, h, {0.75f, 0.88f, 1, 1}, {0.98f, 0.82f, 0.9f, 1}, popup ? 24.0f : 14.0f);
     if (auto prefab = LoadPrefabNow(address)) engine::Instantiate(*prefab, set);
+    if (MeshBounds(studio.set()).empty() && !popup)
+        engine::LogWarning("Pictures: ", address, " draws nothing; its pictures are bare cards");
     studio.Look(true);
     studio.Settle(30);
     // From behind the start, over the runway to the podiums and the city beyond; the small
