@@ -217,6 +217,11 @@ int SlotOfAddress(std::string_view address) {
 }
 
 std::shared_ptr<const engine::Prefab> LoadPrefabNow(const std::string& address) {
+    // Item entries are read by the game's own component when it is registered; the tools only
+    // need them to build quietly.
+    if (!engine::ComponentRegistry::Find("Item")) {
+        engine::ComponentRegistry::Register("Item", [](GameObject&, const engine::FieldReader&) {});
+    }
     auto& cache = PrefabCache();
     if (auto it = cache.find(address); it != cache.end()) return it->second;
     std::optional<nlohmann::json> doc = ReadJson(address);
@@ -276,11 +281,6 @@ bool LoadModelLook(int index, FigureLook& look) {
 }
 
 GameObject* CreateFigure(const FigureLook& look, Transform* parent) {
-    // Item entries are read by the game's own component when it is linked; the tools only need
-    // them to build quietly.
-    if (!engine::ComponentRegistry::Find("Item")) {
-        engine::ComponentRegistry::Register("Item", [](GameObject&, const engine::FieldReader&) {});
-    }
     GameObject* figure = nullptr;
     if (ContentHas(kFigurePrefab)) {
         if (auto prefab = LoadPrefabNow(kFigurePrefab))

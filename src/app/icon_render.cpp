@@ -591,9 +591,23 @@ struct Job {
     }
 };
 
+// Where an item's card picture goes: the "iconImg" of its "Item" entry, else
+// "Sprites/Items/<item>.png" as the content names them.
+std::string ItemIconAddress(const std::string& item) {
+    if (auto prefab = LoadPrefabNow(item)) {
+        for (const engine::PrefabComponent& c : prefab->root().components) {
+            if (c.type == "Item" && c.fields) {
+                std::string icon = Text(*c.fields, "iconImg");
+                if (!icon.empty()) return icon;
+            }
+        }
+    }
+    return "Sprites/Items/" + Stem(item) + ".png";
+}
+
 void RenderItems(Job& job) {
     for (const std::string& item : TopicItems())
-        job.Write(ItemCard(job.studio, item), "Sprites/Items/" + Stem(item) + ".png");
+        job.Write(ItemCard(job.studio, item), ItemIconAddress(item));
 }
 
 void RenderModels(Job& job) {
