@@ -484,8 +484,10 @@ Picture WornCard(Studio& studio, const std::string& address) {
     Bounds b = MeshBounds(*figure, SlotFocus(slot));
     // Head pieces, necklaces and wings are framed with what they sit on, so long hair, tall hats
     // and wide wings stay whole.
-    if ((slot == 3 || slot == 4 || slot == 6 || slot == 7 || slot == 8) && item)
+    if ((slot == 3 || slot == 4 || slot == 6 || slot == 7 || slot == 8) && item) {
         b.Add(MeshBounds(*item));
+        b = b.Scaled(1.1f);
+    }
     if (slot == kSlotShoe) b = FeetBounds(*figure);
     // An effect is framed with the figure and where its particles fly.
     if (slot == kSlotEffect) b.Add(ParticleBounds());
