@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
-"""Draws Catwalk Crown's interface art: rounded panels, pill buttons, bars, badges and icons.
+"""Draws Catwalk Crown's interface art: rounded panels, pill buttons, bars, badges and icons,
+the reaction words that pop up when an item is picked, and the queen-event rank name tags.
 
-Usage: tools/gen_ui_art.py [--out CONTENT_DIR]      (default: the repo's content/)
+Usage: tools/gen_ui_art.py [--out CONTENT_DIR] [--font-dir DIR]
+       (defaults: the repo's content/, and /usr/share/fonts/truetype/comfortaa)
 
-Writes content/Sprites/UI/*.png. Every picture is drawn from signed distances to its shapes,
+Writes content/Sprites/UI/*.png, the reaction pictures that Catalogue/Reactions.json names
+(Sprites/Reactions/), the name tags that Catalogue/QueenEvent.json names (Sprites/NameTag/) and
+the day pictures of Catalogue/DailyReward.json (Sprites/Daily/).
+Words are set in the game's own font, Comfortaa Bold (Debian's fonts-comfortaa, the files the
+build copies for the game), read from its TrueType outlines here. Every picture is drawn from signed distances to its shapes,
 so edges are anti-aliased at any size, at the size it shows on the 1080 x 1920 canvas (one
 pixel per canvas unit). Pictures meant to be sliced keep everything that must not stretch
 (round corners, rims, the lip under a button) inside the border listed beside them below;
@@ -18,6 +24,7 @@ library is used.
 """
 
 import argparse
+import json
 import math
 import os
 import struct
@@ -108,6 +115,245 @@ def star_points(cx, cy, outer, inner, tips, turn=-math.pi / 2):
     return points
 
 # ---------------------------------------------------------------------------------------------
+# Words: TrueType outlines of the game's font, turned into a signed distance grid, so a word
+# paints like any other shape (filled, outlined, shadowed) with smooth edges.
+
+
+class Font:
+    """The outlines of a TrueType file: simple and composite glyphs, advances and the character
+    map (format 4). Kerning is not read; the words here are short and set a little loose."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.data = data = f.read()
+        count = struct.unpack(">H", data[4:6])[0]
+        self.tables = {}
+        for i in range(count):
+            tag, _, offset, length = struct.unpack(">4sIII", data[12 + 16 * i:28 + 16 * i])
+            self.tables[tag.decode("latin-1")] = (offset, length)
+        head = self.tables["head"][0]
+        self.units = struct.unpack(">H", data[head + 18:head + 20])[0]
+        long_loca = struct.unpack(">h", data[head + 50:head + 52])[0] == 1
+        glyphs = struct.unpack(">H", data[self.tables["maxp"][0] + 4:][:2])[0]
+        loca = self.tables["loca"][0]
+        if long_loca:
+            self.loca = struct.unpack(f">{glyphs + 1}I", data[loca:loca + 4 * (glyphs + 1)])
+        else:
+            self.loca = [2 * v for v in struct.unpack(f">{glyphs + 1}H",
+                                                       data[loca:loca + 2 * (glyphs + 1)])]
+        hhea = self.tables["hhea"][0]
+        self.ascent, self.descent = struct.unpack(">hh", data[hhea + 4:hhea + 8])
+        metrics = struct.unpack(">H", data[hhea + 34:hhea + 36])[0]
+        hmtx = self.tables["hmtx"][0]
+        self.advances = [struct.unpack(">H", data[hmtx + 4 * i:hmtx + 4 * i + 2])[0]
+                         for i in range(metrics)]
+        self.cmap = self._read_cmap()
+
+    def _read_cmap(self):
+        data, base = self.data, self.tables["cmap"][0]
+        count = struct.unpack(">H", data[base + 2:base + 4])[0]
+        for i in range(count):
+            platform, encoding, offset = struct.unpack(">HHI", data[base + 4 + 8 * i:base + 12 + 8 * i])
+            sub = base + offset
+            if struct.unpack(">H", data[sub:sub + 2])[0] != 4 or (platform, encoding) not in ((3, 1), (0, 3)):
+                continue
+            segments = struct.unpack(">H", data[sub + 6:sub + 8])[0] // 2
+            def table(k):
+                at = sub + 14 + k * (2 * segments) + (2 if k > 0 else 0)
+                return at, struct.unpack(f">{segments}H", data[at:at + 2 * segments])
+            _, ends = table(0)
+            _, starts = table(1)
+            _, deltas = table(2)
+            ranges_at, ranges = table(3)
+            cmap = {}
+            for k in range(segments):
+                for code in range(starts[k], ends[k] + 1):
+                    if code == 0xFFFF:
+                        continue
+                    if ranges[k] == 0:
+                        glyph = (code + deltas[k]) & 0xFFFF
+                    else:
+                        at = ranges_at + 2 * k + ranges[k] + 2 * (code - starts[k])
+                        glyph = struct.unpack(">H", data[at:at + 2])[0]
+                        glyph = (glyph + deltas[k]) & 0xFFFF if glyph else 0
+                    cmap[code] = glyph
+            return cmap
+        raise ValueError("the font has no Unicode character map")
+
+    def advance(self, glyph):
+        return self.advances[min(glyph, len(self.advances) - 1)]
+
+    def contours(self, glyph):
+        """The glyph's closed contours in font units, each a list of (x, y, on_curve)."""
+        data = self.data
+        start, end = self.loca[glyph], self.loca[glyph + 1]
+        if start == end:
+            return []
+        at = self.tables["glyf"][0] + start
+        count = struct.unpack(">h", data[at:at + 2])[0]
+        if count < 0:
+            return self._composite(at + 10)
+        ends = struct.unpack(f">{count}H", data[at + 10:at + 10 + 2 * count])
+        at += 10 + 2 * count
+        instructions = struct.unpack(">H", data[at:at + 2])[0]
+        at += 2 + instructions
+        points = ends[-1] + 1 if count else 0
+        flags = []
+        while len(flags) < points:
+            flag = data[at]
+            at += 1
+            repeat = 1
+            if flag & 8:
+                repeat += data[at]
+                at += 1
+            flags.extend([flag] * repeat)
+        coords = []
+        for short, same in ((2, 16), (4, 32)):
+            value, values = 0, []
+            for flag in flags[:points]:
+                if flag & short:
+                    step = data[at]
+                    at += 1
+                    value += step if flag & same else -step
+                elif not flag & same:
+                    value += struct.unpack(">h", data[at:at + 2])[0]
+                    at += 2
+                values.append(value)
+            coords.append(values)
+        result, first = [], 0
+        for last in ends:
+            result.append([(coords[0][i], coords[1][i], flags[i] & 1) for i in range(first, last + 1)])
+            first = last + 1
+        return result
+
+    def _composite(self, at):
+        data, result = self.data, []
+        while True:
+            flags, glyph = struct.unpack(">HH", data[at:at + 4])
+            at += 4
+            if flags & 1:
+                dx, dy = struct.unpack(">hh", data[at:at + 4])
+                at += 4
+            else:
+                dx, dy = struct.unpack(">bb", data[at:at + 2])
+                at += 2
+            at += 2 if flags & 8 else 4 if flags & 0x40 else 8 if flags & 0x80 else 0
+            for contour in self.contours(glyph):
+                result.append([(x + dx, y + dy, on) for x, y, on in contour])
+            if not flags & 0x20:
+                return result
+
+
+def flatten(contour, steps=6):
+    """A contour's quadratic curves as a closed polyline (implied on-curve points between two
+    control points, as TrueType has them)."""
+    n = len(contour)
+    start = next((i for i, p in enumerate(contour) if p[2]), None)
+    if start is None:  # all control points: start between the first two
+        a, b = contour[0], contour[1]
+        contour = [((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, 1)] + contour[1:] + [contour[0]]
+        start, n = 0, len(contour)
+    pts = [contour[(start + i) % n] for i in range(n)]
+    out = [(pts[0][0], pts[0][1])]
+    i = 1
+    while i <= n:
+        p = pts[i % n]
+        if p[2]:
+            out.append((p[0], p[1]))
+            i += 1
+            continue
+        q = pts[(i + 1) % n]
+        end = (q[0], q[1]) if q[2] else ((p[0] + q[0]) / 2, (p[1] + q[1]) / 2)
+        x0, y0 = out[-1]
+        for k in range(1, steps + 1):
+            t = k / steps
+            u = 1 - t
+            out.append((u * u * x0 + 2 * u * t * p[0] + t * t * end[0],
+                        u * u * y0 + 2 * u * t * p[1] + t * t * end[1]))
+        i += 2 if q[2] else 1
+    return out
+
+
+class TextShape:
+    """`text` set in `font` with its cap height `size` pixels, its box's top-left at (x, y):
+    a shape (a signed distance in pixels, negative inside) good to `reach` pixels outside the
+    letters. `spacing` adds pixels between letters."""
+
+    def __init__(self, font, text, size, x, y, reach, spacing=0.0):
+        scale = size / (font.ascent * 0.72)
+        segments, pen = [], 0.0
+        for ch in text:
+            glyph = font.cmap.get(ord(ch), 0)
+            for contour in font.contours(glyph):
+                line = [(x + (pen + px) * scale, y + (font.ascent - py) * scale)
+                        for px, py in flatten(contour)]
+                segments.extend(zip(line, line[1:]))
+            pen += font.advance(glyph) + spacing / scale
+        self.width = pen * scale - spacing
+        self.height = (font.ascent - font.descent) * scale
+        self.segments, self.reach = segments, reach
+        self.grid = {}
+        self._stamp()
+
+    @staticmethod
+    def measure(font, text, size, spacing=0.0):
+        scale = size / (font.ascent * 0.72)
+        pen = sum(font.advance(font.cmap.get(ord(ch), 0)) + spacing / scale for ch in text)
+        return pen * scale - spacing, (font.ascent - font.descent) * scale
+
+    def _stamp(self):
+        """Distances at pixel centres near the outline, each segment marking the pixels within
+        `reach` of it; then the sign from the crossings of each row (non-zero winding)."""
+        grid, r = self.grid, self.reach
+        for (ax, ay), (bx, by) in self.segments:
+            dx, dy = bx - ax, by - ay
+            length2 = dx * dx + dy * dy or 1e-9
+            for py in range(int(min(ay, by) - r), int(max(ay, by) + r) + 1):
+                cy = py + 0.5
+                for px in range(int(min(ax, bx) - r), int(max(ax, bx) + r) + 1):
+                    cx = px + 0.5
+                    t = max(0.0, min(1.0, ((cx - ax) * dx + (cy - ay) * dy) / length2))
+                    d = math.hypot(cx - ax - t * dx, cy - ay - t * dy)
+                    key = (px, py)
+                    if d < grid.get(key, r):
+                        grid[key] = d
+        rows = {}
+        for (ax, ay), (bx, by) in self.segments:
+            if ay == by:
+                continue
+            lo, hi = (ay, by) if ay < by else (by, ay)
+            for py in range(math.ceil(lo - 0.5), math.ceil(hi - 0.5)):
+                cy = py + 0.5
+                if lo <= cy < hi:
+                    x = ax + (cy - ay) * (bx - ax) / (by - ay)
+                    rows.setdefault(py, []).append((x, 1 if by > ay else -1))
+        self.inside = set()
+        for py, crossings in rows.items():
+            crossings.sort()
+            winding = 0
+            for (x0, w), (x1, _) in zip(crossings, crossings[1:] + [(None, 0)]):
+                winding += w
+                if winding and x1 is not None:
+                    for px in range(math.ceil(x0 - 0.5), math.ceil(x1 - 0.5)):
+                        self.inside.add((px, py))
+
+    def __call__(self, x, y):
+        key = (int(x), int(y))
+        d = self.grid.get(key, self.reach)
+        return -d if key in self.inside else d
+
+
+def shifted(shape, dx, dy):
+    return lambda x, y: shape(x - dx, y - dy)
+
+
+def font_path(font_dir, name):
+    path = os.path.join(font_dir, name)
+    if not os.path.exists(path):
+        raise SystemExit(f"{path} is missing: install fonts-comfortaa (tools/setup.sh)")
+    return path
+
+# ---------------------------------------------------------------------------------------------
 # Pictures: premultiplied colour, layers painted over one another
 
 
@@ -145,6 +391,55 @@ class Picture:
                 dst[2] = b * a + dst[2] * keep
                 dst[3] = a + dst[3] * keep
 
+    def indexed_png(self, colours):
+        """PNG bytes in at most `colours` colours (alpha included), chosen by median cut over
+        the picture's own colours: a third of the true-colour file for words and tags, whose
+        colours are few."""
+        pixels = []
+        for r, g, b, a in self.rgba:
+            if a <= 0.5 / 255:
+                pixels.append((0, 0, 0, 0))
+                continue
+            pixels.append(tuple(int(round(max(0.0, min(1.0, c)) * 255))
+                                for c in (r / a, g / a, b / a, a)))
+        counts = {}
+        for c in pixels:
+            counts[c] = counts.get(c, 0) + 1
+        boxes = [sorted(counts.items())]
+        while len(boxes) < colours:
+            def spread(box):
+                ranges = [max(c[k] for c, _ in box) - min(c[k] for c, _ in box) for k in range(4)]
+                ranges[3] *= 2
+                k = max(range(4), key=lambda i: ranges[i])
+                return ranges[k] * math.sqrt(sum(n for _, n in box)), k
+            scored = [(spread(b), i) for i, b in enumerate(boxes) if len(b) > 1]
+            if not scored:
+                break
+            (score, channel), pick = max(scored, key=lambda s: (s[0][0], -s[1]))
+            if score <= 0:
+                break
+            box = sorted(boxes[pick], key=lambda e: (e[0][channel], e[0]))
+            total, half, cut = sum(n for _, n in box), 0, 1
+            for i, (_, n) in enumerate(box[:-1]):
+                half += n
+                cut = i + 1
+                if half * 2 >= total:
+                    break
+            boxes[pick:pick + 1] = [box[:cut], box[cut:]]
+        palette = []
+        for box in boxes:
+            n = sum(k for _, k in box)
+            mean = tuple(int(round(sum(c[i] * k for c, k in box) / n)) for i in range(4))
+            palette.append(mean if mean[3] else (0, 0, 0, 0))
+        nearest = {}
+        for box_index, box in enumerate(boxes):
+            for c, _ in box:
+                nearest[c] = box_index
+        rows = []
+        for y in range(self.height):
+            rows.append(bytes(nearest[c] for c in pixels[y * self.width:(y + 1) * self.width]))
+        return png_bytes(self.width, self.height, rows, palette)
+
     def png(self):
         """PNG bytes, straight alpha. A see-through pixel takes the colour of the nearest
         visible one, so filtering at a shape's edge never blends towards black."""
@@ -173,8 +468,9 @@ class Picture:
         return png_bytes(self.width, self.height, rows)
 
 
-def png_bytes(width, height, rows):
-    """An 8-bit RGBA PNG of `rows` (top to bottom, 4 bytes a pixel). Each row is filtered the
+def png_bytes(width, height, rows, palette=None):
+    """An 8-bit RGBA PNG of `rows` (top to bottom, 4 bytes a pixel), or with a `palette` of
+    (r, g, b, a) an indexed one (a byte a pixel, rows unfiltered). Each RGBA row is filtered the
     way that leaves the smallest sum of bytes (the usual heuristic): none, sub or up."""
     def chunk(kind, data):
         body = kind + data
@@ -184,6 +480,15 @@ def png_bytes(width, height, rows):
         return sum(v if v < 128 else 256 - v for v in data)
 
     raw = bytearray()
+    if palette:
+        for row in rows:
+            raw.append(0)
+            raw.extend(row)
+        header = struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0)
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"PLTE", bytes(v for c in palette for v in c[:3])) +
+                chunk(b"tRNS", bytes(c[3] for c in palette)) +
+                chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
     previous = bytes(len(rows[0]))
     for row in rows:
         sub = bytes((row[i] - (row[i - 4] if i >= 4 else 0)) & 255 for i in range(len(row)))
@@ -331,6 +636,120 @@ def background():
     return p
 
 
+# Reaction words, by their tier in Catalogue/Reactions.json (0 for the best pick): a fill shading
+# down the word, a white rim and a dark outline, so the word reads over any runway.
+REACTION_TIERS = [
+    ((1.0, 0.93, 0.45), (1.0, 0.6, 0.12), (0.62, 0.25, 0.02)),    # gold
+    ((1.0, 0.72, 0.86), (0.9, 0.2, 0.52), (0.52, 0.05, 0.27)),    # berry
+    ((0.86, 0.8, 1.0), (0.56, 0.4, 0.95), (0.28, 0.16, 0.58)),    # lavender
+    ((0.72, 1.0, 0.93), (0.18, 0.7, 0.78), (0.05, 0.36, 0.45)),   # teal
+]
+
+
+def words_of(stem):
+    """"NotBad" -> "Not Bad!"."""
+    spaced = "".join((" " + c if c.isupper() and i else c) for i, c in enumerate(stem))
+    return spaced + "!"
+
+
+def reaction(font, text, tier):
+    """A reaction word, 52 px caps (less for long words), on a clear picture as wide as the word needs: a drop
+    shadow, a dark outline, a white rim, the tier's fill and a twinkle at its top right."""
+    top, bottom, dark = REACTION_TIERS[min(tier, len(REACTION_TIERS) - 1)]
+    size, pad = 52, 20
+    w, h = TextShape.measure(font, text, size, spacing=2)
+    if w > 440:  # long words set smaller: the picture stays under 512 wide
+        size = int(size * 440 / w)
+        w, h = TextShape.measure(font, text, size, spacing=2)
+    width, height = int(w + 2 * pad + 12), int(h + 2 * pad)
+    word = TextShape(font, text, size, pad, pad, reach=16, spacing=2)
+    p = Picture(width, height)
+    p.paint(shifted(grown(word, 11), 0, 6), BLACK, alpha=0.22, blur=4)
+    p.paint(grown(word, 11), dark)
+    p.paint(grown(word, 6), WHITE)
+    p.paint(word, vertical(top, bottom, pad + 8, pad + size))
+    p.paint(shifted(grown(word, -5), -2, -3), WHITE, alpha=0.18)
+    twinkle = grown(polygon(star_points(width - 16, 16, 14, 4, 4)), 1)
+    p.paint(grown(twinkle, 2), dark)
+    p.paint(twinkle, WHITE)
+    p.paint(circle(width - 16, 16, 3.5), top)
+    return p
+
+
+# Rank titles of the queen event's road, lowest first, and the colours of each three ranks.
+RANK_TITLES = ["Newcomer", "Trendy", "Rising Star", "Chic", "Glam", "Runway Pro",
+               "Fashionista", "Top Model", "Supermodel", "Style Icon", "Princess", "Queen"]
+RANK_COLOURS = [
+    (PINK_RIM, BERRY),
+    (LAVENDER_RIM, (0.42, 0.3, 0.8)),
+    (GOLD, GOLD_DARK),
+    (BERRY, BERRY_DARK),
+]
+
+
+def name_tag(font, rank):
+    """240 x 64 rank name tag: a ribbon pill in the rank's colours with a white rim, a badge
+    at its left (a star, or a crown for the top three ranks) and the rank's title."""
+    title = RANK_TITLES[rank] if rank < len(RANK_TITLES) else f"Rank {rank + 1}"
+    face, dark = RANK_COLOURS[min(rank // 3, len(RANK_COLOURS) - 1)]
+    p = Picture(240, 64)
+    p.paint(rounded_box(2, 6, 238, 62, 28), BLACK, alpha=0.2, blur=3)
+    p.paint(rounded_box(0, 0, 240, 58, 29), WHITE)
+    p.paint(rounded_box(4, 4, 236, 54, 25), vertical(face, dark, 4, 54))
+    p.paint(circle(29, 29, 22), WHITE)
+    p.paint(circle(29, 29, 18), dark)
+    if rank >= 9:
+        p.paint(polygon([(15, 38), (13, 20), (22, 28), (29, 15), (36, 28), (45, 20), (43, 38)]),
+                GOLD_LIGHT)
+    else:
+        p.paint(polygon(star_points(29, 30, 15, 6.5, 5)), GOLD_LIGHT)
+    size = 22
+    w, _ = TextShape.measure(font, title, size)
+    if w > 170:
+        size = int(size * 170 / w)
+        w, _ = TextShape.measure(font, title, size)
+    word = TextShape(font, title, size, 56 + (172 - w) / 2, 29 - size * 0.95, reach=5)
+    p.paint(grown(word, 3), dark)
+    p.paint(word, WHITE)
+    return p
+
+
+def day_icon(font, day):
+    """128 x 128 daily-reward day: a gift in the day's colour on a cream badge, the day's
+    number on a berry bubble at its corner; the last day's gift is gold."""
+    box, ribbon = ((GOLD, BERRY) if day == 7 else
+                   ((BERRY, GOLD), (LAVENDER_RIM, GOLD_LIGHT), ((0.3, 0.72, 0.8), GOLD))[day % 3])
+    p = Picture(128, 128)
+    p.paint(rounded_box(0, 0, 128, 128, 36), CREAM_RIM)
+    p.paint(rounded_box(4, 4, 124, 124, 32), vertical(CREAM, (1.0, 0.9, 0.8), 4, 124))
+    p.paint(rounded_box(26, 60, 102, 108, 8), box)
+    p.paint(rounded_box(22, 46, 106, 64, 7), box)
+    p.paint(rounded_box(22, 46, 106, 64, 7), WHITE, alpha=0.25)
+    p.paint(rounded_box(57, 46, 71, 108, 2), ribbon)
+    p.paint(union(circle(52, 38, 11), circle(76, 38, 11)), ribbon)
+    p.paint(union(circle(52, 38, 5), circle(76, 38, 5)), box)
+    p.paint(circle(100, 100, 22), WHITE)
+    p.paint(circle(100, 100, 18), BERRY)
+    text = str(day)
+    w, _ = TextShape.measure(font, text, 20)
+    p.paint(TextShape(font, text, 20, 100 - w / 2, 100 - 20 * 0.95, reach=3), WHITE)
+    return p
+
+
+def catalogue(content, name):
+    with open(os.path.join(content, "Catalogue", name + ".json"), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def write_picture(content, address, picture):
+    path = os.path.join(content, *address.split("/"))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    data = picture.indexed_png(96)
+    with open(path, "wb") as f:
+        f.write(data)
+    return len(data)
+
+
 ART = {
     "panel_white": lambda: panel(WHITE, PINK_RIM),
     "panel_cream": lambda: panel(CREAM, CREAM_RIM),
@@ -361,8 +780,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.path.join(here, "..", "content"),
                         help="content folder to write (default: the repo's content/)")
+    parser.add_argument("--font-dir", default="/usr/share/fonts/truetype/comfortaa",
+                        help="where Comfortaa-Bold.ttf is (default: Debian's fonts-comfortaa)")
     args = parser.parse_args()
-    folder = os.path.join(os.path.normpath(args.out), "Sprites", "UI")
+    content = os.path.normpath(args.out)
+    folder = os.path.join(content, "Sprites", "UI")
     os.makedirs(folder, exist_ok=True)
     total = 0
     for name, draw in ART.items():
@@ -371,6 +793,21 @@ def main():
             f.write(data)
         total += len(data)
     print(f"wrote {len(ART)} pictures, {total} bytes, under {folder}")
+
+    font = Font(font_path(args.font_dir, "Comfortaa-Bold.ttf"))
+    count, total = 0, 0
+    for tier, entry in enumerate(catalogue(content, "Reactions")["itemReactionTMPs"]):
+        for r in entry["reaction"]:
+            stem = os.path.splitext(os.path.basename(r["tmpSprite"]))[0]
+            total += write_picture(content, r["tmpSprite"], reaction(font, words_of(stem), tier))
+            count += 1
+    for rank, entry in enumerate(catalogue(content, "QueenEvent")["rank"]):
+        total += write_picture(content, entry["nameTagPath"], name_tag(font, rank))
+        count += 1
+    for day, entry in enumerate(catalogue(content, "DailyReward")["dayRewards"]):
+        total += write_picture(content, entry["iconImg"], day_icon(font, day + 1))
+        count += 1
+    print(f"wrote {count} reaction, name tag and day pictures, {total} bytes, under {content}")
 
 
 if __name__ == "__main__":

@@ -113,6 +113,15 @@ bool AppSession::DrawFrame(double seconds, const std::string& path) {
     return renderer_->Screenshot(path);
 }
 
+engine::FrameImage AppSession::DrawImage(double seconds) {
+    assert(engineUp_ && kind_ == Kind::Screenshot &&
+           "AppSession::DrawImage: only an initialised screenshot session draws on request");
+    engine::SetRenderBackend(renderer_.get());
+    clock_.Step(seconds);
+    engine::SetRenderBackend(nullptr);
+    return renderer_->ReadFrame();
+}
+
 // Tear-down, the reverse of bring-up:
 //  1. Input and drawing come out first, so nothing reaches the window while the game goes.
 //  2. The engine shuts down while sound is still plugged in: destroyed components stop their

@@ -18,6 +18,7 @@
 #include "engine/core/engine.h"
 
 namespace engine {
+struct FrameImage;
 class GlRenderer;
 class SdlAudio;
 class SdlPlatform;
@@ -79,6 +80,9 @@ class AppSession {
     // Screenshot sessions: runs one frame of `seconds` with the renderer plugged in, then
     // writes that frame to `path` as PNG. False (logged) when it cannot be written.
     bool DrawFrame(double seconds, const std::string& path);
+    // Screenshot sessions: runs one frame of `seconds` with the renderer plugged in and hands
+    // back that frame's pixels (empty when nothing could be drawn).
+    engine::FrameImage DrawImage(double seconds);
 
     // Takes down what Init brought up, in the reverse order. Runs once; later calls do nothing.
     void Shutdown();

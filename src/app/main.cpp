@@ -10,6 +10,7 @@
 
 #include "app/app_session.h"
 #include "app/demo_scene.h"
+#include "app/icon_render.h"
 #include "app/scripted_player.h"
 #include "app/startup_run.h"
 #include "app/stress_scene.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-enum class Mode { Window, Headless, Screenshot, ValidateContent };
+enum class Mode { Window, Headless, Screenshot, ValidateContent, RenderIcons, ContactSheets };
 
 struct Options {
     Mode mode = Mode::Window;
@@ -39,6 +40,8 @@ struct Options {
     double at = 2.0;          // screenshot: the virtual time of the frame
     int runUntilScene = -1;   // headless: run the game until this scene has started
     std::string contentRoot;  // the content folder every mode reads (default: content/)
+    std::string only;         // render-icons: one kind of picture
+    std::string sheetsDir;    // contact-sheets: where the sheets go
     bool help = false;
 };
 
@@ -102,6 +105,13 @@ void PrintUsage() {
         "       catwalk-crown --validate-content [--content-root DIR]\n"
         "         Checks every catalogue and asset address under content/ and lists every\n"
         "         problem; exit status 1 when there is any.\n"
+        "       catwalk-crown --render-icons [--only items|models|effects|anims|topics|maps]\n"
+        "         Renders the pictures the catalogues name (item cards, model cards, effect,\n"
+        "         animation, topic and map pictures) from the content, offscreen, into\n"
+        "         Sprites/ under the content root.\n"
+        "       catwalk-crown --contact-sheets OUT_DIR\n"
+        "         Renders every item worn, every model, effect, topic and map picture and every\n"
+        "         walk and win animation into PNG sheets in OUT_DIR.\n"
         "       Any mode takes --content-root DIR to read the game's content from DIR instead\n"
         "         of the build's content/ folder.\n"
         "\n"
@@ -130,6 +140,7 @@ constexpr Flag kFlags[] = {
     {"-h", [](Options& o) { o.help = true; }},
     {"--headless", [](Options& o) { o.mode = Mode::Headless; }},
     {"--validate-content", [](Options& o) { o.mode = Mode::ValidateContent; }},
+    {"--render-icons", [](Options& o) { o.mode = Mode::RenderIcons; }},
 };
 
 // A number with nothing after it; false otherwise.
@@ -179,7 +190,25 @@ constexpr ValueOption kValueOptions[] = {
          o.contentRoot = v;
          return true;
      }},
+    {"--only",
+     [](Options& o, const char* v) {
+         o.only = v;
+         return app::IsPictureKind(v);
+     }},
+    {"--contact-sheets",
+     [](Options& o, const char* v) {
+         o.mode = Mode::ContactSheets;
+         o.sheetsDir = v;
+         return true;
+     }},
 };
+
+// The content check and the picture tools read content only; every other mode plays on the
+// data directory.
+bool UsesDataDir(Mode mode) {
+    return mode != Mode::ValidateContent && mode != Mode::RenderIcons &&
+           mode != Mode::ContactSheets;
+}
 
 bool Parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
@@ -370,13 +399,11 @@ int main(int argc, char** argv) {
     // The game-play scene starts from a fresh profile unless it is given one. Made first of the
     // statics below, so that it is removed last.
     static FreshProfile freshProfile;
-    if (options.scene == "gameplay" && options.dataDir.empty() &&
-        options.mode != Mode::ValidateContent) {
+    if (options.scene == "gameplay" && options.dataDir.empty() && UsesDataDir(options.mode)) {
         options.dataDir = freshProfile.Make();
         if (options.dataDir.empty()) return kExitDataDirectoryUnusable;
     }
-    // The content check reads content only; every other mode plays on the data directory.
-    bool usesDataDir = options.mode != Mode::ValidateContent;
+    bool usesDataDir = UsesDataDir(options.mode);
     // Static, so that it is held until the process ends: the save store, a static itself, still
     // flushes as main() returns.
     static engine::DataLock dataLock;
@@ -396,6 +423,12 @@ int main(int argc, char** argv) {
             break;
         case Mode::Window:
             status = RunWindow(options);
+            break;
+        case Mode::RenderIcons:
+            status = app::RunRenderPictures(options.only);
+            break;
+        case Mode::ContactSheets:
+            status = app::RunContactSheets(options.sheetsDir);
             break;
     }
     if (usesDataDir) {

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Remakes every picture the game shows from the content (the UI art, reaction words, name tags
+# and day pictures by tools/gen_ui_art.py; item, model, effect, animation, topic and map cards
+# by the game's own renderer), then the contact sheets to look at them all, under the build.
+#
+# usage: tools/make_pictures.sh [BUILD_DIR]      (default: build/)
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$repo/build}
+cmake --build "$build" --target catwalk-crown
+python3 "$repo/tools/gen_ui_art.py"
+SDL_VIDEODRIVER=offscreen "$build/catwalk-crown" --render-icons
+SDL_VIDEODRIVER=offscreen "$build/catwalk-crown" --contact-sheets "$build/sheets"
