@@ -247,6 +247,7 @@ struct UiRenderer::Impl {
         Flush();
         atlas.Reset();
         glyphs.clear();
+        ++stats->atlasEvictions;
         return atlas.Insert(image, uv);
     }
 

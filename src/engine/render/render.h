@@ -313,7 +313,8 @@ struct RenderStats {
     int triangles = 0;
     int blobShadows = 0;
     int particles = 0;
-    int uiQuads = 0;  // UI quads and glyphs
+    int uiQuads = 0;         // UI quads and glyphs
+    int atlasEvictions = 0;  // UI atlas pages emptied to make room for new pictures or glyphs
 
     // The latest frame's figures; all zero until a backend has drawn one (always, headless).
     static const RenderStats& Last();
