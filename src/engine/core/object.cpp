@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "engine/core/frame_internal.h"
 #include "engine/core/log.h"
@@ -17,33 +18,77 @@ Object::~Object() {
 
 // [SECTION] Transform
 
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+namespace {
+// Every rebuild of a world pose takes the next stamp, so stamps never repeat.
+uint64_t gPoseStamp = 0;
+}  // namespace
+
+bool Transform::PoseIsCurrent(uint64_t parentStamp) const {
+    const WorldPose& p = pose_;
+    // Bitwise comparison: exact, and a NaN that stays NaN is not a change.
+    return p.stamp != 0 && p.parentStamp == parentStamp &&
+           std::memcmp(&p.localPosition, &localPosition, sizeof(Vec3)) == 0 &&
+           std::memcmp(&p.localRotation, &localRotation, sizeof(Quat)) == 0 &&
+           std::memcmp(&p.localScale, &localScale, sizeof(Vec3)) == 0;
 }
 
-Vec3 Transform::position() const {
-    return localToWorldMatrix().Translation();
+void Transform::RebuildPose(uint64_t parentStamp) const {
+    WorldPose& p = pose_;
+    p.localPosition = localPosition;
+    p.localRotation = localRotation;
+    p.localScale = localScale;
+    p.parentStamp = parentStamp;
+    Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
+    if (parent_) {
+        const WorldPose& up = parent_->pose_;
+        p.world = up.world * local;
+        p.rotation = up.rotation * localRotation;
+        p.lossyScale = engine::Scale(up.lossyScale, localScale);
+    } else {
+        p.world = local;
+        p.rotation = localRotation;
+        p.lossyScale = localScale;
+    }
+    p.stamp = ++gPoseStamp;
+}
+
+const Transform::WorldPose& Transform::Pose() const {
+    // Root first, down to this node: each node is checked against its parent's current stamp.
+    // Chains deeper than the stack fall back to recursing on the part above.
+    constexpr int kStack = 32;
+    const Transform* chain[kStack];
+    int n = 0;
+    const Transform* t = this;
+    for (; t && n < kStack; t = t->parent_)
+        chain[n++] = t;
+    uint64_t parentStamp = t ? t->Pose().stamp : 0;
+    while (n > 0) {
+        const Transform* at = chain[--n];
+        if (!at->PoseIsCurrent(parentStamp)) at->RebuildPose(parentStamp);
+        parentStamp = at->pose_.stamp;
+    }
+    return pose_;
+}
+
+Mat4 Transform::worldToLocalMatrix() const {
+    const WorldPose& p = Pose();
+    if (p.inverseStamp != p.stamp) {
+        pose_.inverse = p.world.Inverse();
+        pose_.inverseStamp = p.stamp;
+    }
+    return p.inverse;
 }
 
 void Transform::SetPosition(Vec3 world) {
     localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
 }
 
-Quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation : localRotation;
-}
-
 void Transform::SetRotation(Quat world) {
     localRotation = parent_ ? Normalize(Inverse(parent_->rotation()) * world) : world;
 }
 
-Vec3 Transform::lossyScale() const {
-    return parent_ ? engine::Scale(parent_->lossyScale(), localScale) : localScale;
-}
-
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    return localToWorldMatrix().Inverse().MultiplyPoint(world);
+    return worldToLocalMatrix().MultiplyPoint(world);
 }
 
 void Transform::LookAt(Vec3 worldTarget, Vec3 upAxis) {

@@ -8,6 +8,7 @@
 // A Ref<T> is the way to keep hold of an object that may be destroyed: it reads as null after.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,20 +90,25 @@ class Transform {
     Vec3 localEulerAngles() const { return localRotation.EulerAngles(); }
     void SetLocalEulerAngles(Vec3 degrees) { localRotation = Quat::Euler(degrees); }
 
-    // World space, through the parent chain.
-    Mat4 localToWorldMatrix() const;
-    Vec3 position() const;
+    // World space, through the parent chain. The world pose is cached: it is rebuilt on the
+    // first read after this node's local values, its parent, or anything above it changed (each
+    // rebuild takes a new stamp, and a child whose parent's stamp moved on is stale), so reads
+    // of a still hierarchy cost a walk of comparisons and no matrix products.
+    Mat4 localToWorldMatrix() const { return Pose().world; }
+    Vec3 position() const { return Pose().world.Translation(); }
     void SetPosition(Vec3 world);
-    Quat rotation() const;
+    Quat rotation() const { return Pose().rotation; }
     void SetRotation(Quat world);
     Vec3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::Euler(degrees)); }
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const { return Pose().lossyScale; }
     Vec3 forward() const { return engine::Rotate(rotation(), Vec3::Forward()); }
     Vec3 right() const { return engine::Rotate(rotation(), Vec3::Right()); }
     Vec3 up() const { return engine::Rotate(rotation(), Vec3::Up()); }
-    Vec3 TransformPoint(Vec3 local) const { return localToWorldMatrix().MultiplyPoint(local); }
+    Vec3 TransformPoint(Vec3 local) const { return Pose().world.MultiplyPoint(local); }
     Vec3 InverseTransformPoint(Vec3 world) const;
+    // The world-to-local matrix, cached like the world pose.
+    Mat4 worldToLocalMatrix() const;
     void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
     void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
     // Rotates by Euler degrees about the local axes.
@@ -124,9 +130,29 @@ class Transform {
 
   private:
     friend class GameObject;
+
+    // The world pose and what it was built from. stamp 0: never built.
+    struct WorldPose {
+        Vec3 localPosition;
+        Quat localRotation;
+        Vec3 localScale;
+        uint64_t parentStamp = 0;
+        uint64_t stamp = 0;
+        Mat4 world;
+        Quat rotation;
+        Vec3 lossyScale;
+        Mat4 inverse;
+        uint64_t inverseStamp = 0;
+    };
+    // The world pose, rebuilt first if anything it depends on changed.
+    const WorldPose& Pose() const;
+    bool PoseIsCurrent(uint64_t parentStamp) const;
+    void RebuildPose(uint64_t parentStamp) const;
+
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable WorldPose pose_;
 };
 
 // [SECTION] GameObject
