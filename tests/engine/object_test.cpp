@@ -205,6 +205,56 @@ TEST_F(ObjectTest, CachedWorldPoseFollowsChangesAnywhereAbove) {
     }
 }
 
+// Lookups are remembered per type, so they must follow every change of the component list.
+TEST_F(ObjectTest, GetComponentFollowsAddsAndRemovals) {
+    struct Base : Component {};
+    struct Derived : Base {};
+    struct Other : Component {};
+    auto* go = GameObject::Create("Holder");
+    EXPECT_EQ(go->GetComponent<Base>(), nullptr);
+    auto* other = go->AddComponent<Other>();
+    EXPECT_EQ(go->GetComponent<Base>(), nullptr);
+    auto* derived = go->AddComponent<Derived>();
+    // A base-type query finds the derived component; the first match wins.
+    EXPECT_EQ(go->GetComponent<Base>(), derived);
+    auto* base = go->AddComponent<Base>();
+    EXPECT_EQ(go->GetComponent<Base>(), derived);
+    EXPECT_EQ(go->GetComponent<Derived>(), derived);
+    DestroyImmediate(derived);
+    EXPECT_EQ(go->GetComponent<Base>(), base);
+    EXPECT_EQ(go->GetComponent<Derived>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Other>(), other);
+    Destroy(other);
+    EXPECT_EQ(go->GetComponent<Other>(), other);  // until the end of the frame
+    h.Step();
+    EXPECT_EQ(go->GetComponent<Other>(), nullptr);
+}
+
+// Thousands of components started in one frame start once each, in creation order, and one
+// switched off before the frame does not start.
+TEST_F(ObjectTest, ManyComponentsStartInOrderInOneFrame) {
+    struct Counted : Component {
+        std::vector<int>* order = nullptr;
+        int index = 0;
+        void Start() override { order->push_back(index); }
+    };
+    std::vector<int> order;
+    std::vector<Counted*> made;
+    for (int i = 0; i < 3000; ++i) {
+        auto* c = GameObject::Create("C")->AddComponent<Counted>();
+        c->order = &order;
+        c->index = i;
+        made.push_back(c);
+    }
+    made[7]->SetEnabled(false);
+    h.Step();
+    h.Step();
+    ASSERT_EQ(order.size(), 2999u);
+    EXPECT_EQ(order[6], 6);
+    EXPECT_EQ(order[7], 8);
+    EXPECT_EQ(order.back(), 2999);
+}
+
 TEST_F(ObjectTest, SurvivorsOfASceneLoadKeepLivingAndOthersGo) {
     SceneManager::AddScene(1, "Next", [](Scene&) { GameObject::Create("Fresh"); });
     auto* keeper = GameObject::Create("Keeper");

@@ -185,7 +185,20 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {}
 
 GameObject::~GameObject() {
     // Normal destruction runs DestroyNow first; this is the teardown of an unloaded scene.
+    lookups_.clear();
     components_.clear();
+    lookups_.clear();
+}
+
+const GameObject::LookupEntry* GameObject::CachedLookup(int typeId) const {
+    for (const LookupEntry& e : lookups_) {
+        if (e.typeId == typeId) return &e;
+    }
+    return nullptr;
+}
+
+void GameObject::RememberLookup(int typeId, void* found) const {
+    lookups_.push_back({typeId, found});
 }
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
@@ -229,6 +242,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
+    lookups_.clear();
     if (activeInHierarchy_) c->SetActiveState(c->enabled());
     return c;
 }
@@ -385,8 +399,10 @@ void DestroyImmediate(Object* object) {
     }
     detail::ComponentLists::Get().Remove(c);
     if (c->awoken_) c->OnDestroy();
+    owner.lookups_.clear();
     std::erase_if(owner.components_,
                   [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    owner.lookups_.clear();
 }
 
 void DontDestroyOnLoad(GameObject* object) {
@@ -402,6 +418,11 @@ void DontDestroyOnLoad(GameObject* object) {
 // [SECTION] Frame lists
 
 namespace detail {
+
+int NextComponentTypeId() {
+    static int next = 0;
+    return next++;
+}
 
 ComponentLists& ComponentLists::Get() {
     static ComponentLists lists;
@@ -425,28 +446,35 @@ void ComponentLists::Remove(Component* c) {
         c->listSlot_[i] = -1;
         dirty[i] = true;
     }
-    if (c->startQueued_) {
-        std::erase(pendingStart, c);
-        c->startQueued_ = false;
-    }
+    if (IsQueuedToStart(c)) pendingStart[c->startSlot_] = nullptr;
+    c->startSlot_ = -1;
+}
+
+bool ComponentLists::IsQueuedToStart(const Component* c) const {
+    // A slot left from before a Clear() names another component or none.
+    return c->startSlot_ >= 0 && static_cast<size_t>(c->startSlot_) < pendingStart.size() &&
+           pendingStart[c->startSlot_] == c;
 }
 
 void ComponentLists::QueueStart(Component* c) {
-    if (c->startQueued_) return;
-    c->startQueued_ = true;
+    if (IsQueuedToStart(c)) return;
+    c->startSlot_ = static_cast<int>(pendingStart.size());
     pendingStart.push_back(c);
 }
 
 void ComponentLists::RunPendingStarts() {
-    // Start may enable more components; they start in the same pass.
-    while (!pendingStart.empty()) {
-        Component* c = pendingStart.front();
-        pendingStart.erase(pendingStart.begin());
-        c->startQueued_ = false;
+    // In queue order. Start may enable more components: they join the end of the queue and
+    // start in the same pass. A component removed meanwhile leaves a null in its slot.
+    for (size_t i = 0; i < pendingStart.size(); ++i) {
+        Component* c = pendingStart[i];
+        if (!c) continue;
+        pendingStart[i] = nullptr;
+        c->startSlot_ = -1;
         if (c->started_ || !c->live_) continue;
         c->started_ = true;
         c->Start();
     }
+    pendingStart.clear();
 }
 
 void ComponentLists::Run(List which) {

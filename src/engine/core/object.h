@@ -27,6 +27,14 @@ class Scene;
 namespace detail {
 struct DestroyQueue;
 struct ComponentLists;
+
+// A small number per component type asked for by GetComponent<T>, given on first use.
+int NextComponentTypeId();
+template <class T>
+int ComponentTypeId() {
+    static const int id = NextComponentTypeId();
+    return id;
+}
 }  // namespace detail
 
 // [SECTION] Object and Ref
@@ -209,12 +217,20 @@ class GameObject : public Object {
     explicit GameObject(std::string name);
 
     Component* AttachComponent(std::unique_ptr<Component> component);
+    // GetComponent's answers by type id, dropped whenever the component list changes.
+    struct LookupEntry {
+        int typeId;
+        void* found;  // the T*, or null: the object has none
+    };
+    const LookupEntry* CachedLookup(int typeId) const;
+    void RememberLookup(int typeId, void* found) const;
     void RefreshActiveInHierarchy(bool parentActive);
     void DestroyNow();
     void MoveToScene(Scene* target);
 
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<LookupEntry> lookups_;
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
@@ -275,7 +291,7 @@ class Component : public Object {
     bool live_ = false;  // OnEnable called and not yet OnDisable
     bool wantsUpdate_ = true, wantsFixedUpdate_ = true, wantsLateUpdate_ = true;
     int listSlot_[3] = {-1, -1, -1};
-    bool startQueued_ = false;
+    int startSlot_ = -1;  // index in the queue of components waiting for Start
 };
 
 // [SECTION] Lifetime
@@ -298,10 +314,21 @@ T* GameObject::AddComponent(Args&&... args) {
 
 template <class T>
 T* GameObject::GetComponent() const {
-    for (auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) return t;
+    // The first answer for a type is found by a scan and remembered until the list changes.
+    const int typeId = detail::ComponentTypeId<T>();
+    if (const LookupEntry* hit = CachedLookup(typeId)) {
+        auto* t = static_cast<T*>(hit->found);
+        if (!t || t->IsAlive()) return t;
     }
-    return nullptr;
+    T* found = nullptr;
+    for (auto& c : components_) {
+        if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) {
+            found = t;
+            break;
+        }
+    }
+    RememberLookup(typeId, found);
+    return found;
 }
 
 template <class T>
