@@ -243,6 +243,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     c->gameObject_ = this;
     components_.push_back(std::move(component));
     lookups_.clear();
+    ++componentListVersion_;
     if (activeInHierarchy_) c->SetActiveState(c->enabled());
     return c;
 }
@@ -403,6 +404,7 @@ void DestroyImmediate(Object* object) {
     std::erase_if(owner.components_,
                   [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     owner.lookups_.clear();
+    ++owner.componentListVersion_;
 }
 
 void DontDestroyOnLoad(GameObject* object) {

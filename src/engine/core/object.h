@@ -194,6 +194,9 @@ class GameObject : public Object {
     template <class T>
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Changes whenever a component is added or removed: a cache of what an object holds is
+    // current while this stays the same.
+    uint32_t componentListVersion() const { return componentListVersion_; }
 
     // Finders over every loaded scene; only active objects are found.
     static GameObject* Find(std::string_view name);
@@ -231,6 +234,7 @@ class GameObject : public Object {
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
     mutable std::vector<LookupEntry> lookups_;
+    uint32_t componentListVersion_ = 0;
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
