@@ -372,6 +372,45 @@ TEST_F(OffscreenTest, ScrollListContentIsClippedToItsViewport) {
 // canvas units in from a node's corner or the middle of its edge: at both sliced sizes the very
 // corner shows the background, a point well inside the curve and one just past the rim show the
 // panel; stretched, the corner swallows the first point and the rim covers the second.
+// A label is shaped once and drawn from the cache until its text changes, and its glyphs stay
+// inside its rectangle: a long unwrapped line in a small box shows no ink beside the box.
+TEST_F(OffscreenTest, TextIsShapedOnceAndClippedToItsBox) {
+    const Color background{0.1f, 0.1f, 0.1f, 1}, ink{1, 1, 1, 1};
+    Text* label = nullptr;
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight(background);
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        UINode* node = CreateUINode("Label", &canvas->transform(), {240, 120});
+        label = node->gameObject().AddComponent<Text>();
+        label->text = "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM";
+        label->fontSize = 80;
+        label->wrap = false;
+        label->color = ink;
+    });
+    FrameImage frame = Render();
+    EXPECT_EQ(renderer_.stats().textsShaped, 1);
+    GameObject& node = label->gameObject();
+    int inside = 0, outside = 0;
+    for (float x = 0.05f; x < 1; x += 0.05f) {
+        for (float y = 0.1f; y < 1; y += 0.1f) {
+            if (ColorDistance(PixelAt(frame, NodePixel(node, {x, y})), background) > 0.3f) ++inside;
+            for (float beyond : {-x - 0.02f, 1.02f + x}) {
+                if (ColorDistance(PixelAt(frame, NodePixel(node, {beyond, y})), background) > 0.05f)
+                    ++outside;
+            }
+        }
+    }
+    EXPECT_GT(inside, 20) << "the label's letters are missing";
+    EXPECT_EQ(outside, 0) << "letters reach past the label's rectangle";
+
+    Render();
+    EXPECT_EQ(renderer_.stats().textsShaped, 0);
+    label->text = "WWW";
+    Render();
+    EXPECT_EQ(renderer_.stats().textsShaped, 1);
+}
+
 TEST_F(OffscreenTest, SlicedPanelsKeepTheirRoundCornersAtAnySize) {
     struct Case {
         const char* name;

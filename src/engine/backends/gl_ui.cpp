@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/backends/gl_internal.h"
 #include "engine/core/log.h"
@@ -431,14 +432,16 @@ struct UiRenderer::Impl {
         float w = 0;
         uint32_t previous = 0;
         for (size_t i = begin; i < end; ++i) {
-            w += fonts.Kerning(font, previous, cps[i]) + Glyph(font, cps[i]).advance;
+            w += fonts.Kerning(font, previous, cps[i]) + fonts.Advance(font, cps[i]);
             previous = cps[i];
         }
         return w;
     }
 
     // Breaks at newlines, and at spaces when a line would pass `maxWidth` (a word longer than
-    // the line stays whole).
+    // the line stays whole): at the last space where the line still fits, else at the first
+    // one. One pass per line, which reads the line and the word after it: widths only grow
+    // along a line, so no later space fits once one has not.
     std::vector<Line> BreakLines(void* font, const std::vector<uint32_t>& cps, bool wrap,
                                  float maxWidth) {
         std::vector<Line> lines;
@@ -448,22 +451,29 @@ struct UiRenderer::Impl {
             while (newline < cps.size() && cps[newline] != '\n')
                 ++newline;
             size_t begin = lineStart;
-            while (wrap && begin < newline && Width(font, cps, begin, newline) > maxWidth) {
-                // The last space at which the line still fits.
-                size_t cut = begin;
-                for (size_t i = begin + 1; i < newline; ++i) {
-                    if (cps[i] == ' ' && Width(font, cps, begin, i) <= maxWidth) cut = i;
-                }
-                if (cut == begin) {
-                    for (size_t i = begin + 1; i < newline; ++i) {
-                        if (cps[i] == ' ') {
-                            cut = i;
-                            break;
+            while (wrap && begin < newline) {
+                float w = 0;
+                uint32_t previous = 0;
+                size_t fit = begin, first = begin;
+                float fitWidth = 0, firstWidth = 0;
+                size_t i = begin;
+                for (; i < newline; ++i) {
+                    if (i > begin && cps[i] == ' ') {
+                        if (first == begin) {
+                            first = i;
+                            firstWidth = w;
                         }
+                        if (w > maxWidth) break;
+                        fit = i;
+                        fitWidth = w;
                     }
-                    if (cut == begin) break;
+                    w += fonts.Kerning(font, previous, cps[i]) + fonts.Advance(font, cps[i]);
+                    previous = cps[i];
                 }
-                lines.push_back({begin, cut, Width(font, cps, begin, cut)});
+                if (i == newline && w <= maxWidth) break;  // the rest fits
+                size_t cut = fit != begin ? fit : first;
+                if (cut == begin) break;  // one word wider than the line
+                lines.push_back({begin, cut, fit != begin ? fitWidth : firstWidth});
                 begin = cut + 1;
             }
             lines.push_back({begin, newline, Width(font, cps, begin, newline)});
@@ -472,46 +482,141 @@ struct UiRenderer::Impl {
         return lines;
     }
 
+    // [SECTION] Shaped text cache
+
+    // A label's text broken into lines with every glyph's pen position, kept while the same
+    // text is drawn with the same font and box width, and dropped after kShapeIdleFrames
+    // frames unused.
+    static constexpr int64_t kShapeIdleFrames = 120;
+    struct ShapedGlyph {
+        uint32_t codepoint;
+        float pen;  // from the line's start, kerning applied
+        GlyphInfo glyph;
+        int generation = -1;  // the atlas generation `glyph` was copied in
+    };
+    struct ShapedLine {
+        size_t first, count;
+        float width;
+    };
+    struct ShapedText {
+        std::vector<ShapedGlyph> glyphs;
+        std::vector<ShapedLine> lines;
+        int64_t lastUsed = 0;
+    };
+    struct ShapeKey {
+        std::string text;
+        void* font;
+        bool wrap;
+        float maxWidth;
+        bool operator==(const ShapeKey&) const = default;
+    };
+    struct ShapeKeyHash {
+        size_t operator()(const ShapeKey& k) const {
+            size_t h = std::hash<std::string>{}(k.text);
+            h ^= std::hash<void*>{}(k.font) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+            h ^= std::hash<float>{}(k.maxWidth) + (k.wrap ? 1 : 0) + (h << 6) + (h >> 2);
+            return h;
+        }
+    };
+    std::unordered_map<ShapeKey, ShapedText, ShapeKeyHash> shaped;
+    ShapeKey lookupKey;  // reused so a cache hit allocates nothing
+    int64_t frame = 0;
+
+    ShapedText& Shape(const UIDrawItem& item, void* font, float maxWidth) {
+        lookupKey.text = item.text;
+        lookupKey.font = font;
+        lookupKey.wrap = item.wrap;
+        lookupKey.maxWidth = item.wrap ? maxWidth : 0;
+        auto it = shaped.find(lookupKey);
+        if (it == shaped.end()) {
+            ShapedText text;
+            std::vector<uint32_t> cps = DecodeUtf8(item.text);
+            for (const Line& line : BreakLines(font, cps, item.wrap, maxWidth)) {
+                text.lines.push_back({text.glyphs.size(), line.end - line.begin, line.width});
+                float pen = 0;
+                uint32_t previous = 0;
+                for (size_t i = line.begin; i < line.end; ++i) {
+                    pen += fonts.Kerning(font, previous, cps[i]);
+                    previous = cps[i];
+                    text.glyphs.push_back({cps[i], pen, {}, -1});
+                    pen += fonts.Advance(font, cps[i]);
+                }
+            }
+            ++stats->textsShaped;
+            it = shaped.emplace(lookupKey, std::move(text)).first;
+        }
+        it->second.lastUsed = frame;
+        return it->second;
+    }
+
+    void EvictIdleShapes() {
+        if (frame % kShapeIdleFrames != 0) return;
+        std::erase_if(shaped, [this](const auto& entry) {
+            return frame - entry.second.lastUsed >= kShapeIdleFrames;
+        });
+    }
+
+    // [SECTION] Text drawing
+
+    // Draws the part of `r` inside `box` (pixels), its texture cut to match.
+    void ClippedQuad(const TexturedRect& r, const TexturedRect& box, const uint8_t* rgba) {
+        float x0 = std::max(r.x0, box.x0), x1 = std::min(r.x1, box.x1);
+        float y0 = std::max(r.y0, box.y0), y1 = std::min(r.y1, box.y1);
+        if (x0 >= x1 || y0 >= y1) return;
+        if (x0 == r.x0 && x1 == r.x1 && y0 == r.y0 && y1 == r.y1) {
+            Quad(r, rgba);
+            return;
+        }
+        UiVertex a = r.At(x0, y0, rgba), b = r.At(x1, y0, rgba);
+        UiVertex c = r.At(x1, y1, rgba), d = r.At(x0, y1, rgba);
+        Triangle(a, b, c);
+        Triangle(a, c, d);
+        ++stats->uiQuads;
+    }
+
+    // Text stays inside its node's rectangle: glyphs reaching past it are cut at its edges.
     void DrawTextItem(const UIDrawItem& item) {
         if (item.text.empty() || !fonts.ready()) return;
         int pixelSize = static_cast<int>(std::lround(item.fontSize * scale));
         void* font = fonts.Font(pixelSize, item.bold);
         if (!font) return;
         FontLibrary::Metrics m = fonts.FontMetrics(font);
-        std::vector<uint32_t> cps = DecodeUtf8(item.text);
         Vec2 lo = ToPixels(item.min), hi = ToPixels(item.max);
-        std::vector<Line> lines = BreakLines(font, cps, item.wrap, hi.x - lo.x);
+        ShapedText& text = Shape(item, font, hi.x - lo.x);
+        TexturedRect box{lo.x, lo.y, hi.x, hi.y, {}};
 
         int column = static_cast<int>(item.align) % 3;  // left, centre, right
         int row = static_cast<int>(item.align) / 3;     // upper, middle, lower
-        float blockHeight = m.lineSkip * static_cast<float>(lines.size() - 1) + m.height;
+        float blockHeight = m.lineSkip * static_cast<float>(text.lines.size() - 1) + m.height;
         float top = row == 0   ? hi.y
                     : row == 1 ? (lo.y + hi.y + blockHeight) * 0.5f
                                : lo.y + blockHeight;
         uint8_t rgba[4];
         ToBytes(item.color, rgba);
-        for (size_t li = 0; li < lines.size(); ++li) {
-            const Line& line = lines[li];
+        for (size_t li = 0; li < text.lines.size(); ++li) {
+            const ShapedLine& line = text.lines[li];
             // Whole pixels keep glyph edges crisp.
             float lineTop = std::round(top - m.lineSkip * static_cast<float>(li));
-            float pen = column == 0   ? lo.x
-                        : column == 1 ? (lo.x + hi.x - line.width) * 0.5f
-                                      : hi.x - line.width;
-            pen = std::round(pen);
-            uint32_t previous = 0;
-            for (size_t i = line.begin; i < line.end; ++i) {
-                pen += fonts.Kerning(font, previous, cps[i]);
-                previous = cps[i];
-                // Glyph() may start the atlas afresh, so the batch is chosen after it.
-                const GlyphInfo& g = Glyph(font, cps[i]);
+            float start = column == 0   ? lo.x
+                          : column == 1 ? (lo.x + hi.x - line.width) * 0.5f
+                                        : hi.x - line.width;
+            start = std::round(start);
+            for (size_t i = line.first; i < line.first + line.count; ++i) {
+                ShapedGlyph& sg = text.glyphs[i];
+                // Glyph() may start the atlas afresh, so a copy is good for its generation only,
+                // and the batch is chosen after it.
+                if (sg.generation != atlas.generation) {
+                    sg.glyph = Glyph(font, sg.codepoint);
+                    sg.generation = atlas.generation;
+                }
+                const GlyphInfo& g = sg.glyph;
                 if (g.width > 0) {
                     BeginBatch(atlas.texture, item);
-                    float x0 = pen + g.offsetX;
+                    float x0 = start + sg.pen + g.offsetX;
                     TexturedRect r{x0, lineTop - g.height, x0 + g.width, lineTop,
                                    UvRect{g.uvMin.x, g.uvMin.y, g.uvMax.x, g.uvMax.y}};
-                    Quad(r, rgba);
+                    ClippedQuad(r, box, rgba);
                 }
-                pen += g.advance;
             }
         }
     }
@@ -552,6 +657,7 @@ void UiRenderer::Shutdown() {
     }
     s.sprites.clear();
     s.glyphs.clear();
+    s.shaped.clear();
     s.fonts.Shutdown();
     s.atlas.Shutdown();
     if (s.vbo) glDeleteBuffers(1, &s.vbo);
@@ -592,6 +698,8 @@ void UiRenderer::Draw(const UIDrawList& items, int width, int height, RenderStat
     }
     s.Flush();
     glBindVertexArray(0);
+    ++s.frame;
+    s.EvictIdleShapes();
 }
 
 }  // namespace engine::gl

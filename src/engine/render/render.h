@@ -315,6 +315,7 @@ struct RenderStats {
     int particles = 0;
     int uiQuads = 0;         // UI quads and glyphs
     int atlasEvictions = 0;  // UI atlas pages emptied to make room for new pictures or glyphs
+    int textsShaped = 0;     // labels decoded, broken into lines and kerned (not from the cache)
 
     // The latest frame's figures; all zero until a backend has drawn one (always, headless).
     static const RenderStats& Last();
