@@ -26,6 +26,10 @@
 #include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
 
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
 using namespace engine;
 
 namespace {
@@ -365,13 +369,6 @@ TEST_F(OffscreenTest, ScrollListContentIsClippedToItsViewport) {
     EXPECT_TRUE(Near(PixelAt(frame, NodePixel(*viewport, {0.5f, -0.2f})), background, 0.02f));
 }
 
-// [SECTION] Sliced images
-
-// The game's white panel (corners of radius 44 and a 4-pixel pink rim inside a 48-pixel border,
-// tools/gen_ui_art.py) at a small and a large size, and stretched whole beside them. Probes are
-// canvas units in from a node's corner or the middle of its edge: at both sliced sizes the very
-// corner shows the background, a point well inside the curve and one just past the rim show the
-// panel; stretched, the corner swallows the first point and the rim covers the second.
 // A label is shaped once and drawn from the cache until its text changes, and its glyphs stay
 // inside its rectangle: a long unwrapped line in a small box shows no ink beside the box.
 TEST_F(OffscreenTest, TextIsShapedOnceAndClippedToItsBox) {
@@ -411,6 +408,75 @@ TEST_F(OffscreenTest, TextIsShapedOnceAndClippedToItsBox) {
     EXPECT_EQ(renderer_.stats().textsShaped, 1);
 }
 
+// [SECTION] UI atlas
+
+// A flat PNG of `color` in `dir`, named by `address`.
+void WriteFlatPng(const std::string& dir, const std::string& address, int size, Color color) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+    for (size_t p = 0; p < rgba.size(); p += 4) {
+        rgba[p] = static_cast<uint8_t>(color.r * 255);
+        rgba[p + 1] = static_cast<uint8_t>(color.g * 255);
+        rgba[p + 2] = static_cast<uint8_t>(color.b * 255);
+        rgba[p + 3] = 255;
+    }
+    std::filesystem::create_directories(std::filesystem::path(dir + "/" + address).parent_path());
+    ASSERT_TRUE(
+        stbi_write_png((dir + "/" + address).c_str(), size, size, 4, rgba.data(), size * 4));
+}
+
+// More icons than the atlas holds at once: screens of 40 icons of 200 pixels each, shown one
+// after the other and then the first again, need more sprite pages than are kept, so pages used
+// longest ago are emptied; every icon still draws in its own colour on every screen.
+TEST_F(OffscreenTest, IconsDrawRightAcrossAtlasPagesAndEvictions) {
+    constexpr int kScreens = 4, kPerScreen = 40;
+    engine::testing::TempDir content;
+    auto colorOf = [](int i) {
+        return Color{static_cast<float>(i % 5) / 4, static_cast<float>((i / 5) % 6) / 5,
+                     static_cast<float>(i / 30) / 5, 1};
+    };
+    auto address = [](int i) { return "Icons/" + std::to_string(i) + ".png"; };
+    for (int i = 0; i < kScreens * kPerScreen; ++i)
+        WriteFlatPng(content.path(), address(i), 200, colorOf(i));
+    Assets::SetContentRoot(content.path());
+
+    std::vector<Image*> icons;
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight({0, 0, 0, 1});
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        for (int i = 0; i < kPerScreen; ++i) {
+            UINode* node = CreateUINode("Icon", &canvas->transform(), {120, 120});
+            node->transform().localPosition = {-450.0f + 180.0f * static_cast<float>(i % 6),
+                                               800.0f - 200.0f * static_cast<float>(i / 6), 0};
+            icons.push_back(node->gameObject().AddComponent<Image>());
+        }
+    });
+    int evictions = 0;
+    for (int screen : {0, 1, 2, 3, 0}) {
+        SCOPED_TRACE(screen);
+        for (int i = 0; i < kPerScreen; ++i)
+            icons[i]->sprite = address(screen * kPerScreen + i);
+        FrameImage frame = Render();
+        evictions += renderer_.stats().atlasEvictions;
+        for (int i = 0; i < kPerScreen; ++i) {
+            EXPECT_TRUE(Near(PixelAt(frame, NodePixel(icons[i]->gameObject(), {0.5f, 0.5f})),
+                             colorOf(screen * kPerScreen + i), 0.02f))
+                << "icon " << i;
+        }
+        // Every page is one layer of one texture: the screen is still one draw call.
+        EXPECT_EQ(renderer_.stats().drawCalls, 1);
+    }
+    EXPECT_GT(evictions, 0) << "the screens were meant to outgrow the atlas";
+    Assets::SetContentRoot(CATWALK_CONTENT_DIR);
+}
+
+// [SECTION] Sliced images
+
+// The game's white panel (corners of radius 44 and a 4-pixel pink rim inside a 48-pixel border,
+// tools/gen_ui_art.py) at a small and a large size, and stretched whole beside them. Probes are
+// canvas units in from a node's corner or the middle of its edge: at both sliced sizes the very
+// corner shows the background, a point well inside the curve and one just past the rim show the
+// panel; stretched, the corner swallows the first point and the rim covers the second.
 TEST_F(OffscreenTest, SlicedPanelsKeepTheirRoundCornersAtAnySize) {
     struct Case {
         const char* name;

@@ -54,6 +54,8 @@ struct GlyphInfo {
     float offsetX = 0;            // bitmap left edge relative to the pen
     float advance = 0;
     bool valid = false;
+    int layer = -1;      // the atlas page holding the bitmap; -1: none (a space, or no bitmap)
+    int generation = 0;  // that page's generation when the bitmap was placed
 };
 
 // The game's font, regular and bold, read from files the game ships (no system font lookup: a
@@ -101,9 +103,9 @@ std::vector<uint32_t> DecodeUtf8(std::string_view text);
 
 // [SECTION] UI pass
 
-// Draws UI draw lists: quads, fills and text from one atlas texture (a white texel, glyphs,
-// small sprites), larger sprites from textures of their own, batched into as few draw calls as
-// texture and clip changes allow.
+// Draws UI draw lists: quads, fills and text from one paged atlas texture (white texels, glyph
+// pages, small-sprite pages), larger sprites from textures of their own, batched into as few draw
+// calls as texture and clip changes allow.
 class UiRenderer {
   public:
     UiRenderer();
