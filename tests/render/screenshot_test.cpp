@@ -20,6 +20,7 @@
 #include "engine/backends/sdl_platform.h"
 #include "engine/core/object.h"
 #include "engine/core/screen.h"
+#include "engine/particles/particles.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/testing/harness.h"
@@ -578,6 +579,42 @@ TEST_F(OffscreenTest, TransparentSurfacesBlendFarthestFirstAndInvisibleOnesDrawN
     EXPECT_GT(HueSimilarity(PixelAt(frame, Project({0.8f, 0, 5.45f})), green->material->color),
               0.97f);
     EXPECT_EQ(renderer_.stats().meshInstances, 3);
+}
+
+// Particles take their place among transparent meshes by distance: a dot behind a
+// half-transparent pane shows through it tinted, a dot in front of it covers it.
+TEST_F(OffscreenTest, ParticlesAndTransparentMeshesBlendFarthestFirst) {
+    struct Case {
+        const char* name;
+        float particleZ;
+        bool particleInFront;
+    };
+    for (Case c : {Case{"dot behind the pane", 8, false}, Case{"dot in front of it", 3, true}}) {
+        SCOPED_TRACE(c.name);
+        harness_.Boot([&](Scene&) {
+            AddCameraAndLight({1, 1, 1, 1});
+            AddBox({0, 0, 5}, {1, 0, 0, 0.5f}, {2, 2, 0.1f})->material->transparent = true;
+            auto* dots = GameObject::Create("Dots")->AddComponent<ParticleSystem>();
+            dots->transform().localPosition = {0, 0, c.particleZ};
+            dots->rateOverTime = 0;
+            dots->bursts = {{0, 1}};
+            dots->radius = 0;
+            dots->startSpeed = {0, 0};
+            dots->startLifetime = {100, 100};
+            dots->startSize = {0.6f, 0.6f};
+            dots->startColor = {0, 0, 1, 1};
+            dots->simulationSpace = SimulationSpace::World;
+        });
+        FrameImage frame = Render();
+        ASSERT_EQ(renderer_.stats().particles, 1);
+        Color centre = PixelAt(frame, Project({0, 0, c.particleZ}));
+        if (c.particleInFront) {
+            EXPECT_GT(centre.b, 0.9f) << "the pane was drawn over a dot in front of it";
+        } else {
+            EXPECT_LT(centre.b, 0.8f) << "the dot was drawn over the pane in front of it";
+            EXPECT_GT(centre.b, centre.g + 0.1f) << "the dot does not show through the pane";
+        }
+    }
 }
 
 TEST_F(OffscreenTest, FlaggedObjectsCastASoftShadowOnTheGround) {

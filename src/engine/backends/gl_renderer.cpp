@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <unordered_map>
 
 #include "engine/backends/gl_internal.h"
@@ -119,18 +120,22 @@ void main() {
 }
 )";
 
-// Particles: camera-facing quads built on the CPU, each a soft round dot.
+// Particles: one instance per particle (centre, size, colour), spread into a camera-facing
+// quad here, each a soft round dot.
 const char* kParticleVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCenterSize;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-    vUv = aUv;
+    vUv = aCorner * 0.5 + 0.5;
     vColor = aColor;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
+    vec3 p = aCenterSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * (aCenterSize.w * 0.5);
+    gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
 
@@ -160,9 +165,8 @@ struct ShadowInstance {
     float x, y, z, radius, alpha;
 };
 
-struct ParticleVertex {
-    float x, y, z, u, v, r, g, b, a;
-};
+// A particle's instance data is its ParticleDraw as it is: centre, size, colour.
+static_assert(sizeof(ParticleDraw) == 8 * sizeof(float));
 
 // A draw of this frame with what sorting and shadows need.
 struct Prepared {
@@ -176,6 +180,14 @@ struct Prepared {
 struct Group {
     const Mesh* mesh;
     GLuint texture;
+    int first, count;
+};
+
+// One step of the blended pass, farthest first: a group of transparent meshes, or a run of
+// particles (`first`, `count` of the frame's sorted particles).
+struct BlendStep {
+    bool particles;
+    int group;  // index in transparentGroups
     int first, count;
 };
 
@@ -204,7 +216,8 @@ struct GlRenderer::Impl {
         GLint viewProj, tex, lightDir, lightColor, ambient, cameraPos, bands, softness, rim,
             fogColor, fog;
     } mu{};
-    GLint shadowViewProj = -1, shadowColor = -1, particleViewProj = -1;
+    GLint shadowViewProj = -1, shadowColor = -1, particleViewProj = -1, particleRight = -1,
+          particleUp = -1;
 
     GLuint instanceVbo = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes;
@@ -213,6 +226,7 @@ struct GlRenderer::Impl {
 
     GLuint shadowVao = 0, quadVbo = 0, shadowVbo = 0;
     GLuint particleVao = 0, particleVbo = 0;
+    size_t particleCapacity = 0;  // particles particleVbo holds; grows, never shrinks
 
     GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
     int width = 0, height = 0;
@@ -227,8 +241,13 @@ struct GlRenderer::Impl {
     std::vector<Group> opaqueGroups, transparentGroups;
     std::vector<float> instances;
     std::vector<ShadowInstance> shadows;
-    std::vector<ParticleDraw> particles;
-    std::vector<ParticleVertex> particleVertices;
+    std::vector<ParticleDraw> particles, sortedParticles;
+    struct ParticleKey {
+        float depth;
+        uint32_t index;
+    };
+    std::vector<ParticleKey> particleOrder;
+    std::vector<BlendStep> blendSteps;
     UIDrawList uiItems;
 
     Mat4 view, proj, viewProj;
@@ -241,11 +260,11 @@ struct GlRenderer::Impl {
     GpuMesh& Upload(const Mesh& mesh);
     void SetUpCamera();
     void PrepareDraws();
-    void DrawGroups(const std::vector<Group>& list);
+    void DrawGroups(std::span<const Group> list);
     void DrawOpaque();
     void DrawShadows();
+    void PrepareParticles();
     void DrawTransparent();
-    void DrawParticles();
     void DrawUi();
     void EvictIdleMeshes();
 };
@@ -262,6 +281,8 @@ bool GlRenderer::Impl::BuildPrograms() {
     shadowViewProj = glGetUniformLocation(shadowProgram, "uViewProj");
     shadowColor = glGetUniformLocation(shadowProgram, "uShadowColor");
     particleViewProj = glGetUniformLocation(particleProgram, "uViewProj");
+    particleRight = glGetUniformLocation(particleProgram, "uRight");
+    particleUp = glGetUniformLocation(particleProgram, "uUp");
     return true;
 }
 
@@ -381,9 +402,23 @@ void GlRenderer::Impl::PrepareDraws() {
     instances.clear();
     opaqueGroups.clear();
     transparentGroups.clear();
-    auto append = [this](const std::vector<Prepared>& list, bool forceOpaque,
-                         std::vector<Group>& groups) {
+    PrepareParticles();
+    blendSteps.clear();
+    size_t nextParticle = 0;
+    // Particles farther than the transparent mesh `p` go before it, as a run of their own.
+    auto particlesBefore = [this, &nextParticle](float depth) {
+        size_t first = nextParticle;
+        while (nextParticle < particleOrder.size() && particleOrder[nextParticle].depth > depth)
+            ++nextParticle;
+        if (nextParticle == first) return false;
+        blendSteps.push_back(
+            {true, -1, static_cast<int>(first), static_cast<int>(nextParticle - first)});
+        return true;
+    };
+    auto append = [&](const std::vector<Prepared>& list, bool forceOpaque,
+                      std::vector<Group>& groups) {
         for (const Prepared& p : list) {
+            bool split = !forceOpaque && particlesBefore(p.depth);
             const Material& m = *p.draw->material;
             instances.insert(instances.end(), p.draw->localToWorld.m, p.draw->localToWorld.m + 16);
             instances.insert(instances.end(),
@@ -392,23 +427,26 @@ void GlRenderer::Impl::PrepareDraws() {
             int index = static_cast<int>(instances.size() / kInstanceFloats) - 1;
             // Neighbours with the same mesh and texture share a draw; for transparent ones
             // that keeps their order, since instances draw in order.
-            if (!groups.empty() && groups.back().mesh == p.draw->mesh &&
+            if (!split && !groups.empty() && groups.back().mesh == p.draw->mesh &&
                 groups.back().texture == p.texture) {
                 ++groups.back().count;
             } else {
                 groups.push_back({p.draw->mesh, p.texture, index, 1});
+                if (!forceOpaque)
+                    blendSteps.push_back({false, static_cast<int>(groups.size()) - 1, 0, 0});
             }
         }
     };
     append(opaque, true, opaqueGroups);
     append(transparent, false, transparentGroups);
+    particlesBefore(-1e30f);  // the nearest particles, in front of every transparent mesh
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
                  instances.data(), GL_STREAM_DRAW);
     stats.meshInstances = static_cast<int>(opaque.size() + transparent.size());
 }
 
-void GlRenderer::Impl::DrawGroups(const std::vector<Group>& list) {
+void GlRenderer::Impl::DrawGroups(std::span<const Group> list) {
     constexpr GLsizei kStride = kInstanceFloats * sizeof(float);
     for (const Group& g : list) {
         GpuMesh& gpu = Upload(*g.mesh);
@@ -521,59 +559,74 @@ void GlRenderer::Impl::DrawShadows() {
     glBindVertexArray(0);
 }
 
-void GlRenderer::Impl::DrawTransparent() {
-    if (transparentGroups.empty()) return;
-    glUseProgram(meshProgram);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    DrawGroups(transparentGroups);
-    glDepthMask(GL_TRUE);
-}
-
-void GlRenderer::Impl::DrawParticles() {
+// The frame's particles sorted farthest first by their distance along the view, written in
+// that order in one pass into the persistent instance buffer (grown when it is too small).
+void GlRenderer::Impl::PrepareParticles() {
     particles.clear();
     RenderWorld::CollectParticles(particles);
     stats.particles = static_cast<int>(particles.size());
-    if (particles.empty()) return;
-    // Farthest first: the dots blend over each other.
-    std::sort(particles.begin(), particles.end(),
-              [this](const ParticleDraw& a, const ParticleDraw& b) {
-                  return Dot(a.position - cameraPos, cameraForward) >
-                         Dot(b.position - cameraPos, cameraForward);
-              });
-    particleVertices.clear();
-    for (const ParticleDraw& p : particles) {
-        Vec3 r = cameraRight * (p.size * 0.5f), u = cameraUp * (p.size * 0.5f);
-        const Color& c = p.color;
-        auto vertex = [&](Vec3 q, float tu, float tv) {
-            particleVertices.push_back({q.x, q.y, q.z, tu, tv, c.r, c.g, c.b, c.a});
-        };
-        Vec3 a = p.position - r - u, b = p.position + r - u;
-        Vec3 d = p.position + r + u, e = p.position - r + u;
-        vertex(a, 0, 0);
-        vertex(b, 1, 0);
-        vertex(d, 1, 1);
-        vertex(a, 0, 0);
-        vertex(d, 1, 1);
-        vertex(e, 0, 1);
+    particleOrder.resize(particles.size());
+    for (size_t i = 0; i < particles.size(); ++i) {
+        particleOrder[i] = {Dot(particles[i].position - cameraPos, cameraForward),
+                            static_cast<uint32_t>(i)};
     }
-    glUseProgram(particleProgram);
-    glUniformMatrix4fv(particleViewProj, 1, GL_FALSE, viewProj.m);
-    glBindVertexArray(particleVao);
+    std::stable_sort(particleOrder.begin(), particleOrder.end(),
+                     [](const ParticleKey& a, const ParticleKey& b) { return a.depth > b.depth; });
+    sortedParticles.resize(particles.size());
+    for (size_t i = 0; i < particleOrder.size(); ++i)
+        sortedParticles[i] = particles[particleOrder[i].index];
+    if (sortedParticles.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(particleVertices.size() * sizeof(ParticleVertex)),
-                 particleVertices.data(), GL_STREAM_DRAW);
+    if (sortedParticles.size() > particleCapacity) {
+        particleCapacity = std::max(sortedParticles.size(), particleCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(particleCapacity * sizeof(ParticleDraw)), nullptr,
+                     GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(sortedParticles.size() * sizeof(ParticleDraw)),
+                    sortedParticles.data());
+}
+
+// Transparent meshes and particles in one order, farthest first, so each blends over what lies
+// behind it whichever kind that is. Neighbouring meshes of one mesh and texture share a draw;
+// neighbouring particles share one.
+void GlRenderer::Impl::DrawTransparent() {
+    if (blendSteps.empty()) return;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVertices.size()));
-    ++stats.drawCalls;
+    glUseProgram(particleProgram);
+    glUniformMatrix4fv(particleViewProj, 1, GL_FALSE, viewProj.m);
+    glUniform3f(particleRight, cameraRight.x, cameraRight.y, cameraRight.z);
+    glUniform3f(particleUp, cameraUp.x, cameraUp.y, cameraUp.z);
+    bool particleState = false;
+    for (const BlendStep& step : blendSteps) {
+        if (step.particles) {
+            if (!particleState) {
+                glUseProgram(particleProgram);
+                glDisable(GL_CULL_FACE);
+                glBindVertexArray(particleVao);
+                particleState = true;
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+            size_t base = static_cast<size_t>(step.first) * sizeof(ParticleDraw);
+            glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleDraw),
+                                  reinterpret_cast<void*>(base));
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleDraw),
+                                  reinterpret_cast<void*>(base + offsetof(ParticleDraw, color)));
+            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, step.count);
+            ++stats.drawCalls;
+        } else {
+            if (particleState || &step == &blendSteps.front()) {
+                glUseProgram(meshProgram);
+                glEnable(GL_CULL_FACE);
+                particleState = false;
+            }
+            DrawGroups(std::span<const Group>(&transparentGroups[step.group], 1));
+        }
+    }
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
 }
@@ -646,18 +699,19 @@ bool GlRenderer::Init(std::function<void()> present) {
                           reinterpret_cast<void*>(offsetof(ShadowInstance, alpha)));
     glVertexAttribDivisor(2, 1);
 
+    // Particles: the same unit quad strip, spread per instance; the instance attributes are
+    // pointed at each run's place in the buffer when it is drawn.
     glGenVertexArrays(1, &s.particleVao);
     glGenBuffers(1, &s.particleVbo);
     glBindVertexArray(s.particleVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, s.quadVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                          reinterpret_cast<void*>(offsetof(ParticleVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                          reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
+    for (GLuint a : {1u, 2u}) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     s.ready = true;
     return true;
@@ -683,6 +737,7 @@ void GlRenderer::Shutdown() {
         if (p) glDeleteProgram(p);
     }
     s.instanceVbo = s.quadVbo = s.shadowVbo = s.particleVbo = s.shadowVao = s.particleVao = 0;
+    s.particleCapacity = 0;
     s.meshProgram = s.shadowProgram = s.particleProgram = 0;
     s.ready = false;
     s.holdsGl = false;
@@ -707,7 +762,6 @@ void GlRenderer::RenderFrame() {
     s.DrawOpaque();
     s.DrawShadows();
     s.DrawTransparent();
-    s.DrawParticles();
     s.DrawUi();
 
     // The finished frame goes to the window; the offscreen copy stays for read-back.
