@@ -19,6 +19,7 @@
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_platform.h"
 #include "engine/core/object.h"
+#include "engine/core/scene.h"
 #include "engine/core/screen.h"
 #include "engine/particles/particles.h"
 #include "engine/platform/platform.h"
@@ -260,6 +261,57 @@ TEST_F(OffscreenTest, ScreenshotIsAPngOfTheFrame) {
     };
     EXPECT_EQ(be32(16), Screen::width);
     EXPECT_EQ(be32(20), Screen::height);
+}
+
+// A renderer that presents to a window draws there directly; reading the frame back still
+// gives the latest frame, drawn again offscreen.
+TEST_F(OffscreenTest, WindowFramesCanStillBeReadBack) {
+    renderer_.Shutdown();
+    int presented = 0;
+    ASSERT_TRUE(renderer_.Init([&presented] { ++presented; }));
+    const Color background{0.2f, 0.3f, 0.4f, 1};
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight(background);
+        AddBox({0, 0, 5}, {0.9f, 0.1f, 0.1f, 1});
+    });
+    FrameImage frame = Render();
+    EXPECT_EQ(presented, 1);
+    ASSERT_EQ(frame.width, Screen::width);
+    EXPECT_TRUE(Near(PixelAt(frame, {2, 2}), background, 0.02f));
+    EXPECT_GT(PixelAt(frame, Project({0, 0, 4.5f})).r, 0.5f);
+    EXPECT_EQ(presented, 1) << "reading a frame back must not present it again";
+}
+
+// Loading another scene frees the GPU copies of what only the old scene drew.
+TEST_F(OffscreenTest, GpuResourcesGoWithTheirScene) {
+    SceneManager::AddScene(0, "Dressed", [](Scene&) {
+        AddCameraAndLight({0.2f, 0.3f, 0.4f, 1});
+        AddBox({0, 0, 5}, {1, 1, 1, 1})->material->texture = "Sprites/UI/panel_white.png";
+        AddBox({1, 0, 5}, {1, 1, 1, 1}, {0.5f, 2, 0.5f});
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        CreateUINode("Panel", &canvas->transform(), {300, 300})
+            ->gameObject()
+            .AddComponent<Image>()
+            ->sprite = "Sprites/UI/panel_white.png";
+    });
+    SceneManager::AddScene(1, "Bare", [](Scene&) { AddCameraAndLight({0, 0, 0, 1}); });
+    harness_.Boot(0);
+    Render();
+    EXPECT_EQ(renderer_.stats().gpuMeshes, 2);
+    int texturesWhileDressed = renderer_.stats().gpuTextures;
+    EXPECT_GE(texturesWhileDressed, 2);  // the material's and the UI atlas
+
+    SceneManager::LoadScene(1);
+    Render();
+    EXPECT_EQ(renderer_.stats().gpuMeshes, 0);
+    EXPECT_LT(renderer_.stats().gpuTextures, texturesWhileDressed);
+
+    // Coming back uploads them again.
+    SceneManager::LoadScene(0);
+    FrameImage frame = Render();
+    EXPECT_EQ(renderer_.stats().gpuMeshes, 2);
+    EXPECT_GT(PixelAt(frame, Project({0, 0, 4.5f})).r, 0.5f);
 }
 
 // [SECTION] UI fills and clipping

@@ -38,11 +38,21 @@ class TextureCache {
     void Init();
     void Shutdown();
     GLuint white() const { return white_; }
+    // Marks what Get hands out from now on as used in `frame`.
+    void BeginFrame(int64_t frame) { frame_ = frame; }
     GLuint Get(const std::string& address);
+    // Frees the textures not asked for since the last BeginFrame (a scene went).
+    void ReleaseUnused();
+    int count() const { return static_cast<int>(textures_.size()); }
 
   private:
+    struct Entry {
+        GLuint id;
+        int64_t lastUsed;
+    };
     GLuint white_ = 0;
-    std::map<std::string, GLuint, std::less<>> textures_;
+    int64_t frame_ = 0;
+    std::map<std::string, Entry, std::less<>> textures_;
 };
 
 // [SECTION] Text
@@ -117,6 +127,11 @@ class UiRenderer {
     void Shutdown();
     // Draws `items` (canvas units) on a `width` × `height` pixel target.
     void Draw(const UIDrawList& items, int width, int height, RenderStats& stats);
+    // Frees what the latest Draw did not use: sprites' own textures, their atlas places and
+    // shaped texts (a scene went). Atlas pages stay for the next pictures.
+    void ReleaseUnused();
+    // Textures held: the atlas and the sprites' own.
+    int textureCount() const;
 
   private:
     struct Impl;

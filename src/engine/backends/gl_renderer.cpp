@@ -7,6 +7,7 @@
 
 #include "engine/backends/gl_internal.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/platform/platform.h"
@@ -229,8 +230,16 @@ struct GlRenderer::Impl {
     size_t particleCapacity = 0;  // particles particleVbo holds; grows, never shrinks
 
     GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
-    int width = 0, height = 0;
+    int targetWidth = 0, targetHeight = 0;  // the offscreen target's size
+    int width = 0, height = 0;              // the latest frame's
     bool drewFrame = false;
+    // Frames go straight to the window's back buffer (a window that has a depth buffer); the
+    // offscreen target is then made only when a frame is read back.
+    bool direct = false;
+    bool frameInTarget = false;  // the offscreen target holds the latest frame
+    // Set when a scene has loaded: the next frame frees what it does not draw.
+    bool sceneChanged = false;
+    int sceneListener = -1;
 
     RenderStats stats;
     int64_t frame = 0;
@@ -256,6 +265,7 @@ struct GlRenderer::Impl {
 
     bool BuildPrograms();
     void EnsureTarget(int w, int h);
+    void DrawFrame(GLuint framebuffer);
     void ReleaseTarget();
     GpuMesh& Upload(const Mesh& mesh);
     void SetUpCamera();
@@ -267,6 +277,7 @@ struct GlRenderer::Impl {
     void DrawTransparent();
     void DrawUi();
     void EvictIdleMeshes();
+    void ReleaseUnused();
 };
 
 bool GlRenderer::Impl::BuildPrograms() {
@@ -287,10 +298,10 @@ bool GlRenderer::Impl::BuildPrograms() {
 }
 
 void GlRenderer::Impl::EnsureTarget(int w, int h) {
-    if (fbo && w == width && h == height) return;
+    if (fbo && w == targetWidth && h == targetHeight) return;
     ReleaseTarget();
-    width = w;
-    height = h;
+    targetWidth = w;
+    targetHeight = h;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glGenRenderbuffers(1, &colorBuffer);
@@ -305,7 +316,7 @@ void GlRenderer::Impl::EnsureTarget(int w, int h) {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         LogError("Renderer: the ", w, "x", h, " frame buffer is incomplete");
     }
-    drewFrame = false;
+    frameInTarget = false;
 }
 
 void GlRenderer::Impl::ReleaseTarget() {
@@ -655,6 +666,24 @@ void GlRenderer::Impl::EvictIdleMeshes() {
     }
 }
 
+// What the first frame of a new scene did not draw belonged to the scene that went (or to no
+// scene): its meshes, material textures and UI pictures are freed now rather than left to idle.
+void GlRenderer::Impl::ReleaseUnused() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        GpuMesh& g = it->second;
+        if (g.lastUsed == frame) {
+            ++it;
+            continue;
+        }
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+        it = meshes.erase(it);
+    }
+    textures.ReleaseUnused();
+    ui.ReleaseUnused();
+}
+
 // [SECTION] Public interface
 
 Color FrameImage::PixelAt(int x, int y) const {
@@ -673,12 +702,27 @@ bool GlRenderer::Init(std::function<void()> present) {
     if (s.ready) return true;
     s.present = std::move(present);
     s.holdsGl = true;
+    if (s.present) {
+        // Straight to the back buffer when the window has depth; else through the target.
+        GLint type = GL_NONE, depthBits = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        if (type != GL_NONE) {
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                                  GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+        }
+        s.direct = depthBits > 0;
+        Log("Renderer: frames go ",
+            s.direct ? "straight to the window" : "through an offscreen target");
+    }
     if (!s.BuildPrograms() || !s.ui.Init()) {
         Shutdown();
         return false;
     }
     glGenBuffers(1, &s.instanceVbo);
     s.textures.Init();
+    s.sceneListener = SceneManager::sceneLoaded.Add([&s](Scene&) { s.sceneChanged = true; });
 
     // Blob shadows: a unit quad strip plus one disc per instance.
     static const float kQuad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
@@ -742,37 +786,62 @@ void GlRenderer::Shutdown() {
     s.ready = false;
     s.holdsGl = false;
     s.drewFrame = false;
+    s.direct = false;
+    if (s.sceneListener >= 0) SceneManager::sceneLoaded.Remove(s.sceneListener);
+    s.sceneListener = -1;
+    s.sceneChanged = false;
+}
+
+// The whole frame, of width x height, into `framebuffer`.
+void GlRenderer::Impl::DrawFrame(GLuint framebuffer) {
+    stats = {};
+    textures.BeginFrame(frame);
+    SetUpCamera();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(background.r, background.g, background.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    PrepareDraws();
+    DrawOpaque();
+    DrawShadows();
+    DrawTransparent();
+    DrawUi();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlRenderer::RenderFrame() {
     Impl& s = *impl_;
     if (!s.ready) return;
     ++s.frame;
-    s.stats = {};
-    s.EnsureTarget(std::max(1, Screen::width), std::max(1, Screen::height));
-    s.SetUpCamera();
-
-    glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
-    glViewport(0, 0, s.width, s.height);
-    glDepthMask(GL_TRUE);
-    glClearColor(s.background.r, s.background.g, s.background.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    s.PrepareDraws();
-    s.DrawOpaque();
-    s.DrawShadows();
-    s.DrawTransparent();
-    s.DrawUi();
-
-    // The finished frame goes to the window; the offscreen copy stays for read-back.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    s.width = std::max(1, Screen::width);
+    s.height = std::max(1, Screen::height);
+    if (s.direct) {
+        s.DrawFrame(0);
+        s.frameInTarget = false;
+    } else {
+        s.EnsureTarget(s.width, s.height);
+        s.DrawFrame(s.fbo);
+        s.frameInTarget = true;
+        if (s.present) {
+            // The finished frame goes to the window; the offscreen copy stays for read-back.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+    }
     s.drewFrame = true;
-    RenderStats::Publish(s.stats);
+    if (s.sceneChanged) {
+        s.ReleaseUnused();
+        s.sceneChanged = false;
+    }
     s.EvictIdleMeshes();
+    s.stats.gpuMeshes = static_cast<int>(s.meshes.size());
+    s.stats.gpuTextures = s.textures.count() + s.ui.textureCount();
+    RenderStats::Publish(s.stats);
     if (s.present) s.present();
 }
 
@@ -785,9 +854,16 @@ const RenderStats& GlRenderer::stats() const {
 }
 
 FrameImage GlRenderer::ReadFrame() const {
-    const Impl& s = *impl_;
+    Impl& s = *impl_;
     FrameImage image;
     if (!s.drewFrame) return image;
+    if (!s.frameInTarget) {
+        // The latest frame went to the window and was presented: draw the same moment again
+        // offscreen, where it can be read.
+        s.EnsureTarget(s.width, s.height);
+        s.DrawFrame(s.fbo);
+        s.frameInTarget = true;
+    }
     image.width = s.width;
     image.height = s.height;
     std::vector<uint8_t> bottomUp(static_cast<size_t>(s.width) * s.height * 4);

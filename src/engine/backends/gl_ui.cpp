@@ -248,6 +248,7 @@ struct UiRenderer::Impl {
         Atlas::Entry place;  // where in the atlas
         Vec2 size;           // pixels; a sliced quad's border is measured in them
         bool missing = false;
+        int64_t lastUsed = 0;
     };
     std::map<std::string, SpriteEntry, std::less<>> sprites;
     struct GlyphKey {
@@ -349,10 +350,12 @@ struct UiRenderer::Impl {
         if (it != sprites.end() &&
             (it->second.missing || it->second.texture || atlas.IsCurrent(it->second.place))) {
             atlas.Touch(it->second.place, frame);
+            it->second.lastUsed = frame;
             return it->second;
         }
         ImageRgba image = LoadImage(address);
         SpriteEntry entry;
+        entry.lastUsed = frame;
         entry.size = {static_cast<float>(image.width), static_cast<float>(image.height)};
         if (image.pixels.empty()) {
             entry.missing = true;  // reported once by LoadImage; drawn as plain colour
@@ -773,6 +776,8 @@ void UiRenderer::Shutdown() {
 
 void UiRenderer::Draw(const UIDrawList& items, int width, int height, RenderStats& stats) {
     Impl& s = *impl_;
+    ++s.frame;
+    s.EvictIdleShapes();
     if (items.empty() || !s.program) return;
     s.width = width;
     s.height = height;
@@ -803,8 +808,24 @@ void UiRenderer::Draw(const UIDrawList& items, int width, int height, RenderStat
     }
     s.Flush();
     glBindVertexArray(0);
-    ++s.frame;
-    s.EvictIdleShapes();
+}
+
+void UiRenderer::ReleaseUnused() {
+    Impl& s = *impl_;
+    std::erase_if(s.sprites, [&s](const auto& item) {
+        const Impl::SpriteEntry& e = item.second;
+        if (e.lastUsed == s.frame) return false;
+        if (e.texture) glDeleteTextures(1, &e.texture);
+        return true;
+    });
+    std::erase_if(s.shaped, [&s](const auto& item) { return item.second.lastUsed != s.frame; });
+}
+
+int UiRenderer::textureCount() const {
+    int count = impl_->atlas.texture ? 1 : 0;
+    for (const auto& [address, sprite] : impl_->sprites)
+        count += sprite.texture ? 1 : 0;
+    return count;
 }
 
 }  // namespace engine::gl
