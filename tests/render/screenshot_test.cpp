@@ -669,6 +669,35 @@ TEST_F(OffscreenTest, ParticlesAndTransparentMeshesBlendFarthestFirst) {
     }
 }
 
+// Transparent pieces of one mesh share a draw, even with another piece between them in depth
+// order, as long as that piece covers none of their pixels; where it does, order wins.
+TEST_F(OffscreenTest, TransparentPiecesBatchUnlessSomethingBetweenCoversThem) {
+    struct Case {
+        const char* name;
+        float farX, middleX, nearX;
+        int drawCalls;
+    };
+    for (Case c : {Case{"side by side", -1.5f, 0, 1.5f, 2}, Case{"stacked", 0, 0, 0, 3}}) {
+        SCOPED_TRACE(c.name);
+        harness_.Boot([&](Scene&) {
+            AddCameraAndLight({1, 1, 1, 1});
+            AddBox({c.farX, 0, 7}, {1, 0, 0, 0.5f}, {0.8f, 0.8f, 0.1f})->material->transparent =
+                true;
+            MeshRenderer* middle = AddBox({c.middleX, 0, 6}, {0, 1, 0, 0.5f});
+            middle->mesh = Mesh::Sphere(0.3f);
+            middle->material->transparent = true;
+            AddBox({c.nearX, 0, 5}, {0, 0, 1, 0.5f}, {0.8f, 0.8f, 0.1f})->material->transparent =
+                true;
+        });
+        FrameImage frame = Render();
+        EXPECT_EQ(renderer_.stats().meshInstances, 3);
+        EXPECT_EQ(renderer_.stats().drawCalls, c.drawCalls);
+        // Blue nearest, over green, over red: blue leads wherever all three overlap.
+        Color centre = PixelAt(frame, Project({c.nearX, 0, 4.9f}));
+        EXPECT_GT(centre.b, centre.r) << "a farther piece was drawn over the nearest";
+    }
+}
+
 TEST_F(OffscreenTest, FlaggedObjectsCastASoftShadowOnTheGround) {
     const Color sky{0.6f, 0.7f, 0.9f, 1};
     harness_.Boot([&](Scene&) {

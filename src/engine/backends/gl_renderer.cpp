@@ -192,6 +192,29 @@ struct BlendStep {
     int first, count;
 };
 
+// The part of the screen, in normalised device units, that a world box can cover; all of it
+// when the box reaches behind the camera.
+struct ScreenRect {
+    float x0 = -1, y0 = -1, x1 = 1, y1 = 1;
+    bool Overlaps(const ScreenRect& o) const {
+        return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+    }
+};
+
+ScreenRect ScreenRectOf(const Mat4& viewProj, Vec3 lo, Vec3 hi) {
+    const float* m = viewProj.m;
+    ScreenRect r{1e30f, 1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < 8; ++i) {
+        Vec3 p{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+        float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        if (w <= 1e-6f) return {};
+        float x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
+        float y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
+        r = {std::min(r.x0, x), std::min(r.y0, y), std::max(r.x1, x), std::max(r.y1, y)};
+    }
+    return r;
+}
+
 void WorldBounds(const Mesh& mesh, const Mat4& m, Vec3& lo, Vec3& hi) {
     Vec3 a = mesh.boundsMin(), b = mesh.boundsMax();
     lo = {1e30f, 1e30f, 1e30f};
@@ -426,30 +449,64 @@ void GlRenderer::Impl::PrepareDraws() {
             {true, -1, static_cast<int>(first), static_cast<int>(nextParticle - first)});
         return true;
     };
-    auto append = [&](const std::vector<Prepared>& list, bool forceOpaque,
-                      std::vector<Group>& groups) {
-        for (const Prepared& p : list) {
-            bool split = !forceOpaque && particlesBefore(p.depth);
-            const Material& m = *p.draw->material;
-            instances.insert(instances.end(), p.draw->localToWorld.m, p.draw->localToWorld.m + 16);
-            instances.insert(instances.end(),
-                             {m.color.r, m.color.g, m.color.b, forceOpaque ? 1.0f : m.color.a,
-                              m.emission.r, m.emission.g, m.emission.b, 0.0f});
-            int index = static_cast<int>(instances.size() / kInstanceFloats) - 1;
-            // Neighbours with the same mesh and texture share a draw; for transparent ones
-            // that keeps their order, since instances draw in order.
-            if (!split && !groups.empty() && groups.back().mesh == p.draw->mesh &&
-                groups.back().texture == p.texture) {
-                ++groups.back().count;
-            } else {
-                groups.push_back({p.draw->mesh, p.texture, index, 1});
-                if (!forceOpaque)
-                    blendSteps.push_back({false, static_cast<int>(groups.size()) - 1, 0, 0});
-            }
-        }
+    auto appendInstance = [this](const Prepared& p, bool forceOpaque) {
+        const Material& m = *p.draw->material;
+        instances.insert(instances.end(), p.draw->localToWorld.m, p.draw->localToWorld.m + 16);
+        instances.insert(instances.end(),
+                         {m.color.r, m.color.g, m.color.b, forceOpaque ? 1.0f : m.color.a,
+                          m.emission.r, m.emission.g, m.emission.b, 0.0f});
     };
-    append(opaque, true, opaqueGroups);
-    append(transparent, false, transparentGroups);
+    for (const Prepared& p : opaque) {
+        appendInstance(p, true);
+        if (!opaqueGroups.empty() && opaqueGroups.back().mesh == p.draw->mesh &&
+            opaqueGroups.back().texture == p.texture) {
+            ++opaqueGroups.back().count;
+        } else {
+            int index = static_cast<int>(instances.size() / kInstanceFloats) - 1;
+            opaqueGroups.push_back({p.draw->mesh, p.texture, index, 1});
+        }
+    }
+
+    // Transparent, farthest first. An instance joins the latest group of its mesh and texture
+    // when nothing drawn after that group can cover the same pixels (their screen rectangles do
+    // not meet), so the blend is what drawing in order gives; particle runs are never crossed.
+    // Groups with one or more members then take their instances in group order.
+    struct Pending {
+        std::vector<const Prepared*> members;
+        ScreenRect rect;  // what the members cover together
+    };
+    std::vector<Pending> pendingGroups;
+    size_t segmentStart = 0;
+    for (const Prepared& p : transparent) {
+        if (particlesBefore(p.depth)) segmentStart = pendingGroups.size();
+        ScreenRect rect = ScreenRectOf(viewProj, p.boundsMin, p.boundsMax);
+        Pending* joined = nullptr;
+        for (size_t j = pendingGroups.size(); j-- > segmentStart;) {
+            Pending& g = pendingGroups[j];
+            if (g.members.front()->draw->mesh == p.draw->mesh &&
+                g.members.front()->texture == p.texture) {
+                joined = &g;
+                break;
+            }
+            if (g.rect.Overlaps(rect)) break;
+        }
+        if (joined) {
+            joined->members.push_back(&p);
+            ScreenRect& u = joined->rect;
+            u = {std::min(u.x0, rect.x0), std::min(u.y0, rect.y0), std::max(u.x1, rect.x1),
+                 std::max(u.y1, rect.y1)};
+        } else {
+            pendingGroups.push_back({{&p}, rect});
+            blendSteps.push_back({false, static_cast<int>(pendingGroups.size()) - 1, 0, 0});
+        }
+    }
+    for (const Pending& g : pendingGroups) {
+        int first = static_cast<int>(instances.size() / kInstanceFloats);
+        for (const Prepared* p : g.members)
+            appendInstance(*p, false);
+        transparentGroups.push_back({g.members.front()->draw->mesh, g.members.front()->texture,
+                                     first, static_cast<int>(g.members.size())});
+    }
     particlesBefore(-1e30f);  // the nearest particles, in front of every transparent mesh
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
