@@ -422,8 +422,7 @@ const ScrollRect* EnabledScroll(const NodeParts& parts) {
     return parts.scroll && parts.scroll->enabled() ? parts.scroll : nullptr;
 }
 
-void ApplyGroup(const NodeParts& parts, NodeState& s, bool root) {
-    CanvasGroup* group = parts.group;
+void ApplyGroup(const CanvasGroup* group, NodeState& s, bool root) {
     if (!group || !group->enabled()) return;
     s.alpha = root ? Clamp01(group->alpha) : s.alpha * Clamp01(group->alpha);
     s.interactable = (root || s.interactable) && group->interactable;
@@ -455,17 +454,21 @@ NodeState CanvasRootState(GameObject& canvasObject) {
     s.size = s.rect.size();
     s.node = canvasObject.GetComponent<UINode>();
     const NodeParts& parts = PartsOf(canvasObject, s.node);
-    ApplyGroup(parts, s, true);
+    ApplyGroup(parts.group, s, true);
     s.scroll = EnabledScroll(parts);
     return s;
 }
 
 NodeState ChildState(GameObject& /*parentObject*/, const NodeState& parent, GameObject& child) {
     UINode* node = child.GetComponent<UINode>();
-    const NodeParts& parts = PartsOf(child, node);
+    // Copied: a layout pass may look up other nodes, and a node without a UINode has its parts
+    // in a scratch record.
+    const NodeParts& found = PartsOf(child, node);
+    LayoutGroup* layout = found.layout;
+    CanvasGroup* group = found.group;
+    ScrollRect* ownScroll = found.scroll;
     if (node && node->stretch) node->size = parent.size;
-    if (LayoutGroup* layout = parts.layout; layout && layout->enabled())
-        ApplyLayoutIfChanged(*layout);
+    if (layout && layout->enabled()) ApplyLayoutIfChanged(*layout);
 
     NodeState s = parent;
     s.node = node;
@@ -483,8 +486,8 @@ NodeState ChildState(GameObject& /*parentObject*/, const NodeState& parent, Game
             Place(parent, node, t, s);
         }
     }
-    ApplyGroup(parts, s, false);
-    s.scroll = EnabledScroll(parts);
+    ApplyGroup(group, s, false);
+    s.scroll = ownScroll && ownScroll->enabled() ? ownScroll : nullptr;
     return s;
 }
 
