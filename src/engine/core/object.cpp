@@ -185,12 +185,15 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {}
 
 GameObject::~GameObject() {
     // Normal destruction runs DestroyNow first; this is the teardown of an unloaded scene.
-    lookups_.clear();
+    ForgetLookups();
     components_.clear();
-    lookups_.clear();
+    ForgetLookups();
 }
 
 const GameObject::LookupEntry* GameObject::CachedLookup(int typeId) const {
+    for (int i = 0; i < inlineLookupCount_; ++i) {
+        if (inlineLookups_[i].typeId == typeId) return &inlineLookups_[i];
+    }
     for (const LookupEntry& e : lookups_) {
         if (e.typeId == typeId) return &e;
     }
@@ -198,7 +201,16 @@ const GameObject::LookupEntry* GameObject::CachedLookup(int typeId) const {
 }
 
 void GameObject::RememberLookup(int typeId, void* found) const {
-    lookups_.push_back({typeId, found});
+    if (inlineLookupCount_ < kInlineLookups) {
+        inlineLookups_[inlineLookupCount_++] = {typeId, found};
+    } else {
+        lookups_.push_back({typeId, found});
+    }
+}
+
+void GameObject::ForgetLookups() const {
+    inlineLookupCount_ = 0;
+    lookups_.clear();
 }
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
@@ -242,7 +254,7 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
-    lookups_.clear();
+    ForgetLookups();
     ++componentListVersion_;
     if (activeInHierarchy_) c->SetActiveState(c->enabled());
     return c;
@@ -400,10 +412,10 @@ void DestroyImmediate(Object* object) {
     }
     detail::ComponentLists::Get().Remove(c);
     if (c->awoken_) c->OnDestroy();
-    owner.lookups_.clear();
+    owner.ForgetLookups();
     std::erase_if(owner.components_,
                   [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
-    owner.lookups_.clear();
+    owner.ForgetLookups();
     ++owner.componentListVersion_;
 }
 

@@ -227,19 +227,24 @@ class GameObject : public Object {
     };
     const LookupEntry* CachedLookup(int typeId) const;
     void RememberLookup(int typeId, void* found) const;
+    void ForgetLookups() const;
     void RefreshActiveInHierarchy(bool parentActive);
     void DestroyNow();
     void MoveToScene(Scene* target);
 
-    Transform transform_{*this};
-    std::vector<std::unique_ptr<Component>> components_;
-    mutable std::vector<LookupEntry> lookups_;
-    uint32_t componentListVersion_ = 0;
-    Scene* scene_ = nullptr;
+    // What hierarchy walks and lookups read first, together ahead of the transform.
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
     bool destroyQueued_ = false;
+    static constexpr int kInlineLookups = 4;
+    mutable uint8_t inlineLookupCount_ = 0;
+    uint32_t componentListVersion_ = 0;
+    mutable LookupEntry inlineLookups_[kInlineLookups] = {};
+    mutable std::vector<LookupEntry> lookups_;  // the ones past the inline ones
+    std::vector<std::unique_ptr<Component>> components_;
+    Scene* scene_ = nullptr;
+    Transform transform_{*this};
 };
 
 // [SECTION] Component
