@@ -324,11 +324,10 @@ T* GameObject::AddComponent(Args&&... args) {
 template <class T>
 T* GameObject::GetComponent() const {
     // The first answer for a type is found by a scan and remembered until the list changes.
+    // A remembered component is alive: a component leaves the list before it is deleted, and
+    // that forgets every answer.
     const int typeId = detail::ComponentTypeId<T>();
-    if (const LookupEntry* hit = CachedLookup(typeId)) {
-        auto* t = static_cast<T*>(hit->found);
-        if (!t || t->IsAlive()) return t;
-    }
+    if (const LookupEntry* hit = CachedLookup(typeId)) return static_cast<T*>(hit->found);
     T* found = nullptr;
     for (auto& c : components_) {
         if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) {

@@ -313,51 +313,82 @@ void GridLayoutGroup::Apply() {
 
 namespace {
 
-void AppendBits(std::vector<uint32_t>& out, float v) {
+// Appends bits to a vector.
+struct BitsWriter {
+    std::vector<uint32_t>& out;
+    void operator()(uint32_t v) { out.push_back(v); }
+};
+
+// Compares bits with what a vector holds from `at` on, writing nothing.
+struct BitsChecker {
+    const std::vector<uint32_t>& in;
+    size_t at;
+    bool same = true;
+    void operator()(uint32_t v) {
+        same = same && at < in.size() && in[at] == v;
+        ++at;
+    }
+};
+
+template <class Sink>
+void Bits(Sink& sink, float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    out.push_back(bits);
+    sink(bits);
 }
 
-void AppendBits(std::vector<uint32_t>& out, Vec2 v) {
-    AppendBits(out, v.x);
-    AppendBits(out, v.y);
+template <class Sink>
+void Bits(Sink& sink, Vec2 v) {
+    Bits(sink, v.x);
+    Bits(sink, v.y);
 }
 
-void AppendBits(std::vector<uint32_t>& out, const void* p) {
+template <class Sink>
+void Bits(Sink& sink, const void* p) {
     uint64_t bits = reinterpret_cast<uintptr_t>(p);
-    out.push_back(static_cast<uint32_t>(bits));
-    out.push_back(static_cast<uint32_t>(bits >> 32));
+    sink(static_cast<uint32_t>(bits));
+    sink(static_cast<uint32_t>(bits >> 32));
 }
 
 // What a layout pass reads besides the group's own settings, as bits: its padding, alignment
 // and node, and its children in order.
-void AppendLayoutReads(const LayoutGroup& group, std::vector<uint32_t>& out) {
+template <class Sink>
+void LayoutReads(const LayoutGroup& group, Sink& sink) {
     const Padding& p = group.padding;
     for (float v : {p.left, p.right, p.top, p.bottom})
-        AppendBits(out, v);
-    out.push_back(static_cast<uint32_t>(group.childAlignment));
-    out.push_back(group.fitContent ? 1 : 0);
+        Bits(sink, v);
+    sink(static_cast<uint32_t>(group.childAlignment));
+    sink(group.fitContent ? 1 : 0);
     const UINode* self = group.gameObject().GetComponent<UINode>();
-    AppendBits(out, self);
+    Bits(sink, self);
     if (self) {
-        AppendBits(out, self->size);
-        AppendBits(out, self->pivot);
+        Bits(sink, self->size);
+        Bits(sink, self->pivot);
     }
     for (const Transform* t : group.transform().children()) {
         const GameObject& child = t->gameObject();
-        AppendBits(out, t);
-        out.push_back(child.activeSelf() ? 1 : 0);
+        Bits(sink, t);
+        sink(child.activeSelf() ? 1 : 0);
         if (!child.activeSelf()) continue;
         const UINode* node = child.GetComponent<UINode>();
-        AppendBits(out, node);
+        Bits(sink, node);
         if (node) {
-            out.push_back(node->stretch ? 1 : 0);
-            AppendBits(out, node->size);
-            AppendBits(out, node->pivot);
+            sink(node->stretch ? 1 : 0);
+            Bits(sink, node->size);
+            Bits(sink, node->pivot);
         }
-        AppendBits(out, Vec2{t->localPosition.x, t->localPosition.y});
+        Bits(sink, Vec2{t->localPosition.x, t->localPosition.y});
     }
+}
+
+void AppendBits(std::vector<uint32_t>& out, float v) {
+    BitsWriter w{out};
+    Bits(w, v);
+}
+
+void AppendBits(std::vector<uint32_t>& out, Vec2 v) {
+    BitsWriter w{out};
+    Bits(w, v);
 }
 
 }  // namespace
@@ -499,14 +530,19 @@ void ApplyLayoutIfChanged(LayoutGroup& group) {
         group.Apply();
         return;
     }
-    AppendLayoutReads(group, inputs);
-    if (inputs == group.laidOutInputs_) return;
+    // Checked in place against what the last pass read: nothing is written when nothing changed.
+    std::vector<uint32_t>& last = group.laidOutInputs_;
+    if (last.size() >= inputs.size() && std::equal(inputs.begin(), inputs.end(), last.begin())) {
+        BitsChecker check{last, inputs.size()};
+        LayoutReads(group, check);
+        if (check.same && check.at == last.size()) return;
+    }
     group.Apply();
     // What the pass wrote (positions, sizes) is part of what the next one would read.
-    std::vector<uint32_t>& after = group.laidOutInputs_;
-    after.clear();
-    group.AppendLayoutSettings(after);
-    AppendLayoutReads(group, after);
+    last.clear();
+    group.AppendLayoutSettings(last);
+    BitsWriter write{last};
+    LayoutReads(group, write);
 }
 
 std::optional<NodeState> ComputeState(GameObject& node) {
