@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,144 @@ TEST_F(ObjectTest, TransformsComposeThroughTheHierarchy) {
     EXPECT_EQ(parent->transform().Find("Child"), nullptr);
     child->transform().SetParent(&parent->transform(), false);
     EXPECT_EQ(parent->transform().Find("Child"), &child->transform());
+}
+
+// The world matrix composed from scratch up the parent chain, with no cache involved.
+Mat4 ComposedWorld(const Transform& t) {
+    Mat4 local = Mat4::TRS(t.localPosition, t.localRotation, t.localScale);
+    return t.parent() ? ComposedWorld(*t.parent()) * local : local;
+}
+
+// A cached world pose must follow every change above the node it is read from: each case warms
+// the cache of a grandchild, changes something, then reads the grandchild again.
+TEST_F(ObjectTest, CachedWorldPoseFollowsChangesAnywhereAbove) {
+    struct Case {
+        const char* name;
+        std::function<void(Transform& root, Transform& parent, Transform& other)> change;
+    };
+    const std::vector<Case> cases = {
+        {"root field moved", [](Transform& r, Transform&, Transform&) { r.localPosition.x += 3; }},
+        {"root turned",
+         [](Transform& r, Transform&, Transform&) {
+             r.Rotate({0, 40, 10});
+         }},
+        {"root scaled",
+         [](Transform& r, Transform&, Transform&) {
+             r.localScale = {2, 1, 3};
+         }},
+        {"parent moved in world",
+         [](Transform&, Transform& p, Transform&) {
+             p.SetPosition({-4, 2, 7});
+         }},
+        {"parent turned in world",
+         [](Transform&, Transform& p, Transform&) {
+             p.SetRotation(Quat::Euler({0, 0, 70}));
+         }},
+        {"parent reparented keeping its world pose",
+         [](Transform&, Transform& p, Transform& o) { p.SetParent(&o); }},
+        {"parent reparented in place",
+         [](Transform&, Transform& p, Transform& o) { p.SetParent(&o, false); }},
+        {"parent made a root", [](Transform&, Transform& p, Transform&) { p.SetParent(nullptr); }},
+        {"root moved twice between reads",
+         [](Transform& r, Transform&, Transform&) {
+             r.localPosition = {1, 1, 1};
+             r.localPosition = {9, -2, 0};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transform& root = GameObject::Create("Root")->transform();
+        root.localPosition = {1, 2, 3};
+        root.SetLocalEulerAngles({0, 30, 0});
+        Transform& parent = GameObject::Create("Parent", &root)->transform();
+        parent.localPosition = {0, 1, 0};
+        parent.localScale = {1.5f, 1.5f, 1.5f};
+        Transform& grandchild = GameObject::Create("Grandchild", &parent)->transform();
+        grandchild.localPosition = {0.5f, 0, 2};
+        grandchild.SetLocalEulerAngles({20, 0, 0});
+        Transform& other = GameObject::Create("Other")->transform();
+        other.localPosition = {5, 0, -5};
+        other.SetLocalEulerAngles({0, -60, 0});
+
+        Vec3 before = grandchild.position();
+        c.change(root, parent, other);
+        Mat4 want = ComposedWorld(grandchild);
+        Mat4 got = grandchild.localToWorldMatrix();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(got.m[i], want.m[i], 1e-4f) << "element " << i;
+        Vec3 p = grandchild.position(), w = want.Translation();
+        EXPECT_NEAR(p.x, w.x, 1e-4f);
+        EXPECT_NEAR(p.y, w.y, 1e-4f);
+        EXPECT_NEAR(p.z, w.z, 1e-4f);
+        Quat rotation = grandchild.localRotation;
+        for (Transform* t = grandchild.parent(); t; t = t->parent())
+            rotation = t->localRotation * rotation;
+        Vec3 f = grandchild.forward(), wf = Rotate(rotation, Vec3::Forward());
+        EXPECT_NEAR(f.x, wf.x, 1e-4f);
+        EXPECT_NEAR(f.y, wf.y, 1e-4f);
+        EXPECT_NEAR(f.z, wf.z, 1e-4f);
+        Vec3 back = grandchild.InverseTransformPoint(grandchild.TransformPoint({1, 2, 3}));
+        EXPECT_NEAR(back.x, 1, 1e-3f);
+        EXPECT_NEAR(back.y, 2, 1e-3f);
+        EXPECT_NEAR(back.z, 3, 1e-3f);
+        // The cases that keep the world pose must not move the grandchild either.
+        if (std::string(c.name).find("keeping") != std::string::npos) {
+            EXPECT_NEAR(p.x, before.x, 1e-3f);
+            EXPECT_NEAR(p.z, before.z, 1e-3f);
+        }
+        DestroyImmediate(&root.gameObject());
+        DestroyImmediate(&other.gameObject());
+    }
+}
+
+// Lookups are remembered per type, so they must follow every change of the component list.
+TEST_F(ObjectTest, GetComponentFollowsAddsAndRemovals) {
+    struct Base : Component {};
+    struct Derived : Base {};
+    struct Other : Component {};
+    auto* go = GameObject::Create("Holder");
+    EXPECT_EQ(go->GetComponent<Base>(), nullptr);
+    auto* other = go->AddComponent<Other>();
+    EXPECT_EQ(go->GetComponent<Base>(), nullptr);
+    auto* derived = go->AddComponent<Derived>();
+    // A base-type query finds the derived component; the first match wins.
+    EXPECT_EQ(go->GetComponent<Base>(), derived);
+    auto* base = go->AddComponent<Base>();
+    EXPECT_EQ(go->GetComponent<Base>(), derived);
+    EXPECT_EQ(go->GetComponent<Derived>(), derived);
+    DestroyImmediate(derived);
+    EXPECT_EQ(go->GetComponent<Base>(), base);
+    EXPECT_EQ(go->GetComponent<Derived>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Other>(), other);
+    Destroy(other);
+    EXPECT_EQ(go->GetComponent<Other>(), other);  // until the end of the frame
+    h.Step();
+    EXPECT_EQ(go->GetComponent<Other>(), nullptr);
+}
+
+// Thousands of components started in one frame start once each, in creation order, and one
+// switched off before the frame does not start.
+TEST_F(ObjectTest, ManyComponentsStartInOrderInOneFrame) {
+    struct Counted : Component {
+        std::vector<int>* order = nullptr;
+        int index = 0;
+        void Start() override { order->push_back(index); }
+    };
+    std::vector<int> order;
+    std::vector<Counted*> made;
+    for (int i = 0; i < 3000; ++i) {
+        auto* c = GameObject::Create("C")->AddComponent<Counted>();
+        c->order = &order;
+        c->index = i;
+        made.push_back(c);
+    }
+    made[7]->SetEnabled(false);
+    h.Step();
+    h.Step();
+    ASSERT_EQ(order.size(), 2999u);
+    EXPECT_EQ(order[6], 6);
+    EXPECT_EQ(order[7], 8);
+    EXPECT_EQ(order.back(), 2999);
 }
 
 TEST_F(ObjectTest, SurvivorsOfASceneLoadKeepLivingAndOthersGo) {

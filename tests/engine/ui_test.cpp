@@ -432,6 +432,85 @@ TEST_F(UITest, GridPlacesCellsRowByRow) {
     EXPECT_EQ(WorldRect(*cells[1]).center(), (Vec2{topLeft.x + 110 + 50, topLeft.y - 25}));
 }
 
+// A vertical list that counts its layout passes.
+struct CountingList : VerticalLayoutGroup {
+    int passes = 0;
+    void Apply() override {
+        ++passes;
+        VerticalLayoutGroup::Apply();
+    }
+};
+
+// Layouts are retained: drawing again lays nothing out, and a change lays out only the group
+// whose node or children it touched.
+TEST_F(UITest, OnlyTheChangedBranchIsLaidOutAgain) {
+    struct Branch {
+        CountingList* list;
+        std::vector<UINode*> rows;
+        std::vector<Text*> labels;
+    };
+    auto makeBranch = [&](const char* name, float x) {
+        Branch b;
+        UINode* node = Node(name, Root(), {400, 600}, {x, 0});
+        b.list = node->gameObject().AddComponent<CountingList>();
+        b.list->spacing = 10;
+        for (int i = 0; i < 3; ++i) {
+            UINode* row = Node("Row", &node->transform(), {400, 100});
+            b.rows.push_back(row);
+            b.labels.push_back(
+                Node("Label", &row->transform(), {380, 80})->gameObject().AddComponent<Text>());
+            b.labels.back()->text = "row";
+        }
+        return b;
+    };
+    Branch a = makeBranch("A", -250), b = makeBranch("B", 250);
+    UIDrawList list;
+    auto draw = [&] {
+        list.clear();
+        canvas->BuildDrawList(list);
+    };
+    draw();
+    ASSERT_EQ(a.list->passes, 1);
+    ASSERT_EQ(b.list->passes, 1);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int passesOfA;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, 0},
+        {"a label's text", [&] { a.labels[1]->text = "a longer row label"; }, 0},
+        {"a label's size", [&] { a.labels[0]->gameObject().GetComponent<UINode>()->size.x = 9; },
+         0},
+        {"a row's height", [&] { a.rows[0]->size.y = 150; }, 1},
+        {"a row switched off", [&] { a.rows[1]->gameObject().SetActive(false); }, 1},
+        {"a row moved by hand", [&] { a.rows[2]->transform().localPosition.y = 999; }, 1},
+        {"a row added",
+         [&] {
+             Node("Row", &a.list->transform(), {400, 50});
+         },
+         1},
+        {"the list's spacing", [&] { a.list->spacing = 30; }, 1},
+        {"the list's node", [&] { a.list->gameObject().GetComponent<UINode>()->size.y = 700; }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int before = a.list->passes;
+        c.change();
+        draw();
+        draw();
+        EXPECT_EQ(a.list->passes - before, c.passesOfA);
+        EXPECT_EQ(b.list->passes, 1);
+    }
+    // What the passes left is what a fresh pass would give: rows stacked from the top.
+    Rect listRect = WorldRect(a.list->gameObject());
+    Rect first = WorldRect(a.rows[0]->gameObject());
+    Rect third = WorldRect(a.rows[2]->gameObject());
+    EXPECT_FLOAT_EQ(first.max.y, listRect.max.y);
+    EXPECT_FLOAT_EQ(third.max.y, first.min.y - 30);
+}
+
 TEST_F(UITest, LayoutFileBuildsATreeFoundByPath) {
     Assets::SetContentRoot(CATWALK_TEST_FIXTURES "/ui");
     GameObject* root = LoadLayout("Layouts/Panel.json", Root());

@@ -20,7 +20,9 @@
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_platform.h"
 #include "engine/core/object.h"
+#include "engine/core/scene.h"
 #include "engine/core/screen.h"
+#include "engine/particles/particles.h"
 #include "engine/platform/platform.h"
 #include "engine/render/render.h"
 #include "engine/testing/harness.h"
@@ -28,6 +30,10 @@
 #include "engine/ui/ui.h"
 #include "scenes/game_scenes.h"
 #include "zelk/services/game_settings.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 using namespace engine;
 
@@ -260,6 +266,57 @@ TEST_F(OffscreenTest, ScreenshotIsAPngOfTheFrame) {
     EXPECT_EQ(be32(20), Screen::height);
 }
 
+// A renderer that presents to a window draws there directly; reading the frame back still
+// gives the latest frame, drawn again offscreen.
+TEST_F(OffscreenTest, WindowFramesCanStillBeReadBack) {
+    renderer_.Shutdown();
+    int presented = 0;
+    ASSERT_TRUE(renderer_.Init([&presented] { ++presented; }));
+    const Color background{0.2f, 0.3f, 0.4f, 1};
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight(background);
+        AddBox({0, 0, 5}, {0.9f, 0.1f, 0.1f, 1});
+    });
+    FrameImage frame = Render();
+    EXPECT_EQ(presented, 1);
+    ASSERT_EQ(frame.width, Screen::width);
+    EXPECT_TRUE(Near(PixelAt(frame, {2, 2}), background, 0.02f));
+    EXPECT_GT(PixelAt(frame, Project({0, 0, 4.5f})).r, 0.5f);
+    EXPECT_EQ(presented, 1) << "reading a frame back must not present it again";
+}
+
+// Loading another scene frees the GPU copies of what only the old scene drew.
+TEST_F(OffscreenTest, GpuResourcesGoWithTheirScene) {
+    SceneManager::AddScene(0, "Dressed", [](Scene&) {
+        AddCameraAndLight({0.2f, 0.3f, 0.4f, 1});
+        AddBox({0, 0, 5}, {1, 1, 1, 1})->material->texture = "Sprites/UI/panel_white.png";
+        AddBox({1, 0, 5}, {1, 1, 1, 1}, {0.5f, 2, 0.5f});
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        CreateUINode("Panel", &canvas->transform(), {300, 300})
+            ->gameObject()
+            .AddComponent<Image>()
+            ->sprite = "Sprites/UI/panel_white.png";
+    });
+    SceneManager::AddScene(1, "Bare", [](Scene&) { AddCameraAndLight({0, 0, 0, 1}); });
+    harness_.Boot(0);
+    Render();
+    EXPECT_EQ(renderer_.stats().gpuMeshes, 2);
+    int texturesWhileDressed = renderer_.stats().gpuTextures;
+    EXPECT_GE(texturesWhileDressed, 2);  // the material's and the UI atlas
+
+    SceneManager::LoadScene(1);
+    Render();
+    EXPECT_EQ(renderer_.stats().gpuMeshes, 0);
+    EXPECT_LT(renderer_.stats().gpuTextures, texturesWhileDressed);
+
+    // Coming back uploads them again.
+    SceneManager::LoadScene(0);
+    FrameImage frame = Render();
+    EXPECT_EQ(renderer_.stats().gpuMeshes, 2);
+    EXPECT_GT(PixelAt(frame, Project({0, 0, 4.5f})).r, 0.5f);
+}
+
 // [SECTION] UI fills and clipping
 
 struct FillCase {
@@ -366,6 +423,107 @@ TEST_F(OffscreenTest, ScrollListContentIsClippedToItsViewport) {
     EXPECT_TRUE(Near(PixelAt(frame, NodePixel(*viewport, {0.5f, 0.5f})), ink, 0.02f));
     EXPECT_TRUE(Near(PixelAt(frame, NodePixel(*viewport, {0.5f, 1.2f})), background, 0.02f));
     EXPECT_TRUE(Near(PixelAt(frame, NodePixel(*viewport, {0.5f, -0.2f})), background, 0.02f));
+}
+
+// A label is shaped once and drawn from the cache until its text changes, and its glyphs stay
+// inside its rectangle: a long unwrapped line in a small box shows no ink beside the box.
+TEST_F(OffscreenTest, TextIsShapedOnceAndClippedToItsBox) {
+    const Color background{0.1f, 0.1f, 0.1f, 1}, ink{1, 1, 1, 1};
+    Text* label = nullptr;
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight(background);
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        UINode* node = CreateUINode("Label", &canvas->transform(), {240, 120});
+        label = node->gameObject().AddComponent<Text>();
+        label->text = "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM";
+        label->fontSize = 80;
+        label->wrap = false;
+        label->color = ink;
+    });
+    FrameImage frame = Render();
+    EXPECT_EQ(renderer_.stats().textsShaped, 1);
+    GameObject& node = label->gameObject();
+    int inside = 0, outside = 0;
+    for (float x = 0.05f; x < 1; x += 0.05f) {
+        for (float y = 0.1f; y < 1; y += 0.1f) {
+            if (ColorDistance(PixelAt(frame, NodePixel(node, {x, y})), background) > 0.3f) ++inside;
+            for (float beyond : {-x - 0.02f, 1.02f + x}) {
+                if (ColorDistance(PixelAt(frame, NodePixel(node, {beyond, y})), background) > 0.05f)
+                    ++outside;
+            }
+        }
+    }
+    EXPECT_GT(inside, 20) << "the label's letters are missing";
+    EXPECT_EQ(outside, 0) << "letters reach past the label's rectangle";
+
+    Render();
+    EXPECT_EQ(renderer_.stats().textsShaped, 0);
+    label->text = "WWW";
+    Render();
+    EXPECT_EQ(renderer_.stats().textsShaped, 1);
+}
+
+// [SECTION] UI atlas
+
+// A flat PNG of `color` in `dir`, named by `address`.
+void WriteFlatPng(const std::string& dir, const std::string& address, int size, Color color) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+    for (size_t p = 0; p < rgba.size(); p += 4) {
+        rgba[p] = static_cast<uint8_t>(color.r * 255);
+        rgba[p + 1] = static_cast<uint8_t>(color.g * 255);
+        rgba[p + 2] = static_cast<uint8_t>(color.b * 255);
+        rgba[p + 3] = 255;
+    }
+    std::filesystem::create_directories(std::filesystem::path(dir + "/" + address).parent_path());
+    ASSERT_TRUE(
+        stbi_write_png((dir + "/" + address).c_str(), size, size, 4, rgba.data(), size * 4));
+}
+
+// More icons than the atlas holds at once: screens of 40 icons of 200 pixels each, shown one
+// after the other and then the first again, need more sprite pages than are kept, so pages used
+// longest ago are emptied; every icon still draws in its own colour on every screen.
+TEST_F(OffscreenTest, IconsDrawRightAcrossAtlasPagesAndEvictions) {
+    constexpr int kScreens = 4, kPerScreen = 40;
+    engine::testing::TempDir content;
+    auto colorOf = [](int i) {
+        return Color{static_cast<float>(i % 5) / 4, static_cast<float>((i / 5) % 6) / 5,
+                     static_cast<float>(i / 30) / 5, 1};
+    };
+    auto address = [](int i) { return "Icons/" + std::to_string(i) + ".png"; };
+    for (int i = 0; i < kScreens * kPerScreen; ++i)
+        WriteFlatPng(content.path(), address(i), 200, colorOf(i));
+    Assets::SetContentRoot(content.path());
+
+    std::vector<Image*> icons;
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight({0, 0, 0, 1});
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        for (int i = 0; i < kPerScreen; ++i) {
+            UINode* node = CreateUINode("Icon", &canvas->transform(), {120, 120});
+            node->transform().localPosition = {-450.0f + 180.0f * static_cast<float>(i % 6),
+                                               800.0f - 200.0f * static_cast<float>(i / 6), 0};
+            icons.push_back(node->gameObject().AddComponent<Image>());
+        }
+    });
+    int evictions = 0;
+    for (int screen : {0, 1, 2, 3, 0}) {
+        SCOPED_TRACE(screen);
+        for (int i = 0; i < kPerScreen; ++i)
+            icons[i]->sprite = address(screen * kPerScreen + i);
+        FrameImage frame = Render();
+        evictions += renderer_.stats().atlasEvictions;
+        for (int i = 0; i < kPerScreen; ++i) {
+            EXPECT_TRUE(Near(PixelAt(frame, NodePixel(icons[i]->gameObject(), {0.5f, 0.5f})),
+                             colorOf(screen * kPerScreen + i), 0.02f))
+                << "icon " << i;
+        }
+        // Every page is one layer of one texture: the screen is still one draw call.
+        EXPECT_EQ(renderer_.stats().drawCalls, 1);
+    }
+    EXPECT_GT(evictions, 0) << "the screens were meant to outgrow the atlas";
+    Assets::SetContentRoot(CATWALK_CONTENT_DIR);
 }
 
 // [SECTION] Sliced images
@@ -476,6 +634,71 @@ TEST_F(OffscreenTest, TransparentSurfacesBlendFarthestFirstAndInvisibleOnesDrawN
     EXPECT_GT(HueSimilarity(PixelAt(frame, Project({0.8f, 0, 5.45f})), green->material->color),
               0.97f);
     EXPECT_EQ(renderer_.stats().meshInstances, 3);
+}
+
+// Particles take their place among transparent meshes by distance: a dot behind a
+// half-transparent pane shows through it tinted, a dot in front of it covers it.
+TEST_F(OffscreenTest, ParticlesAndTransparentMeshesBlendFarthestFirst) {
+    struct Case {
+        const char* name;
+        float particleZ;
+        bool particleInFront;
+    };
+    for (Case c : {Case{"dot behind the pane", 8, false}, Case{"dot in front of it", 3, true}}) {
+        SCOPED_TRACE(c.name);
+        harness_.Boot([&](Scene&) {
+            AddCameraAndLight({1, 1, 1, 1});
+            AddBox({0, 0, 5}, {1, 0, 0, 0.5f}, {2, 2, 0.1f})->material->transparent = true;
+            auto* dots = GameObject::Create("Dots")->AddComponent<ParticleSystem>();
+            dots->transform().localPosition = {0, 0, c.particleZ};
+            dots->rateOverTime = 0;
+            dots->bursts = {{0, 1}};
+            dots->radius = 0;
+            dots->startSpeed = {0, 0};
+            dots->startLifetime = {100, 100};
+            dots->startSize = {0.6f, 0.6f};
+            dots->startColor = {0, 0, 1, 1};
+            dots->simulationSpace = SimulationSpace::World;
+        });
+        FrameImage frame = Render();
+        ASSERT_EQ(renderer_.stats().particles, 1);
+        Color centre = PixelAt(frame, Project({0, 0, c.particleZ}));
+        if (c.particleInFront) {
+            EXPECT_GT(centre.b, 0.9f) << "the pane was drawn over a dot in front of it";
+        } else {
+            EXPECT_LT(centre.b, 0.8f) << "the dot was drawn over the pane in front of it";
+            EXPECT_GT(centre.b, centre.g + 0.1f) << "the dot does not show through the pane";
+        }
+    }
+}
+
+// Transparent pieces of one mesh share a draw, even with another piece between them in depth
+// order, as long as that piece covers none of their pixels; where it does, order wins.
+TEST_F(OffscreenTest, TransparentPiecesBatchUnlessSomethingBetweenCoversThem) {
+    struct Case {
+        const char* name;
+        float farX, middleX, nearX;
+        int drawCalls;
+    };
+    for (Case c : {Case{"side by side", -1.5f, 0, 1.5f, 2}, Case{"stacked", 0, 0, 0, 3}}) {
+        SCOPED_TRACE(c.name);
+        harness_.Boot([&](Scene&) {
+            AddCameraAndLight({1, 1, 1, 1});
+            AddBox({c.farX, 0, 7}, {1, 0, 0, 0.5f}, {0.8f, 0.8f, 0.1f})->material->transparent =
+                true;
+            MeshRenderer* middle = AddBox({c.middleX, 0, 6}, {0, 1, 0, 0.5f});
+            middle->mesh = Mesh::Sphere(0.3f);
+            middle->material->transparent = true;
+            AddBox({c.nearX, 0, 5}, {0, 0, 1, 0.5f}, {0.8f, 0.8f, 0.1f})->material->transparent =
+                true;
+        });
+        FrameImage frame = Render();
+        EXPECT_EQ(renderer_.stats().meshInstances, 3);
+        EXPECT_EQ(renderer_.stats().drawCalls, c.drawCalls);
+        // Blue nearest, over green, over red: blue leads wherever all three overlap.
+        Color centre = PixelAt(frame, Project({c.nearX, 0, 4.9f}));
+        EXPECT_GT(centre.b, centre.r) << "a farther piece was drawn over the nearest";
+    }
 }
 
 TEST_F(OffscreenTest, FlaggedObjectsCastASoftShadowOnTheGround) {

@@ -90,8 +90,8 @@ void TextureCache::Init() {
 }
 
 void TextureCache::Shutdown() {
-    for (auto& [address, id] : textures_) {
-        if (id != white_) glDeleteTextures(1, &id);
+    for (auto& [address, entry] : textures_) {
+        if (entry.id != white_) glDeleteTextures(1, &entry.id);
     }
     textures_.clear();
     if (white_) glDeleteTextures(1, &white_);
@@ -100,7 +100,10 @@ void TextureCache::Shutdown() {
 
 GLuint TextureCache::Get(const std::string& address) {
     if (address.empty()) return white_;
-    if (auto it = textures_.find(address); it != textures_.end()) return it->second;
+    if (auto it = textures_.find(address); it != textures_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.id;
+    }
     ImageRgba image = LoadImage(address);
     GLuint id = white_;
     if (!image.pixels.empty()) {
@@ -116,8 +119,17 @@ GLuint TextureCache::Get(const std::string& address) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     }
     // A missing image is remembered as white, so it is reported once.
-    textures_.emplace(address, id);
+    textures_.emplace(address, Entry{id, frame_});
     return id;
+}
+
+void TextureCache::ReleaseUnused() {
+    std::erase_if(textures_, [this](const auto& item) {
+        const Entry& e = item.second;
+        if (e.lastUsed == frame_) return false;
+        if (e.id != white_) glDeleteTextures(1, &e.id);
+        return true;
+    });
 }
 
 // [SECTION] Fonts

@@ -38,11 +38,21 @@ class TextureCache {
     void Init();
     void Shutdown();
     GLuint white() const { return white_; }
+    // Marks what Get hands out from now on as used in `frame`.
+    void BeginFrame(int64_t frame) { frame_ = frame; }
     GLuint Get(const std::string& address);
+    // Frees the textures not asked for since the last BeginFrame (a scene went).
+    void ReleaseUnused();
+    int count() const { return static_cast<int>(textures_.size()); }
 
   private:
+    struct Entry {
+        GLuint id;
+        int64_t lastUsed;
+    };
     GLuint white_ = 0;
-    std::map<std::string, GLuint, std::less<>> textures_;
+    int64_t frame_ = 0;
+    std::map<std::string, Entry, std::less<>> textures_;
 };
 
 // [SECTION] Text
@@ -54,6 +64,8 @@ struct GlyphInfo {
     float offsetX = 0;            // bitmap left edge relative to the pen
     float advance = 0;
     bool valid = false;
+    int layer = -1;      // the atlas page holding the bitmap; -1: none (a space, or no bitmap)
+    int generation = 0;  // that page's generation when the bitmap was placed
 };
 
 // The game's font, regular and bold, read from files the game ships (no system font lookup: a
@@ -101,9 +113,9 @@ std::vector<uint32_t> DecodeUtf8(std::string_view text);
 
 // [SECTION] UI pass
 
-// Draws UI draw lists: quads, fills and text from one atlas texture (a white texel, glyphs,
-// small sprites), larger sprites from textures of their own, batched into as few draw calls as
-// texture and clip changes allow.
+// Draws UI draw lists: quads, fills and text from one paged atlas texture (white texels, glyph
+// pages, small-sprite pages), larger sprites from textures of their own, batched into as few draw
+// calls as texture and clip changes allow.
 class UiRenderer {
   public:
     UiRenderer();
@@ -115,6 +127,11 @@ class UiRenderer {
     void Shutdown();
     // Draws `items` (canvas units) on a `width` × `height` pixel target.
     void Draw(const UIDrawList& items, int width, int height, RenderStats& stats);
+    // Frees what the latest Draw did not use: sprites' own textures, their atlas places and
+    // shaped texts (a scene went). Atlas pages stay for the next pictures.
+    void ReleaseUnused();
+    // Textures held: the atlas and the sprites' own.
+    int textureCount() const;
 
   private:
     struct Impl;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <unordered_map>
 
 #include "engine/backends/gl_internal.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/platform/platform.h"
@@ -119,18 +121,22 @@ void main() {
 }
 )";
 
-// Particles: camera-facing quads built on the CPU, each a soft round dot.
+// Particles: one instance per particle (centre, size, colour), spread into a camera-facing
+// quad here, each a soft round dot.
 const char* kParticleVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec2 aUv;
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCenterSize;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-    vUv = aUv;
+    vUv = aCorner * 0.5 + 0.5;
     vColor = aColor;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
+    vec3 p = aCenterSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * (aCenterSize.w * 0.5);
+    gl_Position = uViewProj * vec4(p, 1.0);
 }
 )";
 
@@ -160,9 +166,8 @@ struct ShadowInstance {
     float x, y, z, radius, alpha;
 };
 
-struct ParticleVertex {
-    float x, y, z, u, v, r, g, b, a;
-};
+// A particle's instance data is its ParticleDraw as it is: centre, size, colour.
+static_assert(sizeof(ParticleDraw) == 8 * sizeof(float));
 
 // A draw of this frame with what sorting and shadows need.
 struct Prepared {
@@ -178,6 +183,37 @@ struct Group {
     GLuint texture;
     int first, count;
 };
+
+// One step of the blended pass, farthest first: a group of transparent meshes, or a run of
+// particles (`first`, `count` of the frame's sorted particles).
+struct BlendStep {
+    bool particles;
+    int group;  // index in transparentGroups
+    int first, count;
+};
+
+// The part of the screen, in normalised device units, that a world box can cover; all of it
+// when the box reaches behind the camera.
+struct ScreenRect {
+    float x0 = -1, y0 = -1, x1 = 1, y1 = 1;
+    bool Overlaps(const ScreenRect& o) const {
+        return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+    }
+};
+
+ScreenRect ScreenRectOf(const Mat4& viewProj, Vec3 lo, Vec3 hi) {
+    const float* m = viewProj.m;
+    ScreenRect r{1e30f, 1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < 8; ++i) {
+        Vec3 p{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+        float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        if (w <= 1e-6f) return {};
+        float x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
+        float y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
+        r = {std::min(r.x0, x), std::min(r.y0, y), std::max(r.x1, x), std::max(r.y1, y)};
+    }
+    return r;
+}
 
 void WorldBounds(const Mesh& mesh, const Mat4& m, Vec3& lo, Vec3& hi) {
     Vec3 a = mesh.boundsMin(), b = mesh.boundsMax();
@@ -204,7 +240,8 @@ struct GlRenderer::Impl {
         GLint viewProj, tex, lightDir, lightColor, ambient, cameraPos, bands, softness, rim,
             fogColor, fog;
     } mu{};
-    GLint shadowViewProj = -1, shadowColor = -1, particleViewProj = -1;
+    GLint shadowViewProj = -1, shadowColor = -1, particleViewProj = -1, particleRight = -1,
+          particleUp = -1;
 
     GLuint instanceVbo = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes;
@@ -213,10 +250,19 @@ struct GlRenderer::Impl {
 
     GLuint shadowVao = 0, quadVbo = 0, shadowVbo = 0;
     GLuint particleVao = 0, particleVbo = 0;
+    size_t particleCapacity = 0;  // particles particleVbo holds; grows, never shrinks
 
     GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
-    int width = 0, height = 0;
+    int targetWidth = 0, targetHeight = 0;  // the offscreen target's size
+    int width = 0, height = 0;              // the latest frame's
     bool drewFrame = false;
+    // Frames go straight to the window's back buffer (a window that has a depth buffer); the
+    // offscreen target is then made only when a frame is read back.
+    bool direct = false;
+    bool frameInTarget = false;  // the offscreen target holds the latest frame
+    // Set when a scene has loaded: the next frame frees what it does not draw.
+    bool sceneChanged = false;
+    int sceneListener = -1;
 
     RenderStats stats;
     int64_t frame = 0;
@@ -227,8 +273,13 @@ struct GlRenderer::Impl {
     std::vector<Group> opaqueGroups, transparentGroups;
     std::vector<float> instances;
     std::vector<ShadowInstance> shadows;
-    std::vector<ParticleDraw> particles;
-    std::vector<ParticleVertex> particleVertices;
+    std::vector<ParticleDraw> particles, sortedParticles;
+    struct ParticleKey {
+        float depth;
+        uint32_t index;
+    };
+    std::vector<ParticleKey> particleOrder;
+    std::vector<BlendStep> blendSteps;
     UIDrawList uiItems;
 
     Mat4 view, proj, viewProj;
@@ -237,17 +288,19 @@ struct GlRenderer::Impl {
 
     bool BuildPrograms();
     void EnsureTarget(int w, int h);
+    void DrawFrame(GLuint framebuffer);
     void ReleaseTarget();
     GpuMesh& Upload(const Mesh& mesh);
     void SetUpCamera();
     void PrepareDraws();
-    void DrawGroups(const std::vector<Group>& list);
+    void DrawGroups(std::span<const Group> list);
     void DrawOpaque();
     void DrawShadows();
+    void PrepareParticles();
     void DrawTransparent();
-    void DrawParticles();
     void DrawUi();
     void EvictIdleMeshes();
+    void ReleaseUnused();
 };
 
 bool GlRenderer::Impl::BuildPrograms() {
@@ -262,14 +315,16 @@ bool GlRenderer::Impl::BuildPrograms() {
     shadowViewProj = glGetUniformLocation(shadowProgram, "uViewProj");
     shadowColor = glGetUniformLocation(shadowProgram, "uShadowColor");
     particleViewProj = glGetUniformLocation(particleProgram, "uViewProj");
+    particleRight = glGetUniformLocation(particleProgram, "uRight");
+    particleUp = glGetUniformLocation(particleProgram, "uUp");
     return true;
 }
 
 void GlRenderer::Impl::EnsureTarget(int w, int h) {
-    if (fbo && w == width && h == height) return;
+    if (fbo && w == targetWidth && h == targetHeight) return;
     ReleaseTarget();
-    width = w;
-    height = h;
+    targetWidth = w;
+    targetHeight = h;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glGenRenderbuffers(1, &colorBuffer);
@@ -284,7 +339,7 @@ void GlRenderer::Impl::EnsureTarget(int w, int h) {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         LogError("Renderer: the ", w, "x", h, " frame buffer is incomplete");
     }
-    drewFrame = false;
+    frameInTarget = false;
 }
 
 void GlRenderer::Impl::ReleaseTarget() {
@@ -381,34 +436,85 @@ void GlRenderer::Impl::PrepareDraws() {
     instances.clear();
     opaqueGroups.clear();
     transparentGroups.clear();
-    auto append = [this](const std::vector<Prepared>& list, bool forceOpaque,
-                         std::vector<Group>& groups) {
-        for (const Prepared& p : list) {
-            const Material& m = *p.draw->material;
-            instances.insert(instances.end(), p.draw->localToWorld.m, p.draw->localToWorld.m + 16);
-            instances.insert(instances.end(),
-                             {m.color.r, m.color.g, m.color.b, forceOpaque ? 1.0f : m.color.a,
-                              m.emission.r, m.emission.g, m.emission.b, 0.0f});
-            int index = static_cast<int>(instances.size() / kInstanceFloats) - 1;
-            // Neighbours with the same mesh and texture share a draw; for transparent ones
-            // that keeps their order, since instances draw in order.
-            if (!groups.empty() && groups.back().mesh == p.draw->mesh &&
-                groups.back().texture == p.texture) {
-                ++groups.back().count;
-            } else {
-                groups.push_back({p.draw->mesh, p.texture, index, 1});
-            }
-        }
+    PrepareParticles();
+    blendSteps.clear();
+    size_t nextParticle = 0;
+    // Particles farther than the transparent mesh `p` go before it, as a run of their own.
+    auto particlesBefore = [this, &nextParticle](float depth) {
+        size_t first = nextParticle;
+        while (nextParticle < particleOrder.size() && particleOrder[nextParticle].depth > depth)
+            ++nextParticle;
+        if (nextParticle == first) return false;
+        blendSteps.push_back(
+            {true, -1, static_cast<int>(first), static_cast<int>(nextParticle - first)});
+        return true;
     };
-    append(opaque, true, opaqueGroups);
-    append(transparent, false, transparentGroups);
+    auto appendInstance = [this](const Prepared& p, bool forceOpaque) {
+        const Material& m = *p.draw->material;
+        instances.insert(instances.end(), p.draw->localToWorld.m, p.draw->localToWorld.m + 16);
+        instances.insert(instances.end(),
+                         {m.color.r, m.color.g, m.color.b, forceOpaque ? 1.0f : m.color.a,
+                          m.emission.r, m.emission.g, m.emission.b, 0.0f});
+    };
+    for (const Prepared& p : opaque) {
+        appendInstance(p, true);
+        if (!opaqueGroups.empty() && opaqueGroups.back().mesh == p.draw->mesh &&
+            opaqueGroups.back().texture == p.texture) {
+            ++opaqueGroups.back().count;
+        } else {
+            int index = static_cast<int>(instances.size() / kInstanceFloats) - 1;
+            opaqueGroups.push_back({p.draw->mesh, p.texture, index, 1});
+        }
+    }
+
+    // Transparent, farthest first. An instance joins the latest group of its mesh and texture
+    // when nothing drawn after that group can cover the same pixels (their screen rectangles do
+    // not meet), so the blend is what drawing in order gives; particle runs are never crossed.
+    // Groups with one or more members then take their instances in group order.
+    struct Pending {
+        std::vector<const Prepared*> members;
+        ScreenRect rect;  // what the members cover together
+    };
+    std::vector<Pending> pendingGroups;
+    size_t segmentStart = 0;
+    for (const Prepared& p : transparent) {
+        if (particlesBefore(p.depth)) segmentStart = pendingGroups.size();
+        ScreenRect rect = ScreenRectOf(viewProj, p.boundsMin, p.boundsMax);
+        Pending* joined = nullptr;
+        for (size_t j = pendingGroups.size(); j-- > segmentStart;) {
+            Pending& g = pendingGroups[j];
+            if (g.members.front()->draw->mesh == p.draw->mesh &&
+                g.members.front()->texture == p.texture) {
+                joined = &g;
+                break;
+            }
+            if (g.rect.Overlaps(rect)) break;
+        }
+        if (joined) {
+            joined->members.push_back(&p);
+            ScreenRect& u = joined->rect;
+            u = {std::min(u.x0, rect.x0), std::min(u.y0, rect.y0), std::max(u.x1, rect.x1),
+                 std::max(u.y1, rect.y1)};
+        } else {
+            pendingGroups.push_back({{&p}, rect});
+            blendSteps.push_back({false, static_cast<int>(pendingGroups.size()) - 1, 0, 0});
+        }
+    }
+    for (const Pending& g : pendingGroups) {
+        int first = static_cast<int>(instances.size() / kInstanceFloats);
+        for (const Prepared* p : g.members)
+            appendInstance(*p, false);
+        transparentGroups.push_back({g.members.front()->draw->mesh, g.members.front()->texture,
+                                     first, static_cast<int>(g.members.size())});
+    }
+    particlesBefore(-1e30f);  // the nearest particles, in front of every transparent mesh
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
                  instances.data(), GL_STREAM_DRAW);
     stats.meshInstances = static_cast<int>(opaque.size() + transparent.size());
 }
 
-void GlRenderer::Impl::DrawGroups(const std::vector<Group>& list) {
+void GlRenderer::Impl::DrawGroups(std::span<const Group> list) {
     constexpr GLsizei kStride = kInstanceFloats * sizeof(float);
     for (const Group& g : list) {
         GpuMesh& gpu = Upload(*g.mesh);
@@ -521,59 +627,74 @@ void GlRenderer::Impl::DrawShadows() {
     glBindVertexArray(0);
 }
 
-void GlRenderer::Impl::DrawTransparent() {
-    if (transparentGroups.empty()) return;
-    glUseProgram(meshProgram);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    DrawGroups(transparentGroups);
-    glDepthMask(GL_TRUE);
-}
-
-void GlRenderer::Impl::DrawParticles() {
+// The frame's particles sorted farthest first by their distance along the view, written in
+// that order in one pass into the persistent instance buffer (grown when it is too small).
+void GlRenderer::Impl::PrepareParticles() {
     particles.clear();
     RenderWorld::CollectParticles(particles);
     stats.particles = static_cast<int>(particles.size());
-    if (particles.empty()) return;
-    // Farthest first: the dots blend over each other.
-    std::sort(particles.begin(), particles.end(),
-              [this](const ParticleDraw& a, const ParticleDraw& b) {
-                  return Dot(a.position - cameraPos, cameraForward) >
-                         Dot(b.position - cameraPos, cameraForward);
-              });
-    particleVertices.clear();
-    for (const ParticleDraw& p : particles) {
-        Vec3 r = cameraRight * (p.size * 0.5f), u = cameraUp * (p.size * 0.5f);
-        const Color& c = p.color;
-        auto vertex = [&](Vec3 q, float tu, float tv) {
-            particleVertices.push_back({q.x, q.y, q.z, tu, tv, c.r, c.g, c.b, c.a});
-        };
-        Vec3 a = p.position - r - u, b = p.position + r - u;
-        Vec3 d = p.position + r + u, e = p.position - r + u;
-        vertex(a, 0, 0);
-        vertex(b, 1, 0);
-        vertex(d, 1, 1);
-        vertex(a, 0, 0);
-        vertex(d, 1, 1);
-        vertex(e, 0, 1);
+    particleOrder.resize(particles.size());
+    for (size_t i = 0; i < particles.size(); ++i) {
+        particleOrder[i] = {Dot(particles[i].position - cameraPos, cameraForward),
+                            static_cast<uint32_t>(i)};
     }
-    glUseProgram(particleProgram);
-    glUniformMatrix4fv(particleViewProj, 1, GL_FALSE, viewProj.m);
-    glBindVertexArray(particleVao);
+    std::stable_sort(particleOrder.begin(), particleOrder.end(),
+                     [](const ParticleKey& a, const ParticleKey& b) { return a.depth > b.depth; });
+    sortedParticles.resize(particles.size());
+    for (size_t i = 0; i < particleOrder.size(); ++i)
+        sortedParticles[i] = particles[particleOrder[i].index];
+    if (sortedParticles.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(particleVertices.size() * sizeof(ParticleVertex)),
-                 particleVertices.data(), GL_STREAM_DRAW);
+    if (sortedParticles.size() > particleCapacity) {
+        particleCapacity = std::max(sortedParticles.size(), particleCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(particleCapacity * sizeof(ParticleDraw)), nullptr,
+                     GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(sortedParticles.size() * sizeof(ParticleDraw)),
+                    sortedParticles.data());
+}
+
+// Transparent meshes and particles in one order, farthest first, so each blends over what lies
+// behind it whichever kind that is. Neighbouring meshes of one mesh and texture share a draw;
+// neighbouring particles share one.
+void GlRenderer::Impl::DrawTransparent() {
+    if (blendSteps.empty()) return;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVertices.size()));
-    ++stats.drawCalls;
+    glUseProgram(particleProgram);
+    glUniformMatrix4fv(particleViewProj, 1, GL_FALSE, viewProj.m);
+    glUniform3f(particleRight, cameraRight.x, cameraRight.y, cameraRight.z);
+    glUniform3f(particleUp, cameraUp.x, cameraUp.y, cameraUp.z);
+    bool particleState = false;
+    for (const BlendStep& step : blendSteps) {
+        if (step.particles) {
+            if (!particleState) {
+                glUseProgram(particleProgram);
+                glDisable(GL_CULL_FACE);
+                glBindVertexArray(particleVao);
+                particleState = true;
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+            size_t base = static_cast<size_t>(step.first) * sizeof(ParticleDraw);
+            glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleDraw),
+                                  reinterpret_cast<void*>(base));
+            glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleDraw),
+                                  reinterpret_cast<void*>(base + offsetof(ParticleDraw, color)));
+            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, step.count);
+            ++stats.drawCalls;
+        } else {
+            if (particleState || &step == &blendSteps.front()) {
+                glUseProgram(meshProgram);
+                glEnable(GL_CULL_FACE);
+                particleState = false;
+            }
+            DrawGroups(std::span<const Group>(&transparentGroups[step.group], 1));
+        }
+    }
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
 }
@@ -602,6 +723,24 @@ void GlRenderer::Impl::EvictIdleMeshes() {
     }
 }
 
+// What the first frame of a new scene did not draw belonged to the scene that went (or to no
+// scene): its meshes, material textures and UI pictures are freed now rather than left to idle.
+void GlRenderer::Impl::ReleaseUnused() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        GpuMesh& g = it->second;
+        if (g.lastUsed == frame) {
+            ++it;
+            continue;
+        }
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+        it = meshes.erase(it);
+    }
+    textures.ReleaseUnused();
+    ui.ReleaseUnused();
+}
+
 // [SECTION] Public interface
 
 Color FrameImage::PixelAt(int x, int y) const {
@@ -620,12 +759,27 @@ bool GlRenderer::Init(std::function<void()> present) {
     if (s.ready) return true;
     s.present = std::move(present);
     s.holdsGl = true;
+    if (s.present) {
+        // Straight to the back buffer when the window has depth; else through the target.
+        GLint type = GL_NONE, depthBits = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        if (type != GL_NONE) {
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                                  GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+        }
+        s.direct = depthBits > 0;
+        Log("Renderer: frames go ",
+            s.direct ? "straight to the window" : "through an offscreen target");
+    }
     if (!s.BuildPrograms() || !s.ui.Init()) {
         Shutdown();
         return false;
     }
     glGenBuffers(1, &s.instanceVbo);
     s.textures.Init();
+    s.sceneListener = SceneManager::sceneLoaded.Add([&s](Scene&) { s.sceneChanged = true; });
 
     // Blob shadows: a unit quad strip plus one disc per instance.
     static const float kQuad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
@@ -646,18 +800,19 @@ bool GlRenderer::Init(std::function<void()> present) {
                           reinterpret_cast<void*>(offsetof(ShadowInstance, alpha)));
     glVertexAttribDivisor(2, 1);
 
+    // Particles: the same unit quad strip, spread per instance; the instance attributes are
+    // pointed at each run's place in the buffer when it is drawn.
     glGenVertexArrays(1, &s.particleVao);
     glGenBuffers(1, &s.particleVbo);
     glBindVertexArray(s.particleVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, s.quadVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                          reinterpret_cast<void*>(offsetof(ParticleVertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
-                          reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
+    for (GLuint a : {1u, 2u}) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     s.ready = true;
     return true;
@@ -683,42 +838,67 @@ void GlRenderer::Shutdown() {
         if (p) glDeleteProgram(p);
     }
     s.instanceVbo = s.quadVbo = s.shadowVbo = s.particleVbo = s.shadowVao = s.particleVao = 0;
+    s.particleCapacity = 0;
     s.meshProgram = s.shadowProgram = s.particleProgram = 0;
     s.ready = false;
     s.holdsGl = false;
     s.drewFrame = false;
+    s.direct = false;
+    if (s.sceneListener >= 0) SceneManager::sceneLoaded.Remove(s.sceneListener);
+    s.sceneListener = -1;
+    s.sceneChanged = false;
+}
+
+// The whole frame, of width x height, into `framebuffer`.
+void GlRenderer::Impl::DrawFrame(GLuint framebuffer) {
+    stats = {};
+    textures.BeginFrame(frame);
+    SetUpCamera();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(background.r, background.g, background.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    PrepareDraws();
+    DrawOpaque();
+    DrawShadows();
+    DrawTransparent();
+    DrawUi();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void GlRenderer::RenderFrame() {
     Impl& s = *impl_;
     if (!s.ready) return;
     ++s.frame;
-    s.stats = {};
-    s.EnsureTarget(std::max(1, Screen::width), std::max(1, Screen::height));
-    s.SetUpCamera();
-
-    glBindFramebuffer(GL_FRAMEBUFFER, s.fbo);
-    glViewport(0, 0, s.width, s.height);
-    glDepthMask(GL_TRUE);
-    glClearColor(s.background.r, s.background.g, s.background.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    s.PrepareDraws();
-    s.DrawOpaque();
-    s.DrawShadows();
-    s.DrawTransparent();
-    s.DrawParticles();
-    s.DrawUi();
-
-    // The finished frame goes to the window; the offscreen copy stays for read-back.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    s.width = std::max(1, Screen::width);
+    s.height = std::max(1, Screen::height);
+    if (s.direct) {
+        s.DrawFrame(0);
+        s.frameInTarget = false;
+    } else {
+        s.EnsureTarget(s.width, s.height);
+        s.DrawFrame(s.fbo);
+        s.frameInTarget = true;
+        if (s.present) {
+            // The finished frame goes to the window; the offscreen copy stays for read-back.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+    }
     s.drewFrame = true;
-    RenderStats::Publish(s.stats);
+    if (s.sceneChanged) {
+        s.ReleaseUnused();
+        s.sceneChanged = false;
+    }
     s.EvictIdleMeshes();
+    s.stats.gpuMeshes = static_cast<int>(s.meshes.size());
+    s.stats.gpuTextures = s.textures.count() + s.ui.textureCount();
+    RenderStats::Publish(s.stats);
     if (s.present) s.present();
 }
 
@@ -731,9 +911,16 @@ const RenderStats& GlRenderer::stats() const {
 }
 
 FrameImage GlRenderer::ReadFrame() const {
-    const Impl& s = *impl_;
+    Impl& s = *impl_;
     FrameImage image;
     if (!s.drewFrame) return image;
+    if (!s.frameInTarget) {
+        // The latest frame went to the window and was presented: draw the same moment again
+        // offscreen, where it can be read.
+        s.EnsureTarget(s.width, s.height);
+        s.DrawFrame(s.fbo);
+        s.frameInTarget = true;
+    }
     image.width = s.width;
     image.height = s.height;
     std::vector<uint8_t> bottomUp(static_cast<size_t>(s.width) * s.height * 4);

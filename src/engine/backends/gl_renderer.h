@@ -2,8 +2,10 @@
 // shadows, particles as camera-facing quads, then every live UI canvas on top. Runs on an
 // OpenGL 3.3 core or OpenGL ES 3 context that the caller made current (SdlPlatform does).
 //
-// A frame is drawn into an offscreen framebuffer of Screen::width × Screen::height, then copied
-// to the window, so the last frame can always be read back for screenshots.
+// With a window (a `present` callback) whose buffer has depth, a frame is drawn straight into
+// the window's back buffer; otherwise into an offscreen framebuffer of Screen::width ×
+// Screen::height, copied to the window when there is one. The latest frame can always be read
+// back: after a frame that went to the window, ReadFrame draws the same moment again offscreen.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/backends/gl_internal.h"
 #include "engine/core/log.h"
@@ -14,10 +15,10 @@ namespace {
 
 const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
+layout(location = 1) in vec3 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
-out vec2 vUv;
+out vec3 vUv;
 out vec4 vColor;
 void main() {
     vUv = aUv;
@@ -27,8 +28,8 @@ void main() {
 )";
 
 const char* kUiFragment = R"(
-uniform sampler2D uTex;
-in vec2 vUv;
+uniform mediump sampler2DArray uTex;
+in vec3 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
@@ -37,7 +38,7 @@ void main() {
 )";
 
 struct UiVertex {
-    float x, y, u, v;
+    float x, y, u, v, layer;
     uint8_t r, g, b, a;
 };
 
@@ -50,6 +51,7 @@ struct UvRect {
 struct TexturedRect {
     float x0, y0, x1, y1;  // y0 bottom, y1 top
     UvRect uv;
+    float layer = 0;  // the texture array layer
     UiVertex At(float x, float y, const uint8_t* rgba) const {
         float tx = x1 > x0 ? (x - x0) / (x1 - x0) : 0;
         float ty = y1 > y0 ? (y - y0) / (y1 - y0) : 0;
@@ -57,6 +59,7 @@ struct TexturedRect {
                 y,
                 uv.u0 + (uv.u1 - uv.u0) * tx,
                 uv.vBottom + (uv.vTop - uv.vBottom) * ty,
+                layer,
                 rgba[0],
                 rgba[1],
                 rgba[2],
@@ -64,53 +67,146 @@ struct TexturedRect {
     }
 };
 
-// A square texture packed in shelves: a white texel block, glyphs and small sprites. Each entry
-// has a one-texel border copied from its edge so linear filtering never reaches a neighbour.
+// A texture array a page per layer, glyph pages and sprite pages apart, each packed in shelves
+// after a white texel block in its corner (plain colour quads use page 0's). Each entry has a
+// one-texel border copied from its edge so linear filtering never reaches a neighbour.
+//
+// A page that is full stays as it is; a new picture goes on a page with room, else on a new
+// page while its kind has fewer than kMaxPages, else on the page of its kind used longest ago,
+// emptied first. A page drawn from in the current frame is never emptied (the frame's batched
+// vertices still point into it): the kind gets one more page instead, so a frame never loses
+// what it already drew. Entries remember their page's generation, which grows when it is
+// emptied, and are placed again when they are next needed.
 class Atlas {
   public:
-    static constexpr int kSize = 2048;
+    static constexpr int kPageSize = 1024;
     static constexpr int kPad = 1;
+    enum Kind { kGlyphs = 0, kSprites = 1 };
+    static constexpr int kMaxPages[2] = {2, 4};
+
+    struct Entry {
+        int layer = -1;  // -1: not in the atlas
+        int generation = 0;
+        UvRect uv;
+    };
 
     void Init() {
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        Reset();
+        AddPage(kGlyphs);
+        AddPage(kSprites);
     }
     void Shutdown() {
         if (texture) glDeleteTextures(1, &texture);
         texture = 0;
+        pages.clear();
     }
 
-    // Forgets every entry; the caller has drawn everything that used them.
-    void Reset() {
-        shelfX = shelfY = shelfHeight = 0;
-        ImageRgba white{4, 4, std::vector<uint8_t>(4 * 4 * 4, 255)};
-        UvRect uv;
-        Insert(white, uv);
-        // The centre of the block: filtering sees white all around.
-        whiteUv = {(uv.u0 + uv.u1) * 0.5f, (uv.vTop + uv.vBottom) * 0.5f};
-        ++generation;
+    bool IsCurrent(const Entry& e) const {
+        return e.layer >= 0 && e.layer < static_cast<int>(pages.size()) &&
+               pages[e.layer].generation == e.generation;
+    }
+    // Marks the entry's page as drawn from in `frame`.
+    void Touch(const Entry& e, int64_t frame) {
+        if (e.layer >= 0) pages[e.layer].lastUsed = frame;
     }
 
-    // Places `image`; false when it does not fit in what is left.
-    bool Insert(const ImageRgba& image, UvRect& uv) {
+    // Places `image` on a page of `kind` (see above); false when it is larger than a page.
+    // `evictions` counts the pages emptied for it.
+    bool Insert(Kind kind, const ImageRgba& image, int64_t frame, Entry& out, int& evictions) {
         int w = image.width + 2 * kPad, h = image.height + 2 * kPad;
-        if (w > kSize || h > kSize) return false;
-        if (shelfX + w > kSize) {
-            shelfY += shelfHeight;
-            shelfX = 0;
-            shelfHeight = 0;
+        if (w > kPageSize || h > kPageSize) return false;
+        int count = 0, oldest = -1;
+        for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
+            if (pages[i].kind != kind) continue;
+            ++count;
+            if (Fits(pages[i], w, h)) return Put(i, image, frame, out);
+            if (pages[i].lastUsed < frame &&
+                (oldest < 0 || pages[i].lastUsed < pages[oldest].lastUsed)) {
+                oldest = i;
+            }
         }
-        if (shelfY + h > kSize) return false;
-        int x = shelfX, y = shelfY;
-        shelfX += w;
-        shelfHeight = std::max(shelfHeight, h);
+        if (count >= kMaxPages[kind] && oldest >= 0) {
+            Empty(oldest);
+            ++evictions;
+            return Put(oldest, image, frame, out);
+        }
+        return Put(AddPage(kind), image, frame, out);
+    }
+
+    int pageCount() const { return static_cast<int>(pages.size()); }
+
+    GLuint texture = 0;
+    Vec2 whiteUv;  // page 0's white block
+
+  private:
+    struct Page {
+        Kind kind;
+        int shelfX = 0, shelfY = 0, shelfHeight = 0;
+        int generation = 0;
+        int64_t lastUsed = -1;
+    };
+
+    static bool Fits(const Page& p, int w, int h) {
+        if (p.shelfX + w <= kPageSize) return p.shelfY + std::max(p.shelfHeight, h) <= kPageSize;
+        return p.shelfY + p.shelfHeight + h <= kPageSize;
+    }
+
+    // A new layer at the end: the array is made again one layer longer and the old layers are
+    // copied across on the GL, so nothing is read back.
+    int AddPage(Kind kind) {
+        int layer = static_cast<int>(pages.size());
+        GLuint grown = 0;
+        glGenTextures(1, &grown);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, grown);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, kPageSize, kPageSize, layer + 1, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (texture) {
+            GLint readFramebuffer = 0;
+            glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+            GLuint copy = 0;
+            glGenFramebuffers(1, &copy);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, copy);
+            for (int i = 0; i < layer; ++i) {
+                glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, texture, 0, i);
+                glCopyTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, i, 0, 0, kPageSize, kPageSize);
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+            glDeleteFramebuffers(1, &copy);
+            glDeleteTextures(1, &texture);
+        }
+        texture = grown;
+        pages.push_back({kind});
+        Empty(layer);
+        return layer;
+    }
+
+    // Forgets every entry of the page and puts its white block back.
+    void Empty(int layer) {
+        Page& p = pages[layer];
+        p.shelfX = p.shelfY = p.shelfHeight = 0;
+        ++p.generation;
+        ImageRgba white{4, 4, std::vector<uint8_t>(4 * 4 * 4, 255)};
+        Entry e;
+        Put(layer, white, p.lastUsed, e);
+        // The centre of the block: filtering sees white all around.
+        whiteUv = {(e.uv.u0 + e.uv.u1) * 0.5f, (e.uv.vTop + e.uv.vBottom) * 0.5f};
+    }
+
+    bool Put(int layer, const ImageRgba& image, int64_t frame, Entry& out) {
+        Page& p = pages[layer];
+        int w = image.width + 2 * kPad, h = image.height + 2 * kPad;
+        if (p.shelfX + w > kPageSize) {
+            p.shelfY += p.shelfHeight;
+            p.shelfX = 0;
+            p.shelfHeight = 0;
+        }
+        int x = p.shelfX, y = p.shelfY;
+        p.shelfX += w;
+        p.shelfHeight = std::max(p.shelfHeight, h);
+        p.lastUsed = std::max(p.lastUsed, frame);
 
         std::vector<uint8_t> padded(static_cast<size_t>(w) * h * 4);
         for (int py = 0; py < h; ++py) {
@@ -121,21 +217,19 @@ class Atlas {
                             &image.pixels[(static_cast<size_t>(sy) * image.width + sx) * 4], 4);
             }
         }
-        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
-        float s = 1.0f / kSize;
-        uv = {(x + kPad) * s, (y + kPad) * s, (x + kPad + image.width) * s,
-              (y + kPad + image.height) * s};
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, x, y, layer, w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        padded.data());
+        float s = 1.0f / kPageSize;
+        out.layer = layer;
+        out.generation = p.generation;
+        out.uv = {(x + kPad) * s, (y + kPad) * s, (x + kPad + image.width) * s,
+                  (y + kPad + image.height) * s};
         return true;
     }
 
-    GLuint texture = 0;
-    Vec2 whiteUv;
-    int generation = 0;  // grows with every reset; entries of older generations are gone
-
-  private:
-    int shelfX = 0, shelfY = 0, shelfHeight = 0;
+    std::vector<Page> pages;
 };
 
 // Sprites small enough go into the atlas; larger ones get a texture of their own.
@@ -150,11 +244,11 @@ struct UiRenderer::Impl {
     FontLibrary fonts;
 
     struct SpriteEntry {
-        GLuint texture = 0;  // 0: in the atlas
-        UvRect uv;
-        Vec2 size;            // pixels; a sliced quad's border is measured in them
-        int generation = -1;  // atlas generation of an atlas entry
+        GLuint texture = 0;  // a texture of its own (a one-layer array), or 0: in the atlas
+        Atlas::Entry place;  // where in the atlas
+        Vec2 size;           // pixels; a sliced quad's border is measured in them
         bool missing = false;
+        int64_t lastUsed = 0;
     };
     std::map<std::string, SpriteEntry, std::less<>> sprites;
     struct GlyphKey {
@@ -163,8 +257,11 @@ struct UiRenderer::Impl {
         auto operator<=>(const GlyphKey&) const = default;
     };
     std::map<GlyphKey, GlyphInfo> glyphs;
-    int glyphGeneration = 0;
+    int64_t frame = 0;
 
+    // A batch's texture: a sprite's own, or kAtlasTexture for the atlas (whose GL name changes
+    // when it grows a page, even within a frame).
+    static constexpr GLuint kAtlasTexture = 0;
     struct Batch {
         GLuint texture;
         bool clip;
@@ -232,7 +329,8 @@ struct UiRenderer::Impl {
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
-            glBindTexture(GL_TEXTURE_2D, b.texture);
+            glBindTexture(GL_TEXTURE_2D_ARRAY,
+                          b.texture == kAtlasTexture ? atlas.texture : b.texture);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
             ++stats->drawCalls;
         }
@@ -241,41 +339,38 @@ struct UiRenderer::Impl {
         batches.clear();
     }
 
-    // Places `image` in the atlas, starting it afresh (after drawing what used it) when full.
-    bool AtlasInsert(const ImageRgba& image, UvRect& uv) {
-        if (atlas.Insert(image, uv)) return true;
-        Flush();
-        atlas.Reset();
-        glyphs.clear();
-        return atlas.Insert(image, uv);
+    bool AtlasInsert(Atlas::Kind kind, const ImageRgba& image, Atlas::Entry& place) {
+        return atlas.Insert(kind, image, frame, place, stats->atlasEvictions);
     }
 
     // [SECTION] Quads and fills
 
     SpriteEntry Sprite(const std::string& address) {
         auto it = sprites.find(address);
-        if (it != sprites.end() && (it->second.missing || it->second.texture ||
-                                    it->second.generation == atlas.generation)) {
+        if (it != sprites.end() &&
+            (it->second.missing || it->second.texture || atlas.IsCurrent(it->second.place))) {
+            atlas.Touch(it->second.place, frame);
+            it->second.lastUsed = frame;
             return it->second;
         }
         ImageRgba image = LoadImage(address);
         SpriteEntry entry;
+        entry.lastUsed = frame;
         entry.size = {static_cast<float>(image.width), static_cast<float>(image.height)};
         if (image.pixels.empty()) {
             entry.missing = true;  // reported once by LoadImage; drawn as plain colour
-        } else if (image.width <= kAtlasSpriteLimit && image.height <= kAtlasSpriteLimit &&
-                   AtlasInsert(image, entry.uv)) {
-            entry.generation = atlas.generation;
-        } else {
+        } else if (image.width > kAtlasSpriteLimit || image.height > kAtlasSpriteLimit ||
+                   !AtlasInsert(Atlas::kSprites, image, entry.place)) {
+            // Kept until the renderer shuts down.
             glGenTextures(1, &entry.texture);
-            glBindTexture(GL_TEXTURE_2D, entry.texture);
+            glBindTexture(GL_TEXTURE_2D_ARRAY, entry.texture);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+            glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, image.width, image.height, 1, 0, GL_RGBA,
                          GL_UNSIGNED_BYTE, image.pixels.data());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         }
         sprites[address] = entry;
         return entry;
@@ -284,14 +379,16 @@ struct UiRenderer::Impl {
     void DrawQuadItem(const UIDrawItem& item) {
         const UIFill& fill = item.fill;
         if (fill.filled && fill.amount <= 0) return;
-        GLuint texture = atlas.texture;
+        GLuint texture = kAtlasTexture;
         UvRect uv{atlas.whiteUv.x, atlas.whiteUv.y, atlas.whiteUv.x, atlas.whiteUv.y};
+        float layer = 0;  // page 0's white block
         Vec2 spriteSize;  // stays 0 for plain colour
         if (!item.sprite.empty()) {
             SpriteEntry sprite = Sprite(item.sprite);
             if (!sprite.missing) {
-                texture = sprite.texture ? sprite.texture : atlas.texture;
-                uv = sprite.texture ? UvRect{} : sprite.uv;
+                texture = sprite.texture ? sprite.texture : kAtlasTexture;
+                uv = sprite.texture ? UvRect{} : sprite.place.uv;
+                layer = sprite.texture ? 0 : static_cast<float>(sprite.place.layer);
                 spriteSize = sprite.size;
             }
         }
@@ -299,11 +396,11 @@ struct UiRenderer::Impl {
         ToBytes(item.color, rgba);
         BeginBatch(texture, item);
         if (item.slice.sliced) {
-            SlicedQuad(item, spriteSize, uv, rgba);
+            SlicedQuad(item, spriteSize, uv, layer, rgba);
             return;
         }
         Vec2 lo = ToPixels(item.min), hi = ToPixels(item.max);
-        TexturedRect rect{lo.x, lo.y, hi.x, hi.y, uv};
+        TexturedRect rect{lo.x, lo.y, hi.x, hi.y, uv, layer};
 
         float amount = Clamp01(fill.amount);
         if (!fill.filled || amount >= 1) {
@@ -340,7 +437,7 @@ struct UiRenderer::Impl {
 
     // The pieces of a sliced quad, each a quad of the sprite's part it shows (`uv` is where the
     // whole sprite lies in its texture); they share the batch with everything else of the atlas.
-    void SlicedQuad(const UIDrawItem& item, Vec2 spriteSize, const UvRect& uv,
+    void SlicedQuad(const UIDrawItem& item, Vec2 spriteSize, const UvRect& uv, float layer,
                     const uint8_t* rgba) {
         std::array<UISlicePiece, 9> pieces;
         size_t count = SliceQuad(item, spriteSize, pieces);
@@ -350,7 +447,7 @@ struct UiRenderer::Impl {
             UvRect part{uv.u0 + (uv.u1 - uv.u0) * p.u0, uv.vTop + (uv.vBottom - uv.vTop) * p.vTop,
                         uv.u0 + (uv.u1 - uv.u0) * p.u1,
                         uv.vTop + (uv.vBottom - uv.vTop) * p.vBottom};
-            Quad({lo.x, lo.y, hi.x, hi.y, part}, rgba);
+            Quad({lo.x, lo.y, hi.x, hi.y, part, layer}, rgba);
         }
     }
 
@@ -402,23 +499,35 @@ struct UiRenderer::Impl {
 
     const GlyphInfo& Glyph(void* font, uint32_t codepoint) {
         GlyphKey key{font, codepoint};
-        if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
+        if (auto it = glyphs.find(key); it != glyphs.end() && IsCurrent(it->second)) {
+            atlas.Touch({it->second.layer, it->second.generation, {}}, frame);
+            return it->second;
+        }
         GlyphInfo info;
         info.advance = fonts.Advance(font, codepoint);
         info.valid = true;
         if (codepoint > ' ') {
             float offsetX = 0;
             ImageRgba bitmap = fonts.RenderGlyph(font, codepoint, offsetX);
-            UvRect uv;
-            if (bitmap.width > 0 && bitmap.height > 0 && AtlasInsert(bitmap, uv)) {
+            Atlas::Entry place;
+            if (bitmap.width > 0 && bitmap.height > 0 &&
+                AtlasInsert(Atlas::kGlyphs, bitmap, place)) {
+                const UvRect& uv = place.uv;
                 info.uvMin = {uv.u0, uv.vTop};
                 info.uvMax = {uv.u1, uv.vBottom};
+                info.layer = place.layer;
+                info.generation = place.generation;
                 info.width = static_cast<float>(bitmap.width);
                 info.height = static_cast<float>(bitmap.height);
                 info.offsetX = offsetX;
             }
         }
         return glyphs[key] = info;
+    }
+
+    // Whether the glyph's bitmap is still where it says (a glyph without one always is).
+    bool IsCurrent(const GlyphInfo& g) const {
+        return g.valid && (g.layer < 0 || atlas.IsCurrent({g.layer, g.generation, {}}));
     }
 
     struct Line {
@@ -430,14 +539,16 @@ struct UiRenderer::Impl {
         float w = 0;
         uint32_t previous = 0;
         for (size_t i = begin; i < end; ++i) {
-            w += fonts.Kerning(font, previous, cps[i]) + Glyph(font, cps[i]).advance;
+            w += fonts.Kerning(font, previous, cps[i]) + fonts.Advance(font, cps[i]);
             previous = cps[i];
         }
         return w;
     }
 
     // Breaks at newlines, and at spaces when a line would pass `maxWidth` (a word longer than
-    // the line stays whole).
+    // the line stays whole): at the last space where the line still fits, else at the first
+    // one. One pass per line, which reads the line and the word after it: widths only grow
+    // along a line, so no later space fits once one has not.
     std::vector<Line> BreakLines(void* font, const std::vector<uint32_t>& cps, bool wrap,
                                  float maxWidth) {
         std::vector<Line> lines;
@@ -447,22 +558,29 @@ struct UiRenderer::Impl {
             while (newline < cps.size() && cps[newline] != '\n')
                 ++newline;
             size_t begin = lineStart;
-            while (wrap && begin < newline && Width(font, cps, begin, newline) > maxWidth) {
-                // The last space at which the line still fits.
-                size_t cut = begin;
-                for (size_t i = begin + 1; i < newline; ++i) {
-                    if (cps[i] == ' ' && Width(font, cps, begin, i) <= maxWidth) cut = i;
-                }
-                if (cut == begin) {
-                    for (size_t i = begin + 1; i < newline; ++i) {
-                        if (cps[i] == ' ') {
-                            cut = i;
-                            break;
+            while (wrap && begin < newline) {
+                float w = 0;
+                uint32_t previous = 0;
+                size_t fit = begin, first = begin;
+                float fitWidth = 0, firstWidth = 0;
+                size_t i = begin;
+                for (; i < newline; ++i) {
+                    if (i > begin && cps[i] == ' ') {
+                        if (first == begin) {
+                            first = i;
+                            firstWidth = w;
                         }
+                        if (w > maxWidth) break;
+                        fit = i;
+                        fitWidth = w;
                     }
-                    if (cut == begin) break;
+                    w += fonts.Kerning(font, previous, cps[i]) + fonts.Advance(font, cps[i]);
+                    previous = cps[i];
                 }
-                lines.push_back({begin, cut, Width(font, cps, begin, cut)});
+                if (i == newline && w <= maxWidth) break;  // the rest fits
+                size_t cut = fit != begin ? fit : first;
+                if (cut == begin) break;  // one word wider than the line
+                lines.push_back({begin, cut, fit != begin ? fitWidth : firstWidth});
                 begin = cut + 1;
             }
             lines.push_back({begin, newline, Width(font, cps, begin, newline)});
@@ -471,46 +589,142 @@ struct UiRenderer::Impl {
         return lines;
     }
 
+    // [SECTION] Shaped text cache
+
+    // A label's text broken into lines with every glyph's pen position, kept while the same
+    // text is drawn with the same font and box width, and dropped after kShapeIdleFrames
+    // frames unused.
+    static constexpr int64_t kShapeIdleFrames = 120;
+    struct ShapedGlyph {
+        uint32_t codepoint;
+        float pen;        // from the line's start, kerning applied
+        GlyphInfo glyph;  // a copy, refreshed when its atlas page was emptied
+    };
+    struct ShapedLine {
+        size_t first, count;
+        float width;
+    };
+    struct ShapedText {
+        std::vector<ShapedGlyph> glyphs;
+        std::vector<ShapedLine> lines;
+        int64_t lastUsed = 0;
+    };
+    struct ShapeKey {
+        std::string text;
+        void* font;
+        bool wrap;
+        float maxWidth;
+        bool operator==(const ShapeKey&) const = default;
+    };
+    struct ShapeKeyHash {
+        size_t operator()(const ShapeKey& k) const {
+            size_t h = std::hash<std::string>{}(k.text);
+            h ^= std::hash<void*>{}(k.font) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+            h ^= std::hash<float>{}(k.maxWidth) + (k.wrap ? 1 : 0) + (h << 6) + (h >> 2);
+            return h;
+        }
+    };
+    std::unordered_map<ShapeKey, ShapedText, ShapeKeyHash> shaped;
+    ShapeKey lookupKey;  // reused so a cache hit allocates nothing
+
+    ShapedText& Shape(const UIDrawItem& item, void* font, float maxWidth) {
+        lookupKey.text = item.text;
+        lookupKey.font = font;
+        lookupKey.wrap = item.wrap;
+        lookupKey.maxWidth = item.wrap ? maxWidth : 0;
+        auto it = shaped.find(lookupKey);
+        if (it == shaped.end()) {
+            ShapedText text;
+            std::vector<uint32_t> cps = DecodeUtf8(item.text);
+            for (const Line& line : BreakLines(font, cps, item.wrap, maxWidth)) {
+                text.lines.push_back({text.glyphs.size(), line.end - line.begin, line.width});
+                float pen = 0;
+                uint32_t previous = 0;
+                for (size_t i = line.begin; i < line.end; ++i) {
+                    pen += fonts.Kerning(font, previous, cps[i]);
+                    previous = cps[i];
+                    text.glyphs.push_back({cps[i], pen, {}});
+                    pen += fonts.Advance(font, cps[i]);
+                }
+            }
+            ++stats->textsShaped;
+            it = shaped.emplace(lookupKey, std::move(text)).first;
+        }
+        it->second.lastUsed = frame;
+        return it->second;
+    }
+
+    void EvictIdleShapes() {
+        if (frame % kShapeIdleFrames != 0) return;
+        std::erase_if(shaped, [this](const auto& entry) {
+            return frame - entry.second.lastUsed >= kShapeIdleFrames;
+        });
+    }
+
+    // [SECTION] Text drawing
+
+    // Draws the part of `r` inside `box` (pixels), its texture cut to match.
+    void ClippedQuad(const TexturedRect& r, const TexturedRect& box, const uint8_t* rgba) {
+        float x0 = std::max(r.x0, box.x0), x1 = std::min(r.x1, box.x1);
+        float y0 = std::max(r.y0, box.y0), y1 = std::min(r.y1, box.y1);
+        if (x0 >= x1 || y0 >= y1) return;
+        if (x0 == r.x0 && x1 == r.x1 && y0 == r.y0 && y1 == r.y1) {
+            Quad(r, rgba);
+            return;
+        }
+        UiVertex a = r.At(x0, y0, rgba), b = r.At(x1, y0, rgba);
+        UiVertex c = r.At(x1, y1, rgba), d = r.At(x0, y1, rgba);
+        Triangle(a, b, c);
+        Triangle(a, c, d);
+        ++stats->uiQuads;
+    }
+
+    // Text stays inside its node's rectangle: glyphs reaching past it are cut at its edges.
     void DrawTextItem(const UIDrawItem& item) {
         if (item.text.empty() || !fonts.ready()) return;
         int pixelSize = static_cast<int>(std::lround(item.fontSize * scale));
         void* font = fonts.Font(pixelSize, item.bold);
         if (!font) return;
         FontLibrary::Metrics m = fonts.FontMetrics(font);
-        std::vector<uint32_t> cps = DecodeUtf8(item.text);
         Vec2 lo = ToPixels(item.min), hi = ToPixels(item.max);
-        std::vector<Line> lines = BreakLines(font, cps, item.wrap, hi.x - lo.x);
+        ShapedText& text = Shape(item, font, hi.x - lo.x);
+        TexturedRect box{lo.x, lo.y, hi.x, hi.y, {}};
 
         int column = static_cast<int>(item.align) % 3;  // left, centre, right
         int row = static_cast<int>(item.align) / 3;     // upper, middle, lower
-        float blockHeight = m.lineSkip * static_cast<float>(lines.size() - 1) + m.height;
+        float blockHeight = m.lineSkip * static_cast<float>(text.lines.size() - 1) + m.height;
         float top = row == 0   ? hi.y
                     : row == 1 ? (lo.y + hi.y + blockHeight) * 0.5f
                                : lo.y + blockHeight;
         uint8_t rgba[4];
         ToBytes(item.color, rgba);
-        for (size_t li = 0; li < lines.size(); ++li) {
-            const Line& line = lines[li];
+        for (size_t li = 0; li < text.lines.size(); ++li) {
+            const ShapedLine& line = text.lines[li];
             // Whole pixels keep glyph edges crisp.
             float lineTop = std::round(top - m.lineSkip * static_cast<float>(li));
-            float pen = column == 0   ? lo.x
-                        : column == 1 ? (lo.x + hi.x - line.width) * 0.5f
-                                      : hi.x - line.width;
-            pen = std::round(pen);
-            uint32_t previous = 0;
-            for (size_t i = line.begin; i < line.end; ++i) {
-                pen += fonts.Kerning(font, previous, cps[i]);
-                previous = cps[i];
-                // Glyph() may start the atlas afresh, so the batch is chosen after it.
-                const GlyphInfo& g = Glyph(font, cps[i]);
-                if (g.width > 0) {
-                    BeginBatch(atlas.texture, item);
-                    float x0 = pen + g.offsetX;
-                    TexturedRect r{x0, lineTop - g.height, x0 + g.width, lineTop,
-                                   UvRect{g.uvMin.x, g.uvMin.y, g.uvMax.x, g.uvMax.y}};
-                    Quad(r, rgba);
+            float start = column == 0   ? lo.x
+                          : column == 1 ? (lo.x + hi.x - line.width) * 0.5f
+                                        : hi.x - line.width;
+            start = std::round(start);
+            for (size_t i = line.first; i < line.first + line.count; ++i) {
+                ShapedGlyph& sg = text.glyphs[i];
+                if (IsCurrent(sg.glyph)) {
+                    atlas.Touch({sg.glyph.layer, sg.glyph.generation, {}}, frame);
+                } else {
+                    sg.glyph = Glyph(font, sg.codepoint);
                 }
-                pen += g.advance;
+                const GlyphInfo& g = sg.glyph;
+                if (g.width > 0) {
+                    BeginBatch(kAtlasTexture, item);
+                    float x0 = start + sg.pen + g.offsetX;
+                    TexturedRect r{x0,
+                                   lineTop - g.height,
+                                   x0 + g.width,
+                                   lineTop,
+                                   UvRect{g.uvMin.x, g.uvMin.y, g.uvMax.x, g.uvMax.y},
+                                   static_cast<float>(g.layer)};
+                    ClippedQuad(r, box, rgba);
+                }
             }
         }
     }
@@ -533,7 +747,7 @@ bool UiRenderer::Init() {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                           reinterpret_cast<void*>(offsetof(UiVertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                           reinterpret_cast<void*>(offsetof(UiVertex, u)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
@@ -551,6 +765,7 @@ void UiRenderer::Shutdown() {
     }
     s.sprites.clear();
     s.glyphs.clear();
+    s.shaped.clear();
     s.fonts.Shutdown();
     s.atlas.Shutdown();
     if (s.vbo) glDeleteBuffers(1, &s.vbo);
@@ -561,6 +776,8 @@ void UiRenderer::Shutdown() {
 
 void UiRenderer::Draw(const UIDrawList& items, int width, int height, RenderStats& stats) {
     Impl& s = *impl_;
+    ++s.frame;
+    s.EvictIdleShapes();
     if (items.empty() || !s.program) return;
     s.width = width;
     s.height = height;
@@ -591,6 +808,24 @@ void UiRenderer::Draw(const UIDrawList& items, int width, int height, RenderStat
     }
     s.Flush();
     glBindVertexArray(0);
+}
+
+void UiRenderer::ReleaseUnused() {
+    Impl& s = *impl_;
+    std::erase_if(s.sprites, [&s](const auto& item) {
+        const Impl::SpriteEntry& e = item.second;
+        if (e.lastUsed == s.frame) return false;
+        if (e.texture) glDeleteTextures(1, &e.texture);
+        return true;
+    });
+    std::erase_if(s.shaped, [&s](const auto& item) { return item.second.lastUsed != s.frame; });
+}
+
+int UiRenderer::textureCount() const {
+    int count = impl_->atlas.texture ? 1 : 0;
+    for (const auto& [address, sprite] : impl_->sprites)
+        count += sprite.texture ? 1 : 0;
+    return count;
 }
 
 }  // namespace engine::gl

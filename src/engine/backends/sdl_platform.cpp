@@ -87,6 +87,8 @@ bool SdlPlatform::Init(const WindowOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The renderer draws straight into the window's buffer when it has depth.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     bool opened = !options.gles && OpenWindow(options, window_, context);
     if (!opened) {
         std::string coreError = options.gles ? "not asked for" : SDL_GetError();

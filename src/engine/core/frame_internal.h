@@ -20,6 +20,7 @@ struct ComponentLists {
     void Add(Component* c);
     void Remove(Component* c);
     void QueueStart(Component* c);
+    bool IsQueuedToStart(const Component* c) const;
     // Runs Start on components enabled since the last call, before their first update.
     void RunPendingStarts();
     // Calls Update/FixedUpdate/LateUpdate on every listed component.

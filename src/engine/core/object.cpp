@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "engine/core/frame_internal.h"
 #include "engine/core/log.h"
@@ -17,33 +18,77 @@ Object::~Object() {
 
 // [SECTION] Transform
 
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+namespace {
+// Every rebuild of a world pose takes the next stamp, so stamps never repeat.
+uint64_t gPoseStamp = 0;
+}  // namespace
+
+bool Transform::PoseIsCurrent(uint64_t parentStamp) const {
+    const WorldPose& p = pose_;
+    // Bitwise comparison: exact, and a NaN that stays NaN is not a change.
+    return p.stamp != 0 && p.parentStamp == parentStamp &&
+           std::memcmp(&p.localPosition, &localPosition, sizeof(Vec3)) == 0 &&
+           std::memcmp(&p.localRotation, &localRotation, sizeof(Quat)) == 0 &&
+           std::memcmp(&p.localScale, &localScale, sizeof(Vec3)) == 0;
 }
 
-Vec3 Transform::position() const {
-    return localToWorldMatrix().Translation();
+void Transform::RebuildPose(uint64_t parentStamp) const {
+    WorldPose& p = pose_;
+    p.localPosition = localPosition;
+    p.localRotation = localRotation;
+    p.localScale = localScale;
+    p.parentStamp = parentStamp;
+    Mat4 local = Mat4::TRS(localPosition, localRotation, localScale);
+    if (parent_) {
+        const WorldPose& up = parent_->pose_;
+        p.world = up.world * local;
+        p.rotation = up.rotation * localRotation;
+        p.lossyScale = engine::Scale(up.lossyScale, localScale);
+    } else {
+        p.world = local;
+        p.rotation = localRotation;
+        p.lossyScale = localScale;
+    }
+    p.stamp = ++gPoseStamp;
+}
+
+const Transform::WorldPose& Transform::Pose() const {
+    // Root first, down to this node: each node is checked against its parent's current stamp.
+    // Chains deeper than the stack fall back to recursing on the part above.
+    constexpr int kStack = 32;
+    const Transform* chain[kStack];
+    int n = 0;
+    const Transform* t = this;
+    for (; t && n < kStack; t = t->parent_)
+        chain[n++] = t;
+    uint64_t parentStamp = t ? t->Pose().stamp : 0;
+    while (n > 0) {
+        const Transform* at = chain[--n];
+        if (!at->PoseIsCurrent(parentStamp)) at->RebuildPose(parentStamp);
+        parentStamp = at->pose_.stamp;
+    }
+    return pose_;
+}
+
+Mat4 Transform::worldToLocalMatrix() const {
+    const WorldPose& p = Pose();
+    if (p.inverseStamp != p.stamp) {
+        pose_.inverse = p.world.Inverse();
+        pose_.inverseStamp = p.stamp;
+    }
+    return p.inverse;
 }
 
 void Transform::SetPosition(Vec3 world) {
     localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
 }
 
-Quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation : localRotation;
-}
-
 void Transform::SetRotation(Quat world) {
     localRotation = parent_ ? Normalize(Inverse(parent_->rotation()) * world) : world;
 }
 
-Vec3 Transform::lossyScale() const {
-    return parent_ ? engine::Scale(parent_->lossyScale(), localScale) : localScale;
-}
-
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    return localToWorldMatrix().Inverse().MultiplyPoint(world);
+    return worldToLocalMatrix().MultiplyPoint(world);
 }
 
 void Transform::LookAt(Vec3 worldTarget, Vec3 upAxis) {
@@ -140,7 +185,32 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {}
 
 GameObject::~GameObject() {
     // Normal destruction runs DestroyNow first; this is the teardown of an unloaded scene.
+    ForgetLookups();
     components_.clear();
+    ForgetLookups();
+}
+
+const GameObject::LookupEntry* GameObject::CachedLookup(int typeId) const {
+    for (int i = 0; i < inlineLookupCount_; ++i) {
+        if (inlineLookups_[i].typeId == typeId) return &inlineLookups_[i];
+    }
+    for (const LookupEntry& e : lookups_) {
+        if (e.typeId == typeId) return &e;
+    }
+    return nullptr;
+}
+
+void GameObject::RememberLookup(int typeId, void* found) const {
+    if (inlineLookupCount_ < kInlineLookups) {
+        inlineLookups_[inlineLookupCount_++] = {typeId, found};
+    } else {
+        lookups_.push_back({typeId, found});
+    }
+}
+
+void GameObject::ForgetLookups() const {
+    inlineLookupCount_ = 0;
+    lookups_.clear();
 }
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
@@ -184,6 +254,8 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
+    ForgetLookups();
+    ++componentListVersion_;
     if (activeInHierarchy_) c->SetActiveState(c->enabled());
     return c;
 }
@@ -340,8 +412,11 @@ void DestroyImmediate(Object* object) {
     }
     detail::ComponentLists::Get().Remove(c);
     if (c->awoken_) c->OnDestroy();
+    owner.ForgetLookups();
     std::erase_if(owner.components_,
                   [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    owner.ForgetLookups();
+    ++owner.componentListVersion_;
 }
 
 void DontDestroyOnLoad(GameObject* object) {
@@ -357,6 +432,11 @@ void DontDestroyOnLoad(GameObject* object) {
 // [SECTION] Frame lists
 
 namespace detail {
+
+int NextComponentTypeId() {
+    static int next = 0;
+    return next++;
+}
 
 ComponentLists& ComponentLists::Get() {
     static ComponentLists lists;
@@ -380,28 +460,35 @@ void ComponentLists::Remove(Component* c) {
         c->listSlot_[i] = -1;
         dirty[i] = true;
     }
-    if (c->startQueued_) {
-        std::erase(pendingStart, c);
-        c->startQueued_ = false;
-    }
+    if (IsQueuedToStart(c)) pendingStart[c->startSlot_] = nullptr;
+    c->startSlot_ = -1;
+}
+
+bool ComponentLists::IsQueuedToStart(const Component* c) const {
+    // A slot left from before a Clear() names another component or none.
+    return c->startSlot_ >= 0 && static_cast<size_t>(c->startSlot_) < pendingStart.size() &&
+           pendingStart[c->startSlot_] == c;
 }
 
 void ComponentLists::QueueStart(Component* c) {
-    if (c->startQueued_) return;
-    c->startQueued_ = true;
+    if (IsQueuedToStart(c)) return;
+    c->startSlot_ = static_cast<int>(pendingStart.size());
     pendingStart.push_back(c);
 }
 
 void ComponentLists::RunPendingStarts() {
-    // Start may enable more components; they start in the same pass.
-    while (!pendingStart.empty()) {
-        Component* c = pendingStart.front();
-        pendingStart.erase(pendingStart.begin());
-        c->startQueued_ = false;
+    // In queue order. Start may enable more components: they join the end of the queue and
+    // start in the same pass. A component removed meanwhile leaves a null in its slot.
+    for (size_t i = 0; i < pendingStart.size(); ++i) {
+        Component* c = pendingStart[i];
+        if (!c) continue;
+        pendingStart[i] = nullptr;
+        c->startSlot_ = -1;
         if (c->started_ || !c->live_) continue;
         c->started_ = true;
         c->Start();
     }
+    pendingStart.clear();
 }
 
 void ComponentLists::Run(List which) {

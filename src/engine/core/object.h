@@ -8,6 +8,7 @@
 // A Ref<T> is the way to keep hold of an object that may be destroyed: it reads as null after.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,14 @@ class Scene;
 namespace detail {
 struct DestroyQueue;
 struct ComponentLists;
+
+// A small number per component type asked for by GetComponent<T>, given on first use.
+int NextComponentTypeId();
+template <class T>
+int ComponentTypeId() {
+    static const int id = NextComponentTypeId();
+    return id;
+}
 }  // namespace detail
 
 // [SECTION] Object and Ref
@@ -89,20 +98,25 @@ class Transform {
     Vec3 localEulerAngles() const { return localRotation.EulerAngles(); }
     void SetLocalEulerAngles(Vec3 degrees) { localRotation = Quat::Euler(degrees); }
 
-    // World space, through the parent chain.
-    Mat4 localToWorldMatrix() const;
-    Vec3 position() const;
+    // World space, through the parent chain. The world pose is cached: it is rebuilt on the
+    // first read after this node's local values, its parent, or anything above it changed (each
+    // rebuild takes a new stamp, and a child whose parent's stamp moved on is stale), so reads
+    // of a still hierarchy cost a walk of comparisons and no matrix products.
+    Mat4 localToWorldMatrix() const { return Pose().world; }
+    Vec3 position() const { return Pose().world.Translation(); }
     void SetPosition(Vec3 world);
-    Quat rotation() const;
+    Quat rotation() const { return Pose().rotation; }
     void SetRotation(Quat world);
     Vec3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::Euler(degrees)); }
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const { return Pose().lossyScale; }
     Vec3 forward() const { return engine::Rotate(rotation(), Vec3::Forward()); }
     Vec3 right() const { return engine::Rotate(rotation(), Vec3::Right()); }
     Vec3 up() const { return engine::Rotate(rotation(), Vec3::Up()); }
-    Vec3 TransformPoint(Vec3 local) const { return localToWorldMatrix().MultiplyPoint(local); }
+    Vec3 TransformPoint(Vec3 local) const { return Pose().world.MultiplyPoint(local); }
     Vec3 InverseTransformPoint(Vec3 world) const;
+    // The world-to-local matrix, cached like the world pose.
+    Mat4 worldToLocalMatrix() const;
     void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
     void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
     // Rotates by Euler degrees about the local axes.
@@ -124,9 +138,29 @@ class Transform {
 
   private:
     friend class GameObject;
+
+    // The world pose and what it was built from. stamp 0: never built.
+    struct WorldPose {
+        Vec3 localPosition;
+        Quat localRotation;
+        Vec3 localScale;
+        uint64_t parentStamp = 0;
+        uint64_t stamp = 0;
+        Mat4 world;
+        Quat rotation;
+        Vec3 lossyScale;
+        Mat4 inverse;
+        uint64_t inverseStamp = 0;
+    };
+    // The world pose, rebuilt first if anything it depends on changed.
+    const WorldPose& Pose() const;
+    bool PoseIsCurrent(uint64_t parentStamp) const;
+    void RebuildPose(uint64_t parentStamp) const;
+
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable WorldPose pose_;
 };
 
 // [SECTION] GameObject
@@ -160,6 +194,9 @@ class GameObject : public Object {
     template <class T>
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Changes whenever a component is added or removed: a cache of what an object holds is
+    // current while this stays the same.
+    uint32_t componentListVersion() const { return componentListVersion_; }
 
     // Finders over every loaded scene; only active objects are found.
     static GameObject* Find(std::string_view name);
@@ -183,17 +220,31 @@ class GameObject : public Object {
     explicit GameObject(std::string name);
 
     Component* AttachComponent(std::unique_ptr<Component> component);
+    // GetComponent's answers by type id, dropped whenever the component list changes.
+    struct LookupEntry {
+        int typeId;
+        void* found;  // the T*, or null: the object has none
+    };
+    const LookupEntry* CachedLookup(int typeId) const;
+    void RememberLookup(int typeId, void* found) const;
+    void ForgetLookups() const;
     void RefreshActiveInHierarchy(bool parentActive);
     void DestroyNow();
     void MoveToScene(Scene* target);
 
-    Transform transform_{*this};
-    std::vector<std::unique_ptr<Component>> components_;
-    Scene* scene_ = nullptr;
+    // What hierarchy walks and lookups read first, together ahead of the transform.
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
     bool destroyQueued_ = false;
+    static constexpr int kInlineLookups = 4;
+    mutable uint8_t inlineLookupCount_ = 0;
+    uint32_t componentListVersion_ = 0;
+    mutable LookupEntry inlineLookups_[kInlineLookups] = {};
+    mutable std::vector<LookupEntry> lookups_;  // the ones past the inline ones
+    std::vector<std::unique_ptr<Component>> components_;
+    Scene* scene_ = nullptr;
+    Transform transform_{*this};
 };
 
 // [SECTION] Component
@@ -249,7 +300,7 @@ class Component : public Object {
     bool live_ = false;  // OnEnable called and not yet OnDisable
     bool wantsUpdate_ = true, wantsFixedUpdate_ = true, wantsLateUpdate_ = true;
     int listSlot_[3] = {-1, -1, -1};
-    bool startQueued_ = false;
+    int startSlot_ = -1;  // index in the queue of components waiting for Start
 };
 
 // [SECTION] Lifetime
@@ -272,10 +323,20 @@ T* GameObject::AddComponent(Args&&... args) {
 
 template <class T>
 T* GameObject::GetComponent() const {
+    // The first answer for a type is found by a scan and remembered until the list changes.
+    // A remembered component is alive: a component leaves the list before it is deleted, and
+    // that forgets every answer.
+    const int typeId = detail::ComponentTypeId<T>();
+    if (const LookupEntry* hit = CachedLookup(typeId)) return static_cast<T*>(hit->found);
+    T* found = nullptr;
     for (auto& c : components_) {
-        if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) return t;
+        if (auto* t = dynamic_cast<T*>(c.get()); t && t->IsAlive()) {
+            found = t;
+            break;
+        }
     }
-    return nullptr;
+    RememberLookup(typeId, found);
+    return found;
 }
 
 template <class T>

@@ -313,7 +313,13 @@ struct RenderStats {
     int triangles = 0;
     int blobShadows = 0;
     int particles = 0;
-    int uiQuads = 0;  // UI quads and glyphs
+    int uiQuads = 0;         // UI quads and glyphs
+    int atlasEvictions = 0;  // UI atlas pages emptied to make room for new pictures or glyphs
+    int textsShaped = 0;     // labels decoded, broken into lines and kerned (not from the cache)
+    // What the backend holds on the GPU after the frame: the first frame of a new scene frees
+    // what it did not draw.
+    int gpuMeshes = 0;
+    int gpuTextures = 0;
 
     // The latest frame's figures; all zero until a backend has drawn one (always, headless).
     static const RenderStats& Last();

@@ -2,6 +2,8 @@
 // list.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/screen.h"
 #include "engine/ui/ui.h"
@@ -192,16 +194,18 @@ void Canvas::BuildDrawList(UIDrawList& out) {
         Vec2 extent = s.rect.size();
         if (extent.x <= 0 || extent.y <= 0) return;
         if (s.clipped && !Overlaps(s.rect, s.clip)) return;
+        const detail::NodeParts& parts = detail::PartsOf(go, s.node);
+        if (parts.graphics.empty()) return;
         Color tint = Color::White();
-        if (auto* control = go.GetComponent<Selectable>(); control && control->enabled()) {
+        if (Selectable* control = parts.control; control && control->enabled()) {
             if (!control->interactable || !s.interactable)
                 tint = control->disabledColor;
             else if (control->isPressed())
                 tint = control->pressedColor;
         }
-        for (const auto& component : go.components()) {
-            auto* graphic = dynamic_cast<Graphic*>(component.get());
-            if (!graphic || !graphic->enabled()) continue;
+        for (const detail::NodeParts::GraphicPart& part : parts.graphics) {
+            Graphic* graphic = part.graphic;
+            if (!graphic->enabled()) continue;
             UIDrawItem item;
             item.min = s.rect.min;
             item.max = s.rect.max;
@@ -211,7 +215,7 @@ void Canvas::BuildDrawList(UIDrawList& out) {
             item.clip = s.clipped;
             item.clipMin = s.clip.min;
             item.clipMax = s.clip.max;
-            if (auto* image = dynamic_cast<Image*>(graphic)) {
+            if (Image* image = part.image) {
                 item.sprite = image->sprite;
                 item.fill.filled = image->type == Image::Type::Filled;
                 item.fill.method = image->fillMethod;
@@ -226,7 +230,7 @@ void Canvas::BuildDrawList(UIDrawList& out) {
                 // Corners grow and shrink with the node, as its text does.
                 item.slice.scale =
                     image->borderScale * std::min(std::abs(s.scale.x), std::abs(s.scale.y));
-            } else if (auto* text = dynamic_cast<Text*>(graphic)) {
+            } else if (Text* text = part.text) {
                 if (text->text.empty()) continue;
                 item.kind = UIDrawItem::Kind::Text;
                 item.text = text->text;
@@ -307,6 +311,111 @@ void GridLayoutGroup::Apply() {
     }
 }
 
+namespace {
+
+// Appends bits to a vector.
+struct BitsWriter {
+    std::vector<uint32_t>& out;
+    void operator()(uint32_t v) { out.push_back(v); }
+};
+
+// Compares bits with what a vector holds from `at` on, writing nothing.
+struct BitsChecker {
+    const std::vector<uint32_t>& in;
+    size_t at;
+    bool same = true;
+    void operator()(uint32_t v) {
+        same = same && at < in.size() && in[at] == v;
+        ++at;
+    }
+};
+
+template <class Sink>
+void Bits(Sink& sink, float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    sink(bits);
+}
+
+template <class Sink>
+void Bits(Sink& sink, Vec2 v) {
+    Bits(sink, v.x);
+    Bits(sink, v.y);
+}
+
+template <class Sink>
+void Bits(Sink& sink, const void* p) {
+    uint64_t bits = reinterpret_cast<uintptr_t>(p);
+    sink(static_cast<uint32_t>(bits));
+    sink(static_cast<uint32_t>(bits >> 32));
+}
+
+// What a layout pass reads besides the group's own settings, as bits: its padding, alignment
+// and node, and its children in order.
+template <class Sink>
+void LayoutReads(const LayoutGroup& group, Sink& sink) {
+    const Padding& p = group.padding;
+    for (float v : {p.left, p.right, p.top, p.bottom})
+        Bits(sink, v);
+    sink(static_cast<uint32_t>(group.childAlignment));
+    sink(group.fitContent ? 1 : 0);
+    const UINode* self = group.gameObject().GetComponent<UINode>();
+    Bits(sink, self);
+    if (self) {
+        Bits(sink, self->size);
+        Bits(sink, self->pivot);
+    }
+    for (const Transform* t : group.transform().children()) {
+        const GameObject& child = t->gameObject();
+        Bits(sink, t);
+        sink(child.activeSelf() ? 1 : 0);
+        if (!child.activeSelf()) continue;
+        const UINode* node = child.GetComponent<UINode>();
+        Bits(sink, node);
+        if (node) {
+            sink(node->stretch ? 1 : 0);
+            Bits(sink, node->size);
+            Bits(sink, node->pivot);
+        }
+        Bits(sink, Vec2{t->localPosition.x, t->localPosition.y});
+    }
+}
+
+void AppendBits(std::vector<uint32_t>& out, float v) {
+    BitsWriter w{out};
+    Bits(w, v);
+}
+
+void AppendBits(std::vector<uint32_t>& out, Vec2 v) {
+    BitsWriter w{out};
+    Bits(w, v);
+}
+
+}  // namespace
+
+bool LayoutGroup::AppendLayoutSettings(std::vector<uint32_t>& /*out*/) const {
+    return false;
+}
+
+bool VerticalLayoutGroup::AppendLayoutSettings(std::vector<uint32_t>& out) const {
+    AppendBits(out, spacing);
+    out.push_back(expandChildren ? 1 : 0);
+    return true;
+}
+
+bool HorizontalLayoutGroup::AppendLayoutSettings(std::vector<uint32_t>& out) const {
+    AppendBits(out, spacing);
+    out.push_back(expandChildren ? 1 : 0);
+    return true;
+}
+
+bool GridLayoutGroup::AppendLayoutSettings(std::vector<uint32_t>& out) const {
+    AppendBits(out, cellSize);
+    AppendBits(out, spacing);
+    out.push_back(static_cast<uint32_t>(columns));
+    return true;
+}
+
 // [SECTION] Scroll lists
 
 void ScrollRect::ScrollBy(Vec2 delta) {
@@ -325,29 +434,80 @@ void ScrollRect::ScrollBy(Vec2 delta) {
 
 namespace detail {
 
+namespace {
+
+void FindParts(const GameObject& object, NodeParts& p) {
+    p.layout = object.GetComponent<LayoutGroup>();
+    p.scroll = object.GetComponent<ScrollRect>();
+    p.group = object.GetComponent<CanvasGroup>();
+    p.control = object.GetComponent<Selectable>();
+    p.graphics.clear();
+    for (const auto& component : object.components()) {
+        if (auto* graphic = dynamic_cast<Graphic*>(component.get()))
+            p.graphics.push_back(
+                {graphic, dynamic_cast<Image*>(graphic), dynamic_cast<Text*>(graphic)});
+    }
+}
+
+const ScrollRect* EnabledScroll(const NodeParts& parts) {
+    return parts.scroll && parts.scroll->enabled() ? parts.scroll : nullptr;
+}
+
+void ApplyGroup(const CanvasGroup* group, NodeState& s, bool root) {
+    if (!group || !group->enabled()) return;
+    s.alpha = root ? Clamp01(group->alpha) : s.alpha * Clamp01(group->alpha);
+    s.interactable = (root || s.interactable) && group->interactable;
+    s.blocksRaycasts = (root || s.blocksRaycasts) && group->blocksRaycasts;
+}
+
+}  // namespace
+
+const NodeParts& PartsOf(GameObject& object, UINode* node) {
+    if (!node) {
+        // Rare (a plain object in a canvas): looked up every time, into one scratch record.
+        static NodeParts scratch;
+        FindParts(object, scratch);
+        return scratch;
+    }
+    NodeParts& p = node->parts_;
+    if (!p.found || p.version != object.componentListVersion()) {
+        FindParts(object, p);
+        p.version = object.componentListVersion();
+        p.found = true;
+    }
+    return p;
+}
+
 NodeState CanvasRootState(GameObject& canvasObject) {
     NodeState s;
     s.rect = {{0, 0}, {kCanvasWidth, kCanvasHeight}};
     s.pivotPoint = s.rect.center();
     s.size = s.rect.size();
-    if (auto* group = canvasObject.GetComponent<CanvasGroup>(); group && group->enabled()) {
-        s.alpha = Clamp01(group->alpha);
-        s.interactable = group->interactable;
-        s.blocksRaycasts = group->blocksRaycasts;
-    }
+    s.node = canvasObject.GetComponent<UINode>();
+    const NodeParts& parts = PartsOf(canvasObject, s.node);
+    ApplyGroup(parts.group, s, true);
+    s.scroll = EnabledScroll(parts);
     return s;
 }
 
-NodeState ChildState(GameObject& parentObject, const NodeState& parent, GameObject& child) {
+NodeState ChildState(GameObject& /*parentObject*/, const NodeState& parent, GameObject& child) {
     UINode* node = child.GetComponent<UINode>();
+    // Copied: a layout pass may look up other nodes, and a node without a UINode has its parts
+    // in a scratch record.
+    const NodeParts& found = PartsOf(child, node);
+    LayoutGroup* layout = found.layout;
+    CanvasGroup* group = found.group;
+    ScrollRect* ownScroll = found.scroll;
     if (node && node->stretch) node->size = parent.size;
-    if (auto* layout = child.GetComponent<LayoutGroup>(); layout && layout->enabled())
-        layout->Apply();
+    if (layout && layout->enabled()) ApplyLayoutIfChanged(*layout);
 
     NodeState s = parent;
+    s.node = node;
     Transform& t = child.transform();
     Place(parent, node, t, s);
-    if (auto* scroll = parentObject.GetComponent<ScrollRect>(); scroll && scroll->enabled()) {
+    // The parent's scroll list was looked up when the parent was placed: still current, since
+    // laying out this child adds and removes no components.
+    if (const ScrollRect* scroll = parent.scroll) {
         s.clip = parent.clipped ? Intersect(parent.clip, parent.rect) : parent.rect;
         s.clipped = true;
         if (scroll->content == &child) {
@@ -357,12 +517,32 @@ NodeState ChildState(GameObject& parentObject, const NodeState& parent, GameObje
             Place(parent, node, t, s);
         }
     }
-    if (auto* group = child.GetComponent<CanvasGroup>(); group && group->enabled()) {
-        s.alpha *= Clamp01(group->alpha);
-        s.interactable = s.interactable && group->interactable;
-        s.blocksRaycasts = s.blocksRaycasts && group->blocksRaycasts;
-    }
+    ApplyGroup(group, s, false);
+    s.scroll = ownScroll && ownScroll->enabled() ? ownScroll : nullptr;
     return s;
+}
+
+void ApplyLayoutIfChanged(LayoutGroup& group) {
+    // Reused between calls: only the main thread lays out.
+    static std::vector<uint32_t> inputs;
+    inputs.clear();
+    if (!group.AppendLayoutSettings(inputs)) {
+        group.Apply();
+        return;
+    }
+    // Checked in place against what the last pass read: nothing is written when nothing changed.
+    std::vector<uint32_t>& last = group.laidOutInputs_;
+    if (last.size() >= inputs.size() && std::equal(inputs.begin(), inputs.end(), last.begin())) {
+        BitsChecker check{last, inputs.size()};
+        LayoutReads(group, check);
+        if (check.same && check.at == last.size()) return;
+    }
+    group.Apply();
+    // What the pass wrote (positions, sizes) is part of what the next one would read.
+    last.clear();
+    group.AppendLayoutSettings(last);
+    BitsWriter write{last};
+    LayoutReads(group, write);
 }
 
 std::optional<NodeState> ComputeState(GameObject& node) {

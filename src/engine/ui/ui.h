@@ -17,6 +17,7 @@
 // An object without a UINode counts as a node of size 0 with a centred pivot.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,36 @@
 
 namespace engine {
 
+class CanvasGroup;
+class Graphic;
+class Image;
+class LayoutGroup;
+class ScrollRect;
+class Selectable;
+class Text;
+class UINode;
 namespace detail {
 struct PointerEvents;
+void ApplyLayoutIfChanged(LayoutGroup& group);
+
+// What the canvas reads on a node, found once per change of its component list.
+struct NodeParts {
+    struct GraphicPart {
+        Graphic* graphic;
+        Image* image;  // one of these two, or neither
+        Text* text;
+    };
+    uint32_t version = 0;
+    bool found = false;
+    LayoutGroup* layout = nullptr;
+    ScrollRect* scroll = nullptr;
+    CanvasGroup* group = nullptr;
+    Selectable* control = nullptr;
+    bool takesPointerAlways = false;  // a Selectable or ScrollRect, enabled or not
+    std::vector<GraphicPart> graphics;
+};
+// `node` is the object's UINode, or null.
+const NodeParts& PartsOf(GameObject& object, UINode* node);
 }  // namespace detail
 
 constexpr float kCanvasWidth = 1080;
@@ -80,6 +109,10 @@ class UINode : public Component {
     Vec2 size{100, 100};
     Vec2 pivot{0.5f, 0.5f};
     bool stretch = false;  // size follows the parent's size
+
+  private:
+    friend const detail::NodeParts& detail::PartsOf(GameObject& object, UINode* node);
+    detail::NodeParts parts_;
 };
 
 // Creates a GameObject with a UINode of `size` under `parent`.
@@ -270,7 +303,10 @@ struct Padding {
 // stretch are left alone. childAlignment says where the block of children sits when it is
 // smaller than the room. With fitContent the node's own size along the stacking direction
 // (height for vertical lists and grids, width for horizontal lists) follows the children.
-// The canvas applies layouts before every hit test and draw; Apply does it now.
+// The canvas applies layouts before every hit test and draw, but lays a group out again only
+// when something it reads has changed: its node's size and pivot, its settings, or its
+// children's order, activity, sizes, pivots and positions (a child moved by hand is put back).
+// Apply does it now, whatever changed.
 class LayoutGroup : public Component {
   public:
     Padding padding;
@@ -278,6 +314,15 @@ class LayoutGroup : public Component {
     bool fitContent = false;
 
     virtual void Apply() = 0;
+
+  protected:
+    // Appends the group's own settings that its placement reads (spacing, cells, ...) as bits;
+    // true when it did. A group that returns false is laid out before every hit test and draw.
+    virtual bool AppendLayoutSettings(std::vector<uint32_t>& out) const;
+
+  private:
+    friend void detail::ApplyLayoutIfChanged(LayoutGroup& group);
+    std::vector<uint32_t> laidOutInputs_;  // what the last pass read; empty before the first
 };
 
 // Children stacked top to bottom (vertical) or left to right (horizontal), by their sizes.
@@ -287,6 +332,9 @@ class VerticalLayoutGroup : public LayoutGroup {
     float spacing = 0;
     bool expandChildren = false;
     void Apply() override;
+
+  protected:
+    bool AppendLayoutSettings(std::vector<uint32_t>& out) const override;
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {
@@ -294,6 +342,9 @@ class HorizontalLayoutGroup : public LayoutGroup {
     float spacing = 0;
     bool expandChildren = false;
     void Apply() override;
+
+  protected:
+    bool AppendLayoutSettings(std::vector<uint32_t>& out) const override;
 };
 
 // Children as cells of cellSize, row by row from the upper left.
@@ -303,6 +354,9 @@ class GridLayoutGroup : public LayoutGroup {
     Vec2 spacing;
     int columns = 0;  // 0: as many as fit the inner width
     void Apply() override;
+
+  protected:
+    bool AppendLayoutSettings(std::vector<uint32_t>& out) const override;
 };
 
 // [SECTION] Scroll lists

@@ -18,6 +18,8 @@ struct NodeState {
     bool blocksRaycasts = true;
     bool clipped = false;
     Rect clip;
+    UINode* node = nullptr;              // the node's UINode, if it has one
+    const ScrollRect* scroll = nullptr;  // the node's enabled scroll list, which clips its children
 };
 
 NodeState CanvasRootState(GameObject& canvasObject);
