@@ -54,19 +54,21 @@ struct Level {
     engine::Ref<MapManager> mapManager;  // found once: a search of the scene costs a frame's worth
 };
 
-// Round 3, a quarter into its time; the measured frames (4 s) end before its last quarter.
+// Round 3 (9 s), from 2.5 s after its card was picked (as soon as the cards were in reach) to
+// 6.5 s: the measured frames straddle the middle of the round.
+constexpr double kMidRoundFrom = 2.5;
 constexpr int kMidRoundFrames = 240;
 
 void BM_MidRoundFrame(benchmark::State& state) {
     Level level;
-    if (!level.PlayUntil(
-            [&] { return level.player.cardsPicked() == 3 && app::RoundTimeLeft() <= 0.75f; },
-            120)) {
+    if (!level.PlayUntil([&] { return level.player.cardsPicked() == 3; }, 120)) {
         state.SkipWithError("the level did not reach its third round");
         return;
     }
+    level.harness.RunFor(kMidRoundFrom);
     for (auto _ : state)
         level.harness.Step();
+    // Still in the round: its timer has time left.
     state.counters["timeLeft"] = app::RoundTimeLeft();
 }
 BENCHMARK(BM_MidRoundFrame)

@@ -48,6 +48,9 @@ GOLD_DARK = (0.86, 0.56, 0.12)
 GOLD_LIGHT = (1.0, 0.92, 0.62)
 CREAM = (1.0, 0.97, 0.90)
 CREAM_RIM = (0.95, 0.84, 0.62)
+RUBY = (0.88, 0.11, 0.30)
+RUBY_DARK = (0.56, 0.03, 0.16)
+RUBY_LIGHT = (1.0, 0.56, 0.66)
 BG_TOP = (1.0, 0.86, 0.93)
 BG_BOTTOM = (0.88, 0.83, 1.0)
 
@@ -621,6 +624,33 @@ def crown():
     return p
 
 
+def ruby():
+    """128 x 128 ruby: a cut gem with a flat table on top, lit facets and a glint."""
+    p = Picture(128, 128)
+    outline = [(36, 22), (92, 22), (120, 50), (64, 116), (8, 50)]
+    p.paint(grown(polygon(outline), 3), RUBY_DARK)
+    p.paint(polygon(outline), vertical(RUBY, RUBY_DARK, 40, 116))
+    # The crown of the gem: its table and the two facets beside it catch the light.
+    p.paint(polygon([(44, 26), (84, 26), (96, 48), (32, 48)]), RUBY_LIGHT)
+    p.paint(polygon([(36, 24), (44, 26), (32, 48), (12, 49)]), RUBY, alpha=0.9)
+    p.paint(polygon([(92, 24), (84, 26), (96, 48), (116, 49)]), RUBY_LIGHT, alpha=0.55)
+    # The pavilion: a lighter middle facet running down to the point.
+    p.paint(polygon([(32, 52), (96, 52), (64, 108)]), RUBY_LIGHT, alpha=0.35)
+    p.paint(polygon(star_points(50, 36, 12, 3, 4)), WHITE, alpha=0.9)
+    return p
+
+
+def heart():
+    """128 x 128 berry heart with a darker rim and a shine on its left lobe."""
+    p = Picture(128, 128)
+    shape = union(circle(42, 46, 28), circle(86, 46, 28),
+                  polygon([(16, 56), (112, 56), (64, 112)]))
+    p.paint(grown(shape, 3), BERRY_DARK)
+    p.paint(shape, vertical(PINK_RIM, BERRY, 20, 100))
+    p.paint(circle(36, 40, 9), WHITE, alpha=0.7)
+    return p
+
+
 def glow():
     """128 x 128 tint: a soft round glow, brightest in the middle."""
     p = Picture(128, 128)
@@ -770,6 +800,8 @@ ART = {
     "sparkle_tint": sparkle,
     "star": star,
     "crown": crown,
+    "ruby": ruby,
+    "heart": heart,
     "glow_tint": glow,
     "background": background,
 }

@@ -16,6 +16,8 @@
 #include "queen_event/queen_event_manager.h"
 #include "records/catalogue_loader.h"
 #include "records/profile_store.h"
+#include "ui/game_play_sound.h"
+#include "ui/sound_manager.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/game_settings.h"
 
@@ -158,10 +160,13 @@ void GameManager::GamePlayStart(GamePlayManager& level) {
         }
     }
     SaveUserData();
+    if (soundManager && level.gamePlaySound) level.gamePlaySound->GetSoundManager(*soundManager);
     level.GetData(*userData, *this, *gameSettings, gameSettings->time_to_show_popup_reward,
                   gameSettings->time_to_show_win_popup_reward, gameSettings->show_popup_reward);
     LoadMap(userData->currentMap);
     SelectTopic();
+    // Each map has its music; the next level on the same map keeps it going.
+    if (soundManager) soundManager->GetBgMusic(userData->currentMap - 1);
 }
 
 bool GameManager::SceneReady(int index) const {

@@ -21,6 +21,7 @@ class CustomizeManager;
 class QueenEventManager;
 class ChangeSceneManager;
 class LoadingSceneManager;
+class SoundManager;
 namespace engine {
 class Scene;
 }
@@ -44,6 +45,8 @@ class GameManager : public zelk::SingletonComponent<GameManager, GameFlow> {
     engine::Ref<QueenEventManager> queenEventManager;
     engine::Ref<ChangeSceneManager> changeSceneManager;
     engine::Ref<LoadingSceneManager> loadingSceneManager;
+    // The run's sound manager, bound by the start-up scene.
+    engine::Ref<SoundManager> soundManager;
 
     // Catalogues and settings bound by the start-up scene before the manager wakes, so that
     // the profile it loads is checked against them.

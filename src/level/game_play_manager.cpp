@@ -17,6 +17,7 @@
 #include "level/score_manager.h"
 #include "records/catalogue_loader.h"
 #include "records/user_data.h"
+#include "ui/game_play_sound.h"
 #include "ui/ui_manager.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/ga_manager.h"
@@ -86,6 +87,8 @@ void GamePlayManager::LoadGamePlayData() {
             u.currentMap < 4 ? u.requiredUnlockNewMap : kLastMapsLikeRequire, u.maxLike);
         if (u.showSuggestCustom) uiManager->ShowSuggestCustomizeUI();
     }
+    ShowUpgradeRuby();
+    ShowUpgradeLike();
     LoadPlayerAnim();
     loadPlayerDone = true;
 
@@ -427,6 +430,7 @@ engine::Routine GamePlayManager::ChoseEventEnd(float seconds) {
     }
     if (tempItemScore != -1) {
         if (characterManager) characterManager->CallPlayerShowEquipParticle();
+        if (gamePlaySound) gamePlaySound->TriggerSound(ClipName::EquipItem);
         StartRoutine(TextReactionNextFrame(tempItemScore));
         if (scoreManager) scoreManager->CalculatePlayerScore(tempItemScore);
         LikeByItem(tempItemScore);
@@ -471,29 +475,8 @@ void GamePlayManager::ShowTextReaction(int score) {
         index = engine::Random::Range(0, draws);
     tempIndex = index;
     if (uiManager) uiManager->LoadReachtionTmp(reactions[size_t(index)].tmpSprite);
-}
-
-// [SECTION] End of the runway
-
-void GamePlayManager::RateFashionEvent() {
-    if (rateFashionStarted) return;
-    rateFashionStarted = true;
-    if (uiManager) {
-        uiManager->TurnOffTopic();
-        uiManager->HideChoseTime();
-    }
-    // The bots' totals go into the score table beside the player's.
-    if (scoreManager) {
-        for (size_t k = 1; k < characters.size() && k < scoreManager->characterScore.size(); ++k) {
-            if (auto* contestant = dynamic_cast<Bot*>(characters[k].get()))
-                scoreManager->characterScore[k] = {static_cast<int>(k),
-                                                   contestant->botAutoCalScore};
-        }
-    }
-    // The likes of the level are final from here.
-    StopRoutine(addLike_);
-    engine::Log("GamePlayManager: the rating show starts after ", roundsPlayed, " rounds with ",
-                like, " likes");
+    // The reaction's voice says the word on the picture.
+    if (gamePlaySound) gamePlaySound->TriggerSound(ClipName(reactions[size_t(index)].clipName));
 }
 
 // [SECTION] Buttons
@@ -506,12 +489,14 @@ void GamePlayManager::ChangeSoundState(bool state) {
     if (!userData) return;
     userData->sound = state;
     Save();
+    if (gamePlaySound) gamePlaySound->ChangeSoundState(state);
 }
 
 void GamePlayManager::ChangeMusicState(bool state) {
     if (!userData) return;
     userData->music = state;
     Save();
+    if (gamePlaySound) gamePlaySound->ChangeMusicState(state);
 }
 
 void GamePlayManager::ShowSuggestCustomizeDone() {
@@ -522,4 +507,77 @@ void GamePlayManager::ShowSuggestCustomizeDone() {
 
 void GamePlayManager::RemoveAds() {
     zelk::AdsManager::ActiveRemoveAdsPack();
+}
+
+void GamePlayManager::CombackHome() {
+    if (!gameManager || !userData) return;
+    gameManager->CallLoadScene(userData->youAreQueen ? kQueenEventScene : kGamePlayScene);
+}
+
+void GamePlayManager::GoCustomize() {
+    if (gameManager) gameManager->CallLoadScene(kCustomizeScene);
+}
+
+void GamePlayManager::GoQueenEvent() {
+    if (gameManager) gameManager->CallLoadScene(kQueenEventScene);
+}
+
+// [SECTION] Upgrades
+
+void GamePlayManager::ShowUpgradeRuby() {
+    if (!uiManager || !userData) return;
+    int price = RubyBonusPrice(userData->bonusRubyCost);
+    uiManager->ShowUpgradeRuby(userData->currentRuby > price, price, userData->bonusRubyCost);
+}
+
+void GamePlayManager::ShowUpgradeLike() {
+    if (!uiManager || !userData) return;
+    int price = LikeBonusPrice(userData->bonusLikeCost);
+    uiManager->ShowUpgradeLike(userData->currentRuby > price, price, userData->bonusLikeCost);
+}
+
+void GamePlayManager::UpgradeRubyBonus(bool adsReward) {
+    if (!userData) return;
+    engine::Ref<GamePlayManager> self(this);
+    auto upgrade = [self] {
+        if (!self || !self->userData) return;
+        self->userData->bonusRubyCost += 1;
+        self->Save();
+        self->ShowUpgradeRuby();
+        self->ShowUpgradeLike();
+        if (self->uiManager) self->uiManager->RenderRuby(self->userData->currentRuby);
+        if (self->gamePlaySound) self->gamePlaySound->TriggerSound(ClipName::UpgradeRuby);
+    };
+    if (adsReward) {
+        MyAdController::Instance().ShowRewardedAd("Upgrade Ruby Bonus", upgrade);
+        return;
+    }
+    int price = RubyBonusPrice(userData->bonusRubyCost);
+    // The pay button stays up once shown: a wallet that no longer covers the price buys nothing.
+    if (userData->currentRuby < price) return;
+    userData->currentRuby -= static_cast<float>(price);
+    upgrade();
+    zelk::GAManager::VirtualCurrencySpent("ruby", price, "openRandomModel");
+}
+
+void GamePlayManager::UpgradeLikeBonus(bool adsReward) {
+    if (!userData) return;
+    engine::Ref<GamePlayManager> self(this);
+    auto upgrade = [self] {
+        if (!self || !self->userData) return;
+        self->userData->bonusLikeCost += 1;
+        self->Save();
+        self->ShowUpgradeRuby();
+        self->ShowUpgradeLike();
+        if (self->uiManager) self->uiManager->RenderRuby(self->userData->currentRuby);
+        if (self->gamePlaySound) self->gamePlaySound->TriggerSound(ClipName::UpgradeLike);
+    };
+    if (adsReward) {
+        MyAdController::Instance().ShowRewardedAd("Upgrade Like Bonus", upgrade);
+        return;
+    }
+    int price = LikeBonusPrice(userData->bonusLikeCost);
+    if (userData->currentRuby < price) return;
+    userData->currentRuby -= static_cast<float>(price);
+    upgrade();
 }

@@ -1,5 +1,5 @@
-// GamePlayManager: runs one level in the game-play scene, from loading to the start of the
-// rating show. The flow hands it the profile and the settings (GetData), then the topic
+// GamePlayManager: runs one level in the game-play scene, from loading through the rating
+// show. The flow hands it the profile and the settings (GetData), then the topic
 // (GetTopicData); the loading screen waits on its gates and runs the first-play check. The
 // start tap sends the player to the start point; there three bots are spawned one after the
 // other, each with a short animated draw of its name, and everyone walks. Each choosing line
@@ -32,6 +32,7 @@ class Prefab;
 class Bot;
 class Character;
 class CharacterManager;
+class GamePlaySound;
 class ItemManager;
 class MapManager;
 class ScoreManager;
@@ -72,6 +73,8 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     engine::Ref<ScoreManager> scoreManager;
     engine::Ref<UIManager> uiManager;
     engine::Ref<MapManager> mapManager;
+    // The level's one-shot sounds and the sound switches; the flow hands it the sound manager.
+    engine::Ref<GamePlaySound> gamePlaySound;
     engine::Ref<engine::GameObject> _playerCamera;  // the camera rig
     std::array<engine::Ref<engine::GameObject>, kBots> botPos;
     // The bot asset template, and the canvas node the figures' name plates go under.
@@ -86,6 +89,10 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     // Called with the runway map once it exists, before the level uses the runway: the scene
     // binds the runway to the map's named nodes.
     std::function<void(engine::GameObject& map)> bindMap;
+    // Called as the rating show moves the camera rig, with the show's step: 1 as the tour
+    // begins, 3 as the rig closes in for the summary. The scene sets the camera inside the rig
+    // so that the contestants stay framed side by side.
+    std::function<void(int step)> frameRatingShow;
 
     // Authored timings: the length of a choosing round, and the pause per contestant in the
     // rating show.
@@ -126,6 +133,8 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     bool levelStartRewardPopupDue = false;  // the level-start reward popup was due at the start
     bool ratingPromptDue = false;           // the rating prompt was due at loading
     bool rateFashionStarted = false;        // the rating show has begun
+    bool winRewardPopupDue = false;         // the win reward popup was due at the ranking
+    bool ratingShowDone = false;            // the show has handed the level to the summary
 
     // [SECTION] Called by the flow and the loading screen
 
@@ -150,8 +159,34 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     void ClickedItem(engine::GameObject& item, int itemIndex);
     // The item unlocked by an ad stays the player's.
     void AddItemToIventory(const std::string& itemName);
-    // The first contestant reached the final line.
+    // The first contestant reached the final line: the rating show (rating_show.cpp) starts.
     void RateFashionEvent();
+
+    // [SECTION] Rating show
+
+    // The camera tour's pace: the first move, the later ones, and the rig's height on the tour.
+    static constexpr float kTourFirstMoveSeconds = 1;
+    static constexpr float kTourMoveSeconds = 0.5f;
+    static constexpr float kTourHeight = 0.75f;
+    // A contestant's judge points show this long after the camera reaches it.
+    static constexpr float kShowPointDelay = 3.5f;
+    // The pause on the ranking before the camera closes in for the summary.
+    static constexpr float kRankingHoldSeconds = 3;
+
+    // The camera rig travels from the last bot to the player; each contestant shows its round
+    // icons, then its judge points; the tour ends in the ranking (step 2).
+    void CameraStartShowEventStep1();
+    // Ranks the contestants on their podiums and holds the ranking before step 3.
+    void CameraStartShowEventStep2();
+    // The continue button: the ranking's hold is cut short.
+    void ContineStep2();
+    // After the win reward: the camera turns back up the runway, then the likes are compared.
+    void CameraStartShowEventStep4();
+    void GotoStep4() { CameraStartShowEventStep4(); }
+    // The level summary, once the camera has closed in after the ranking. Runs once.
+    void SummaryGamePlaySession();
+    // The likes of the level against the map's requirement, after step 4.
+    void CompareLike();
 
     // [SECTION] GamePlayActions: the interface's buttons
 
@@ -165,6 +200,21 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     void ShowSuggestCustomizeDone() override;
     void RemoveAds() override;
     void MarkHadInternet() override { hadInternet = true; }
+    void CombackHome() override;
+    void GoCustomize() override;
+    void GoQueenEvent() override;
+    void UpgradeRubyBonus(bool adsReward) override;
+    void UpgradeLikeBonus(bool adsReward) override;
+
+    // [SECTION] Upgrades
+
+    // The prices of the next level of each bonus.
+    static int RubyBonusPrice(int bonusRubyCost) { return 10 * bonusRubyCost + 50; }
+    static int LikeBonusPrice(int bonusLikeCost) { return 10 * bonusLikeCost + 42; }
+    // Refresh the home screen's offers: the price when the wallet holds more than it, else the
+    // rewarded-ad variant.
+    void ShowUpgradeRuby();
+    void ShowUpgradeLike();
     const std::shared_ptr<engine::LifeToken>& lifeToken() const override {
         return engine::Object::lifeToken();
     }
@@ -213,4 +263,19 @@ class GamePlayManager : public SceneController, public GamePlayActions {
 
     engine::RoutineHandle choseEvent_;  // the round-end routine
     engine::RoutineHandle addLike_;     // the likes-by-time routine
+
+    // The rating show (rating_show.cpp).
+    void AddBotScore();
+    // Each runway podium under its contestant, which it follows from then on.
+    void AttachPodiums();
+    void PlayRatingSound(ClipName clip);
+    // Contestant k's judge points and total, kShowPointDelay after the camera reached it.
+    engine::Routine ShowPoint(int k);
+    // Sorts the score table after `delay` and lists the contestants from lowest to best.
+    engine::Routine RatingRoutine(float delay);
+    // The rank sound, the hold of `delay` seconds, then the camera closes in for the summary.
+    engine::Routine CameraStartShowEventStep3(float delay);
+
+    engine::RoutineHandle rating_;  // the rating routine
+    engine::RoutineHandle step3_;   // the step-3 routine
 };

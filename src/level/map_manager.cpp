@@ -171,9 +171,10 @@ void MapManager::DragLineNow() {
 }
 
 void MapManager::AddRankingMesh(int podiumIndex, int rank) {
-    const int podium = kPodiums - 1 - podiumIndex;
-    if (podium < 0 || podium >= kPodiums || rank < 0 || rank >= kPodiums) return;
-    engine::GameObject* target = rankingPodium[static_cast<size_t>(podium)].get();
+    // The podium under the contestant itself: each look is as tall as its place's rise, so on
+    // another contestant's podium it would float or sink.
+    if (podiumIndex < 0 || podiumIndex >= kPodiums || rank < 0 || rank >= kPodiums) return;
+    engine::GameObject* target = rankingPodium[static_cast<size_t>(podiumIndex)].get();
     engine::MeshRenderer* look = rankingPodiumMesh[static_cast<size_t>(rank)].get();
     if (!target || !look) return;
     auto* renderer = target->GetComponentInChildren<engine::MeshRenderer>(true);

@@ -102,7 +102,8 @@ class MapManager : public engine::Component {
     // Equip-now: the running round's line moves at once (next frame). Does nothing when no
     // round is running, so a second press cannot move the line past a round.
     void DragLineNow();
-    // Podium (3 - podiumIndex) takes the look of rank position `rank`.
+    // Podium `podiumIndex` (the one under that contestant) takes the look of rank position
+    // `rank`.
     void AddRankingMesh(int podiumIndex, int rank);
 
     bool isLineRoutineRunning() const { return lineRoutine_.IsValid(); }

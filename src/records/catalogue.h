@@ -152,11 +152,46 @@ constexpr std::string_view EnumTypeName(DailyState) {
 }
 inline constexpr int kDailyStateCount = EnumCount(DailyState{});
 
-// Sound clips are named by ClipName values (0 to 26); the catalogue stores them as numbers.
-// The reaction words (Gorgeous ... Wow) are values 10 to 24.
-inline constexpr int kClipNameCount = 27;
-inline constexpr int kReactionClipFirst = 10;
-inline constexpr int kReactionClipLast = 24;
+// A sound effect. The catalogue stores these values as numbers (clipName fields); the reaction
+// words (Gorgeous ... Wow) are values 10 to 24.
+enum class ClipName : int {
+    ButtonClick = 0,
+    Top1 = 1,
+    Top2 = 2,
+    Lose = 3,
+    TimeUp = 4,
+    AddRuby = 5,
+    UnlockNewMap = 6,
+    UnlockNewConcept = 7,
+    UnlockNameTag = 8,
+    EquipItem = 9,
+    Gorgeous = 10,
+    Perfect = 11,
+    Stunning = 12,
+    Wonderful = 13,
+    Amazing = 14,
+    Attractive = 15,
+    Elegant = 16,
+    Great = 17,
+    Cool = 18,
+    Good = 19,
+    Nice = 20,
+    Pretty = 21,
+    Fine = 22,
+    NotBad = 23,
+    Wow = 24,
+    UpgradeLike = 25,
+    UpgradeRuby = 26,
+};
+constexpr int EnumCount(ClipName) {
+    return 27;
+}
+constexpr std::string_view EnumTypeName(ClipName) {
+    return "ClipName";
+}
+inline constexpr int kClipNameCount = EnumCount(ClipName{});
+inline constexpr int kReactionClipFirst = static_cast<int>(ClipName::Gorgeous);
+inline constexpr int kReactionClipLast = static_cast<int>(ClipName::Wow);
 
 // [SECTION] Sizes the content must respect
 

@@ -19,6 +19,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/str.h"
 #include "engine/render/render.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
 #include "level/character_manager.h"
 #include "level/game_play_manager.h"
@@ -27,7 +28,10 @@
 #include "level/score_manager.h"
 #include "queen_event/queen_event_manager.h"
 #include "records/catalogue_loader.h"
+#include "ui/button_sound.h"
 #include "ui/chose_item.h"
+#include "ui/game_play_sound.h"
+#include "ui/sound_manager.h"
 #include "ui/ui_manager.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/consent_flow.h"
@@ -52,6 +56,33 @@ engine::Image* FindImage(GameObject* root, const char* path) {
     if (!root) return nullptr;
     engine::Transform* t = root->transform().Find(path);
     return t ? t->gameObject().GetComponent<engine::Image>() : nullptr;
+}
+
+// The run's sound manager with its music and effects players, made by the first start-up scene
+// (a later one's gives way to it). Returns the live manager.
+SoundManager* BuildSoundManager() {
+    GameObject* object = GameObject::Create(SoundManager::kClassName);
+    object->SetActive(false);
+    auto* manager = object->AddComponent<SoundManager>();
+    if (!SoundManager::HasInstance()) {
+        auto* music =
+            GameObject::Create("Music", &object->transform())->AddComponent<engine::AudioSource>();
+        music->loop = true;
+        music->playOnAwake = false;
+        auto* sound =
+            GameObject::Create("Sound", &object->transform())->AddComponent<engine::AudioSource>();
+        sound->playOnAwake = false;
+        manager->music = music;
+        manager->sound = sound;
+        manager->clipReferenceData = std::make_shared<const AudioClipData>(LoadAudioClipData());
+    }
+    object->SetActive(true);
+    return SoundManager::FindInstance();
+}
+
+// A layout's buttons click when tapped.
+void AddClicks(GameObject* layout) {
+    if (layout) AddButtonSounds(*layout);
 }
 
 template <class T>
@@ -82,6 +113,7 @@ void BuildStartupScene(engine::Scene&) {
         gm->gameSettings = &zelk::GameSettings::Instance();
     }
     managerObject->SetActive(true);
+    if (GameManager* live = GameManager::FindInstance()) live->soundManager = BuildSoundManager();
 
     // The framework services, in this order, each made by its Instance() when it is not live
     // yet. All but the consent flow are kept for the whole run, so a second start-up scene
@@ -113,6 +145,17 @@ constexpr float kStartZ = -4;
 constexpr float kRigDistance = 8;
 constexpr float kFollowRigYaw = 194.6f;
 constexpr float kHomeRigX = -0.8f;
+// The camera inside the rig for the rating show. The rig then faces straight down the runway,
+// 8 ahead of the contestants on the tour and 2 ahead once it closes in; the camera stands behind
+// it so that it stays about 9 from them, over the runway's middle, short of the stage at the
+// runway's end and low enough to look through the last arch, and it widens its view to take in
+// the four side by side.
+constexpr engine::Vec3 kTourCameraPosition{-0.8f, 1.2f, -1.2f};
+constexpr float kClosedInCameraZ = -7.2f;
+constexpr float kShowCameraPitch = 6;
+constexpr float kShowFieldOfView = 68;
+constexpr float kShowCameraSeconds = 1;
+constexpr float kCloseInCameraSeconds = 0.5f;
 
 // The contestant figure template, read at once: the player stands on the home screen from the
 // first frame, and the bots are made from the same template later.
@@ -155,6 +198,27 @@ void BuildGamePlayScene(engine::Scene&) {
     camera->fieldOfView = 55;
     camera->backgroundColor = {0.98f, 0.86f, 0.95f, 1};
     level->_playerCamera = rig;
+    engine::Ref<engine::Camera> showCamera(camera);
+    level->frameRatingShow = [showCamera](int step) {
+        if (!showCamera) return;
+        engine::Transform& t = showCamera->transform();
+        if (step == 3) {
+            // Back as far as the rig comes forward.
+            engine::tween::LocalMoveZ(t, kClosedInCameraZ, kCloseInCameraSeconds);
+            return;
+        }
+        // With the rig's own turn, after its first pause.
+        const float delay = GamePlayManager::kTourFirstMoveSeconds;
+        engine::tween::LocalMove(t, kTourCameraPosition, kShowCameraSeconds).SetDelay(delay);
+        engine::tween::LocalRotate(t, {kShowCameraPitch, 0, 0}, kShowCameraSeconds).SetDelay(delay);
+        engine::tween::To([showCamera] { return showCamera ? showCamera->fieldOfView : 0.0f; },
+                          [showCamera](float fov) {
+                              if (showCamera) showCamera->fieldOfView = fov;
+                          },
+                          kShowFieldOfView, kShowCameraSeconds)
+            .SetDelay(delay)
+            .SetTarget(&showCamera->gameObject());
+    };
 
     // The interface: the game-play layout, with the figures' name plates at its back.
     GameObject* hud = CanvasWithLayout("Layouts/GamePlay.json");
@@ -167,6 +231,9 @@ void BuildGamePlayScene(engine::Scene&) {
     }
     level->characterNameImg = {"Sprites/UI/panel_pink.png", "Sprites/UI/panel_white.png",
                                "Sprites/UI/panel_cream.png", "Sprites/UI/panel_lavender.png"};
+
+    level->gamePlaySound = GameObject::Create("GamePlaySound")->AddComponent<GamePlaySound>();
+    AddClicks(hud);
 
     auto* characters = GameObject::Create("CharacterManager")->AddComponent<CharacterManager>();
     level->characterManager = characters;
@@ -228,13 +295,13 @@ void BuildGamePlayScene(engine::Scene&) {
 }
 
 void BuildCustomizeScene(engine::Scene&) {
-    CanvasWithLayout("Layouts/CustomizeScreen.json");
+    AddClicks(CanvasWithLayout("Layouts/CustomizeScreen.json"));
     GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
     AddTagged<CustomizeManager>("CustomizeManager", CustomizeManager::kTag);
 }
 
 void BuildQueenEventScene(engine::Scene&) {
-    CanvasWithLayout("Layouts/QueenEventScreen.json");
+    AddClicks(CanvasWithLayout("Layouts/QueenEventScreen.json"));
     GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
     AddTagged<QueenEventManager>("QueenEventManager", QueenEventManager::kTag);
 }

@@ -21,6 +21,14 @@ class GamePlayActions {
     // The customization hint was seen and closed.
     virtual void ShowSuggestCustomizeDone() = 0;
     virtual void RemoveAds() = 0;
+    // The scene buttons: home (a new level, or the queen event for a queen), customization and
+    // the queen event.
+    virtual void CombackHome() = 0;
+    virtual void GoCustomize() = 0;
+    virtual void GoQueenEvent() = 0;
+    // The home screen's upgrades, paid with rubies or, with `adsReward`, by a rewarded ad.
+    virtual void UpgradeRubyBonus(bool adsReward) = 0;
+    virtual void UpgradeLikeBonus(bool adsReward) = 0;
     // The connectivity check passed: the loading screen may go on.
     virtual void MarkHadInternet() = 0;
 

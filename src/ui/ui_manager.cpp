@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "ads_game/my_ad_controller.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/image.h"
 #include "engine/core/log.h"
@@ -13,6 +14,8 @@
 #include "engine/ui/ui.h"
 #include "flow/scene_flow.h"
 #include "records/user_data.h"
+#include "sdk/network/network.h"
+#include "shell/internet_connection_check.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/ga_manager.h"
 
@@ -25,6 +28,9 @@ namespace {
 
 // Every 5 s while the scene lives.
 constexpr float kInternetCheckSeconds = 5;
+// The score board's heights: shown, and put away below the screen.
+constexpr float kPointHolderShownY = -500;
+constexpr float kPointHolderAwayY = -940;
 
 void SetActive(const engine::Ref<GameObject>& node, bool active) {
     if (node) node->SetActive(active);
@@ -121,8 +127,7 @@ void UIManager::BindLayout(GameObject& root) {
     // The like counter's badge reacts to the card picked, from the plainest to the best; the
     // last is its resting look between picks.
     reactionIcon = {"Sprites/UI/icon_circle_white.png", "Sprites/UI/icon_circle_gold.png",
-                    "Sprites/UI/star.png", "Sprites/UI/badge_gold.png",
-                    "Sprites/UI/badge_berry.png"};
+                    "Sprites/UI/star.png", "Sprites/UI/badge_gold.png", "Sprites/UI/heart.png"};
     reactionTmp = NodeComponent<Image>(root, "ReactionTmp");
     equipNowButton = Node(root, "EquipNowButton");
 
@@ -146,13 +151,38 @@ void UIManager::BindLayout(GameObject& root) {
 
     rubyTmp = {NodeComponent<Text>(root, "Ruby/Text")};
     rubtTrans = Node(root, "Ruby");
+    upgradeRubyRuby = Node(root, "Home/Upgrades/Ruby/PayButton");
+    upgradeRubyAds = Node(root, "Home/Upgrades/Ruby/AdButton");
+    upgradeRubyTmp = NodeComponent<Text>(root, "Home/Upgrades/Ruby/PayButton/Price");
+    bonusRubyLevel = NodeComponent<Text>(root, "Home/Upgrades/Ruby/Level");
+    upgradeLikeRuby = Node(root, "Home/Upgrades/Like/PayButton");
+    upgradeLikeAds = Node(root, "Home/Upgrades/Like/AdButton");
+    upgradeLikeTmp = NodeComponent<Text>(root, "Home/Upgrades/Like/PayButton/Price");
+    bonusLikeLevel = NodeComponent<Text>(root, "Home/Upgrades/Like/Level");
+    btnRemoveAds = Node(root, "Home/RemoveAdsButton");
+
+    pointHolder = Node(root, "Score/Points");
+    point1 = Node(root, "Score/Points/Point_1");
+    point2 = Node(root, "Score/Points/Point_2");
+    point3 = Node(root, "Score/Points/Point_3");
+    tmpPoint1 = NodeComponent<Text>(root, "Score/Points/Point_1/Text");
+    tmpPoint2 = NodeComponent<Text>(root, "Score/Points/Point_2/Text");
+    tmpPoint3 = NodeComponent<Text>(root, "Score/Points/Point_3/Text");
 
     uiSetting = Node(root, "Settings");
     uiSound = Node(root, "Settings/Sound/Off");
     uiVirba = Node(root, "Settings/Music/Off");
+    uiRemoveAds = Node(root, "RemoveAds");
+    uiNotRemoveAds = Node(root, "RemoveAds/NotRemoved");
+    uiRemovedAds = Node(root, "RemoveAds/Removed");
 
     noVideo = Node(root, "NoVideo");
     uiNoInternetLoginTime = Node(root, "NoInternet");
+    retryInternetBtn = Node(root, "NoInternet/RetryButton");
+    if (GameObject* popup = Node(root, "LostInternet")) {
+        lostInternet = popup->GetComponent<RetryInternet>();
+        if (!lostInternet) lostInternet = popup->AddComponent<RetryInternet>();
+    }
 
     OnTap(root, "Home/StartButton", [self] {
         if (self) self->OnClickStartGame();
@@ -197,6 +227,48 @@ void UIManager::BindLayout(GameObject& root) {
     OnTap(root, "Settings/Music", [self] {
         if (self) self->OnClickVibra(!(self->uiVirba && self->uiVirba->activeSelf()));
     });
+    OnTap(root, "Home/CustomizeButton", [self] {
+        if (self) self->OnClickGoCustomize();
+    });
+    OnTap(root, "Home/QueenButton", [self] {
+        if (self) self->OnClickGoQueenEvent();
+    });
+    OnTap(root, "Home/RemoveAdsButton", [self] {
+        if (self) self->OnClickRemoveAds(true);
+    });
+    OnTap(root, "RemoveAds/CloseButton", [self] {
+        if (self) self->OnClickRemoveAds(false);
+    });
+    OnTap(root, "RemoveAds/NotRemoved/BuyButton", [self] {
+        if (self) self->OnClickBuyRemoveAds();
+    });
+    // Each upgrade has its pay button and its watch-an-ad button.
+    for (bool ads : {false, true}) {
+        const char* button = ads ? "AdButton" : "PayButton";
+        OnTap(root, engine::Str("Home/Upgrades/Ruby/", button), [self, ads] {
+            if (self) self->OnClickUpgradeRuby(ads);
+        });
+        OnTap(root, engine::Str("Home/Upgrades/Like/", button), [self, ads] {
+            if (self) self->OnClickUpgradeLike(ads);
+        });
+    }
+    OnTap(root, "LostInternet/RetryButton", [self] {
+        if (self && self->lostInternet) self->lostInternet->OnClickRetryInternet();
+    });
+    OnTap(root, "LostInternet/CloseButton", [self] {
+        if (self) self->ShowPopupLostInternet(false);
+    });
+}
+
+void UIManager::Start() {
+    engine::Ref<UIManager> self(this);
+    if (auto* button =
+            retryInternetBtn ? retryInternetBtn->GetComponent<engine::Button>() : nullptr)
+        button->onClick.Add([self] {
+            if (self) self->OnClickRetryInternet();
+        });
+    // The probe runs for the whole game from the first game-play scene on.
+    InternetConnectionCheck::Instance();
 }
 
 void UIManager::GetData(UserData& profile, GameFlow& flow, GamePlayActions& level) {
@@ -295,6 +367,28 @@ void UIManager::RenderNextMapProgress(int likeRequire, int /*maxLike*/) {
                 label->text = engine::Str(likeRequire - step * i);
         }
     }
+}
+
+void UIManager::ShowUpgradeRuby(bool rubyEnough, int ruby, int level) {
+    if (rubyEnough) {
+        SetActive(upgradeRubyAds, false);
+        if (upgradeRubyTmp) upgradeRubyTmp->text = engine::Str(ruby);
+    } else {
+        SetActive(upgradeRubyRuby, false);
+        SetActive(upgradeRubyAds, true);
+    }
+    if (bonusRubyLevel) bonusRubyLevel->text = engine::Str("LEVEL: ", level);
+}
+
+void UIManager::ShowUpgradeLike(bool rubyEnough, int ruby, int level) {
+    if (rubyEnough) {
+        SetActive(upgradeLikeAds, false);
+        if (upgradeLikeTmp) upgradeLikeTmp->text = engine::Str(ruby);
+    } else {
+        SetActive(upgradeLikeRuby, false);
+        SetActive(upgradeLikeAds, true);
+    }
+    if (bonusLikeLevel) bonusLikeLevel->text = engine::Str("LEVEL: ", level);
 }
 
 // [SECTION] Round
@@ -467,10 +561,45 @@ void UIManager::ShowReactionTmp(const std::string& sprite) {
         .SetTarget(node);
 }
 
+void UIManager::ShowPoint(int first, int second, int third) {
+    if (tmpPoint1) tmpPoint1->text = engine::Str(first);
+    if (tmpPoint2) tmpPoint2->text = engine::Str(second);
+    if (tmpPoint3) tmpPoint3->text = engine::Str(third);
+    if (!pointHolder || !point1 || !point2 || !point3) return;
+    engine::Transform& holder = pointHolder->transform();
+    std::vector<engine::Ref<GameObject>> cards{point1, point2, point3};
+    pointHolder->SetActive(true);
+    tween::KillAll(pointHolder.get());
+    auto sequence = tween::NewSequence();
+    sequence.Append(tween::LocalMove(holder, {0, kPointHolderShownY, 0}, 0.25f));
+    for (const auto& card : cards)
+        sequence.Append(tween::LocalRotate(card->transform(), {0, 0, 0}, 0.5f));
+    sequence.AppendInterval(0.5f)
+        .Append(tween::LocalMove(holder, {0, kPointHolderAwayY, 0}, 0.25f))
+        .AppendCallback([cards] {
+            for (const auto& card : cards) {
+                if (card) card->transform().SetLocalEulerAngles({0, 180, 0});
+            }
+        })
+        .SetTarget(pointHolder.get());
+}
+
 // [SECTION] Buttons
 
 void UIManager::OnClickStartGame() {
     if (gamePlayManager) gamePlayManager->StartGame();
+}
+
+void UIManager::OnClickGoHome() {
+    if (gamePlayManager) gamePlayManager->CombackHome();
+}
+
+void UIManager::OnClickGoCustomize() {
+    if (gamePlayManager) gamePlayManager->GoCustomize();
+}
+
+void UIManager::OnClickGoQueenEvent() {
+    if (gamePlayManager) gamePlayManager->GoQueenEvent();
 }
 
 void UIManager::OnClickEquipNow() {
@@ -498,6 +627,34 @@ void UIManager::OnClickSound(bool turnOn) {
 void UIManager::OnClickVibra(bool turnOn) {
     SetActive(uiVirba, turnOn);
     if (gamePlayManager) gamePlayManager->ChangeMusicState(!turnOn);
+}
+
+void UIManager::OnClickRestore(bool state) {
+    SetActive(uiRestore, state);
+}
+
+void UIManager::OnClickRemoveAds(bool turnOn) {
+    SetActive(uiRemoveAds, turnOn);
+    bool removed = zelk::AdsManager::HasRemoveAdsPack();
+    SetActive(uiRemovedAds, removed);
+    SetActive(uiNotRemoveAds, !removed);
+}
+
+void UIManager::OnClickBuyRemoveAds() {
+    engine::Log("Buy remove ads");
+    if (gamePlayManager) gamePlayManager->RemoveAds();
+}
+
+void UIManager::SkipNextOpenAds() {
+    zelk::AdsManager::Instance().skipAppOpenAdOnNextShowRequest = true;
+}
+
+void UIManager::OnClickUpgradeLike(bool ads) {
+    if (gamePlayManager) gamePlayManager->UpgradeLikeBonus(ads);
+}
+
+void UIManager::OnClickUpgradeRuby(bool ads) {
+    if (gamePlayManager) gamePlayManager->UpgradeRubyBonus(ads);
 }
 
 void UIManager::OnClickEntryPanel(GameObject* panel, bool state, bool& visitedFirstTime,
@@ -535,13 +692,33 @@ void UIManager::OnClickAchievement(bool state) {
 
 // [SECTION] Popups
 
+void UIManager::ShowPopupLostInternet(bool isShow) {
+    if (lostInternet) lostInternet->gameObject().SetActive(isShow);
+}
+
 void UIManager::ShowPopupNoVideo(bool isShow) {
     SetActive(noVideo, isShow);
 }
 
-void UIManager::OnRewardedAdNotAvailable(const zelk::Notification&) {
-    engine::Log("Video ad not available");
-    ShowPopupNoVideo(true);
+void UIManager::OnRewardedAdNotAvailable(const zelk::Notification& notification) {
+    InternetConnectionCheck* check = InternetConnectionCheck::FindInstance();
+    if (check && check->hasConnection) {
+        engine::Log("Video ad not available");
+        ShowPopupNoVideo(true);
+        return;
+    }
+    engine::Log("No internet connection");
+    if (!lostInternet) return;
+    std::function<void()> success;
+    if (const auto* action = std::any_cast<std::function<void()>>(&notification.data))
+        success = *action;
+    engine::Ref<UIManager> self(this);
+    lostInternet->retryAction = [self, success] {
+        // The popup goes while the ad is asked for; a second refusal brings it back.
+        if (self) self->ShowPopupLostInternet(false);
+        MyAdController::Instance().ShowRewardedAd("No internet connection recall", success);
+    };
+    ShowPopupLostInternet(true);
 }
 
 bool UIManager::HandleNotification(std::string_view handlerName,
@@ -573,14 +750,25 @@ void UIManager::StartCheckingInternet() {
 engine::Routine UIManager::CheckInternetEvery5s() {
     while (true) {
         InternetChecking();
-        co_await engine::Wait(kInternetCheckSeconds);
+        // Real seconds: the check must go on while the game is frozen.
+        co_await engine::WaitRealtime(kInternetCheckSeconds);
     }
 }
 
 void UIManager::InternetChecking() {
+    if (sdk::Network::Reachability() == sdk::NetworkReachability::NotReachable) {
+        SetActive(uiNoInternetLoginTime, true);
+        engine::Time::timeScale = 0;
+        return;
+    }
     if (gamePlayManager) gamePlayManager->MarkHadInternet();
     SetActive(uiNoInternetLoginTime, false);
     engine::Time::timeScale = 1;
+}
+
+void UIManager::OnClickRetryInternet() {
+    justLostInternet = true;
+    Utils::OpenWiFiSettings();
 }
 
 void UIManager::OnApplicationPause(bool paused) {

@@ -16,6 +16,7 @@
 
 struct UserData;
 class GameFlow;
+class RetryInternet;
 namespace engine {
 class Image;
 class Text;
@@ -49,6 +50,9 @@ class UIManager : public engine::Component, public zelk::NotificationObserver {
     engine::Ref<engine::GameObject> sessionLike;
     engine::Ref<engine::GameObject> sessionLikeChoseEffect;   // burst for likes of a pick
     engine::Ref<engine::GameObject> sessionLikeCircleEffect;  // ring for likes that come with time
+    // Score board: the holder slides in and the three cards flip face-up one by one.
+    engine::Ref<engine::GameObject> pointHolder, point1, point2, point3;
+    engine::Ref<engine::Text> tmpPoint1, tmpPoint2, tmpPoint3;
     // Map progress
     engine::Ref<engine::GameObject> mapProgress;
     engine::Ref<engine::GameObject> likePrefab;  // ruler mark; its child 1 is a Text
@@ -65,11 +69,18 @@ class UIManager : public engine::Component, public zelk::NotificationObserver {
     // Rubies
     std::vector<engine::Ref<engine::Text>> rubyTmp;
     engine::Ref<engine::GameObject> rubtTrans;
+    // Upgrades: pay-with-rubies and watch-an-ad buttons, price and level labels.
+    engine::Ref<engine::GameObject> upgradeLikeRuby, upgradeRubyRuby, upgradeLikeAds,
+        upgradeRubyAds;
+    engine::Ref<engine::Text> upgradeLikeTmp, upgradeRubyTmp, bonusRubyLevel, bonusLikeLevel;
     // Settings
     engine::Ref<engine::GameObject> uiSetting, uiSound, uiVirba, btnRemoveAds;
+    engine::Ref<engine::GameObject> uiRestore, uiRemoveAds, uiNotRemoveAds, uiRemovedAds;
     // Popups
+    engine::Ref<RetryInternet> lostInternet;  // the retry-connection popup
     engine::Ref<engine::GameObject> noVideo;  // no rewarded ad to show
     engine::Ref<engine::GameObject> uiNoInternetLoginTime;
+    engine::Ref<engine::GameObject> retryInternetBtn;
 
     // Own state: the level, and the profile with the flow that saves it.
     engine::Ref<GamePlayActions> gamePlayManager;
@@ -103,6 +114,10 @@ class UIManager : public engine::Component, public zelk::NotificationObserver {
     void MoveRubyCounterUp();
     // The map-progress ruler: marks every 500 likes from 5000 on, every 50 from 50 on.
     void RenderNextMapProgress(int likeRequire, int maxLike);
+    // The upgrade offers: the price when the wallet covers it, else the watch-an-ad button; a
+    // pay button hidden once stays hidden.
+    void ShowUpgradeRuby(bool rubyEnough, int ruby, int level);
+    void ShowUpgradeLike(bool rubyEnough, int ruby, int level);
 
     // [SECTION] Round
 
@@ -124,39 +139,56 @@ class UIManager : public engine::Component, public zelk::NotificationObserver {
     void ResetSelectReaction();
     // Loads the reaction picture at `spritePath` and plays it; a failed load shows nothing.
     void LoadReachtionTmp(const std::string& spritePath);
+    // The three-score board: slides in, flips the cards, slides out.
+    void ShowPoint(int point1, int point2, int point3);
 
     // [SECTION] Buttons
 
     void OnClickStartGame();
+    void OnClickGoHome();
+    void OnClickGoCustomize();
+    void OnClickGoQueenEvent();
     void OnClickEquipNow();
     void OnClickItem(int index);
     void OnClickSuggestCustomizeUI();
     void OnClickSetting(bool turnOn);
     void OnClickSound(bool turnOn);
     void OnClickVibra(bool turnOn);
+    void OnClickRestore(bool state);
+    void OnClickRemoveAds(bool turnOn);
+    void OnClickBuyRemoveAds();
+    void SkipNextOpenAds();
+    void OnClickUpgradeLike(bool ads);
+    void OnClickUpgradeRuby(bool ads);
     void OnClickDailyReward(bool state);
     void OnClickOnlineReward(bool state);
     void OnClickAchievement(bool state);
 
     // [SECTION] Popups
 
+    void ShowPopupLostInternet(bool isShow);
     void ShowPopupNoVideo(bool isShow);
-    // The ads manager had no rewarded ad for a request: the player is told. (The connectivity
-    // check always passes, so the offline retry popup has nothing to offer yet.)
+    // The ads manager had no rewarded ad for a request. With a connection the player is told
+    // there is no video; without one the retry popup asks again, with the request's reward.
     void OnRewardedAdNotAvailable(const zelk::Notification& notification);
     bool HandleNotification(std::string_view handlerName,
                             const zelk::Notification& notification) override;
     // Listens to the ads manager while enabled.
     void OnEnable() override;
     void OnDisable() override;
+    // Hooks the retry button of the no-connection panel and makes sure the connection probe
+    // runs.
+    void Start() override;
 
     // [SECTION] Connectivity
 
     // Runs InternetChecking now and every 5 s.
     void StartCheckingInternet();
-    // The device is taken as reachable: no reachability service exists on this platform yet, so
-    // the check marks the level's gate and keeps the game running.
+    // With any network reachable the level's gate opens and the game runs; without, the
+    // blocking panel shows and the game is frozen (time scale 0).
     void InternetChecking();
+    // The blocking panel's retry: opens the network settings; the return to the game resumes it.
+    void OnClickRetryInternet();
     void OnApplicationPause(bool paused) override;
 
   private:

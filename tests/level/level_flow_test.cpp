@@ -1,6 +1,6 @@
 // The level flow: bot skills and names, the choosing rounds (picks, equip-now, likes, text
 // reactions) on a small level controller, and one whole level played through the real scenes
-// by taps, from the start button to the rating show.
+// by taps, from the start button through the rating show to the summary.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "engine/testing/harness.h"
 #include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
+#include "level/character_manager.h"
 #include "level/game_play_manager.h"
 #include "level/item_manager.h"
 #include "level/map_manager.h"
@@ -31,6 +32,7 @@
 #include "records/user_data.h"
 #include "scenes/game_scenes.h"
 #include "sdk/analytics/analytics.h"
+#include "ui/sound_manager.h"
 #include "zelk/services/game_settings.h"
 
 using engine::GameObject;
@@ -332,6 +334,20 @@ std::vector<std::string> LoggedEvents(std::string_view prefix) {
     return names;
 }
 
+// The one-shot sounds of the rating show (time-up and the rank sounds), recorded while it lives.
+struct ShowSounds {
+    std::vector<ClipName> clips;
+    int listener = SoundManager::OnPlaySound.Add([this](ClipName clip) {
+        if (clip == ClipName::TimeUp || clip == ClipName::Top1 || clip == ClipName::Top2 ||
+            clip == ClipName::Lose)
+            clips.push_back(clip);
+    });
+    ShowSounds() = default;
+    ShowSounds(const ShowSounds&) = delete;
+    ShowSounds& operator=(const ShowSounds&) = delete;
+    ~ShowSounds() { SoundManager::OnPlaySound.Remove(listener); }
+};
+
 struct LevelRunTest : ::testing::Test {
     void SetUp() override {
         zelk::GameSettings::ResetInstance();
@@ -344,7 +360,7 @@ struct LevelRunTest : ::testing::Test {
     engine::testing::Harness h;
 };
 
-TEST_F(LevelRunTest, TheFirstLevelPlayedByTapsReachesTheRatingShow) {
+TEST_F(LevelRunTest, TheFirstLevelPlayedByTapsRunsThroughTheRatingShowToTheSummary) {
     BootToConsent(h);
     ASSERT_TRUE(h.RunUntil(
         [] {
@@ -382,6 +398,7 @@ TEST_F(LevelRunTest, TheFirstLevelPlayedByTapsReachesTheRatingShow) {
         picked.push_back(level.tempItemScore);
         ASSERT_TRUE(h.RunUntil([&] { return level.roundsPlayed == round + 1; }, 12));
     }
+    ShowSounds sounds;
     ASSERT_TRUE(h.RunUntil([&] { return level.rateFashionStarted; }, 60));
 
     // Three different names; the third bot has the last of the weakest skills.
@@ -405,7 +422,12 @@ TEST_F(LevelRunTest, TheFirstLevelPlayedByTapsReachesTheRatingShow) {
         total += score;
         itemLikes += GamePlayManager::LikesForItem(score, profile.bonusLikeCost);
     }
-    EXPECT_EQ(level.scoreManager->characterScore[0].score, total);
+    // The table is sorted by now: the player's entry is the one of contestant 0.
+    const auto& table = level.scoreManager->characterScore;
+    const auto playerEntry = std::find_if(table.begin(), table.end(),
+                                          [](const CharacterScore& e) { return e.index == 0; });
+    ASSERT_NE(playerEntry, table.end());
+    EXPECT_EQ(playerEntry->score, total);
     // The picks' likes, and 2 for every 3 s of walking.
     EXPECT_GT(level.like, itemLikes);
     EXPECT_EQ((level.like - itemLikes) % GamePlayManager::kLikesByTime, 0);
@@ -415,6 +437,32 @@ TEST_F(LevelRunTest, TheFirstLevelPlayedByTapsReachesTheRatingShow) {
                                         "checkpoint_01_04", "checkpoint_01_05", "checkpoint_01_06",
                                         "checkpoint_01_07", "checkpoint_01_08"}));
     EXPECT_EQ(LoggedEvents("level_start"), std::vector<std::string>{"level_start"});
+
+    // The show runs on to the summary: the camera tours the four, the contestants stand on
+    // their podiums by place, the rank sound plays and the level is handed over.
+    ASSERT_TRUE(h.RunUntil([&] { return level.ratingShowDone; }, 30));
+    h.RunFor(3);  // the last score panel counts up
+    const CharacterManager& contestants = *level.characterManager;
+    ASSERT_EQ(contestants.characterRatingIndex.size(), 4u);
+    EXPECT_EQ(std::set<int>(contestants.characterRatingIndex.begin(),
+                            contestants.characterRatingIndex.end()),
+              (std::set<int>{0, 1, 2, 3}));
+    const int playerPlace = static_cast<int>(std::find(contestants.characterRatingIndex.begin(),
+                                                       contestants.characterRatingIndex.end(), 0) -
+                                             contestants.characterRatingIndex.begin());
+    EXPECT_EQ(contestants.playerRank, 3 - playerPlace);
+    for (int p = 0; p < 4; ++p) {
+        Character* who = contestants.Contestant(contestants.characterRatingIndex[size_t(p)]);
+        ASSERT_TRUE(who);
+        EXPECT_NEAR(who->transform().position().y, CharacterManager::kRatingStep * p, 1e-3);
+        ASSERT_TRUE(who->score);
+        EXPECT_GE(std::stoi(who->score->text), ScoreManager::kMinShownScore);
+    }
+    const ClipName rankSound = contestants.playerRank == 0   ? ClipName::Top1
+                               : contestants.playerRank == 1 ? ClipName::Top2
+                                                             : ClipName::Lose;
+    EXPECT_EQ(sounds.clips, (std::vector<ClipName>{ClipName::TimeUp, rankSound}));
+    EXPECT_EQ(h.log().Count("GamePlayManager: the rating show is done"), 1);
     EXPECT_FALSE(h.log().Contains(engine::LogLevel::Error, ""));
 }
 

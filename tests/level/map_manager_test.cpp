@@ -198,17 +198,18 @@ TEST_F(MapManagerTest, SignboardsStandAlongTheRunwayByRound) {
     }
 }
 
-TEST_F(MapManagerTest, PodiumLooksAreMirroredByContestant) {
+TEST_F(MapManagerTest, EachContestantsPodiumTakesTheLookOfItsPlace) {
     auto meshOf = [](const engine::Ref<engine::GameObject>& podium) {
         return podium->GetComponent<engine::MeshRenderer>()->mesh.get();
     };
     map->AddRankingMesh(0, 2);
-    EXPECT_EQ(meshOf(map->rankingPodium[3]), map->rankingPodiumMesh[2]->mesh.get());
+    EXPECT_EQ(meshOf(map->rankingPodium[0]), map->rankingPodiumMesh[2]->mesh.get());
     map->AddRankingMesh(3, 0);
-    EXPECT_EQ(meshOf(map->rankingPodium[0]), map->rankingPodiumMesh[0]->mesh.get());
+    EXPECT_EQ(meshOf(map->rankingPodium[3]), map->rankingPodiumMesh[0]->mesh.get());
     const auto* before = meshOf(map->rankingPodium[1]);
-    map->AddRankingMesh(2, 7);
+    map->AddRankingMesh(1, 7);
     map->AddRankingMesh(-1, 1);
+    map->AddRankingMesh(4, 1);
     EXPECT_EQ(meshOf(map->rankingPodium[1]), before);
 }
 

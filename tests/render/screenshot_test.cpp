@@ -960,11 +960,15 @@ TEST_F(OffscreenTest, GamePlayMidRoundShowsTheRunwayAndTheCards) {
     RegisterGameScenes();
     harness_.Boot(0);
     app::ScriptedPlayer player([this] { harness_.Step(); }, app::ScriptedPlayer::Goal::Rounds);
-    while (!(player.cardsPicked() == 3 && app::RoundTimeLeft() <= 0.5f)) {
+    // The player picks as soon as a round's cards are in reach; half a round (4.5 s) later is
+    // the middle of the round.
+    while (player.cardsPicked() < 3) {
         ASSERT_LT(harness_.clock().now(), 120)
             << "start tapped: " << player.startTapped() << ", cards: " << player.cardsPicked();
         if (!player.Act()) harness_.Step();
     }
+    harness_.RunFor(4.5);
+    ASSERT_GT(app::RoundTimeLeft(), 0) << "round 3 is over";
     FrameImage frame = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("gameplay.png")));
     Color sky = Camera::main()->backgroundColor;

@@ -1,20 +1,30 @@
 // The game-play interface on the shipped layout: counters and labels, the map-progress ruler,
-// the first-play home, the entry panels' analytics, and taps forwarded to the level.
+// the first-play home, the entry panels' analytics, taps forwarded to the level, the upgrade
+// offers, the connectivity gate and the rewarded-ad fallbacks, and the desktop reachability.
 #include "ui/ui_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/str.h"
+#include "engine/core/time.h"
 #include "engine/testing/harness.h"
 #include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
 #include "records/user_data.h"
 #include "sdk/analytics/analytics.h"
+#include "sdk/network/network.h"
+#include "shell/internet_connection_check.h"
 #include "zelk/ads/ads_manager.h"
+#include "zelk/services/game_settings.h"
 
 using engine::GameObject;
 
@@ -37,6 +47,15 @@ class RecordingLevel : public engine::Component, public GamePlayActions {
     void ShowSuggestCustomizeDone() override { calls.push_back("ShowSuggestCustomizeDone"); }
     void RemoveAds() override { calls.push_back("RemoveAds"); }
     void MarkHadInternet() override { calls.push_back("MarkHadInternet"); }
+    void CombackHome() override { calls.push_back("CombackHome"); }
+    void GoCustomize() override { calls.push_back("GoCustomize"); }
+    void GoQueenEvent() override { calls.push_back("GoQueenEvent"); }
+    void UpgradeRubyBonus(bool ads) override {
+        calls.push_back(ads ? "UpgradeRubyBonus ad" : "UpgradeRubyBonus");
+    }
+    void UpgradeLikeBonus(bool ads) override {
+        calls.push_back(ads ? "UpgradeLikeBonus ad" : "UpgradeLikeBonus");
+    }
     const std::shared_ptr<engine::LifeToken>& lifeToken() const override {
         return engine::Object::lifeToken();
     }
@@ -48,9 +67,24 @@ struct UIManagerTest : ::testing::Test {
     GameObject* root = nullptr;
     UIManager* ui = nullptr;
     RecordingLevel* level = nullptr;
+    // The device's network as the tests set it; a page fetch answers at once.
+    bool reachable = true;
+    int settingsOpened = 0;
 
     void SetUp() override {
         sdk::Analytics::Recorder().Clear();
+        zelk::GameSettings::ResetInstance();
+        sdk::Network::SetReachability([this] {
+            return reachable ? sdk::NetworkReachability::ReachableViaLocalAreaNetwork
+                             : sdk::NetworkReachability::NotReachable;
+        });
+        sdk::Network::SetFetchPage([this](const std::string&) {
+            auto request = std::make_shared<sdk::PageRequest>();
+            request->succeeded = reachable;
+            request->done = true;
+            return request;
+        });
+        sdk::Network::SetOpenNetworkSettings([this] { ++settingsOpened; });
         h.Boot([this](engine::Scene&) {
             GameObject* canvas = GameObject::Create("Canvas");
             canvas->AddComponent<engine::Canvas>();
@@ -66,7 +100,14 @@ struct UIManagerTest : ::testing::Test {
     }
 
     // What was logged is written before the data directory goes.
-    void TearDown() override { sdk::Analytics::Flush(); }
+    void TearDown() override {
+        sdk::Analytics::Flush();
+        sdk::Network::SetReachability({});
+        sdk::Network::SetFetchPage({});
+        sdk::Network::SetOpenNetworkSettings({});
+        zelk::GameSettings::ResetInstance();
+        engine::Time::timeScale = 1;
+    }
 
     GameObject& Node(const std::string& path) {
         engine::Transform* t = root->transform().Find(path);
@@ -90,8 +131,10 @@ TEST_F(UIManagerTest, RubiesReadInMillionsAndBillions) {
         float rubys;
         const char* text;
     };
-    const Case cases[] = {{999999, "999999"}, {1000000, "1M"}, {1999999, "1M"}, {1.5e9f, "1B"},
-                          {3e9f, "2B"},       {12.9f, "12"},   {-0.5f, "0"}};
+    const Case cases[] = {{999999, "999999"}, {1000000, "1M"},
+                          {1999999, "1M"},    {1.5e9f, "1B"},
+                          {3e9f, "2B"},       {std::numeric_limits<float>::infinity(), "2B"},
+                          {12.9f, "12"},      {-0.5f, "0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ui->RenderRuby(c.rubys);
@@ -168,8 +211,11 @@ TEST_F(UIManagerTest, TapsReachTheLevel) {
     Node("Cards").transform().localPosition.x -= 500;
     ui->ShowEquipNow(true);
     h.Step();
-    for (const char* path : {"Home/StartButton", "Cards/Card_0", "Cards/Card_2",
-                             "Cards/Card_3/AdArea", "EquipNowButton"}) {
+    ASSERT_TRUE(engine::TapNode(Node("Home/StartButton"), h));
+    // The home screen goes once the level starts.
+    ui->HideHomeUI();
+    for (const char* path :
+         {"Cards/Card_0", "Cards/Card_2", "Cards/Card_3/AdArea", "EquipNowButton"}) {
         SCOPED_TRACE(path);
         EXPECT_TRUE(engine::TapNode(Node(path), h));
     }
@@ -199,6 +245,13 @@ TEST_F(UIManagerTest, ATapAfterTheLevelHasGoneDoesNothing) {
 }
 
 TEST_F(UIManagerTest, ARefusedRewardedAdShowsTheNoVideoPopup) {
+    // The connection probe has answered before the refusal comes.
+    ASSERT_TRUE(h.RunUntil(
+        [] {
+            auto* check = InternetConnectionCheck::FindInstance();
+            return check && check->hasConnection;
+        },
+        1));
     zelk::AdsManager::NotificationCenter().PostNotification(
         nullptr, zelk::AdsManager::kOnRewardedAdNotAvailable);
     ASSERT_TRUE(h.RunUntil([&] { return Node("NoVideo").activeSelf(); }, 1));
@@ -212,6 +265,127 @@ TEST_F(UIManagerTest, TheConnectivityCheckOpensTheGateEveryFiveSeconds) {
     EXPECT_EQ(level->calls, std::vector<std::string>{"MarkHadInternet"});
     h.RunFor(5.1);
     EXPECT_EQ(level->calls.size(), 2u);
+}
+
+TEST_F(UIManagerTest, WithoutANetworkTheGameWaitsFrozenUntilOneComesBack) {
+    reachable = false;
+    ui->StartCheckingInternet();
+    EXPECT_TRUE(Node("NoInternet").activeSelf());
+    EXPECT_EQ(engine::Time::timeScale, 0);
+    // The check goes on in real seconds while the game is frozen.
+    h.RunFor(5.1);
+    EXPECT_TRUE(level->calls.empty());
+    reachable = true;
+    h.RunFor(5.1);
+    EXPECT_FALSE(Node("NoInternet").activeSelf());
+    EXPECT_EQ(engine::Time::timeScale, 1);
+    EXPECT_EQ(level->calls, std::vector<std::string>{"MarkHadInternet"});
+}
+
+TEST_F(UIManagerTest, BackFromTheNetworkSettingsTheGameResumes) {
+    reachable = false;
+    ui->StartCheckingInternet();
+    ASSERT_TRUE(engine::TapNode(Node("NoInternet/RetryButton"), h));
+    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_TRUE(ui->justLostInternet);
+    ui->OnApplicationPause(true);
+    EXPECT_EQ(engine::Time::timeScale, 0);
+    ui->OnApplicationPause(false);
+    EXPECT_EQ(engine::Time::timeScale, 1);
+    EXPECT_FALSE(Node("NoInternet").activeSelf());
+    EXPECT_FALSE(ui->justLostInternet);
+    EXPECT_EQ(level->calls, std::vector<std::string>{"MarkHadInternet"});
+}
+
+TEST_F(UIManagerTest, ARefusedRewardedAdWhileOfflineOffersARetryThatAsksAgain) {
+    reachable = false;
+    h.RunFor(0.1);  // the probe started online has answered
+    InternetConnectionCheck::Instance().ConnectionCheck();
+    ASSERT_FALSE(InternetConnectionCheck::Instance().hasConnection);
+    int paid = 0;
+    zelk::AdsManager::NotificationCenter().PostNotification(
+        nullptr, zelk::AdsManager::kOnRewardedAdNotAvailable,
+        std::any(std::function<void()>([&paid] { ++paid; })));
+    ASSERT_TRUE(h.RunUntil([&] { return Node("LostInternet").activeSelf(); }, 1));
+    EXPECT_TRUE(h.log().Contains("No internet connection"));
+    EXPECT_FALSE(Node("NoVideo").activeSelf());
+    // With no ad to show, the retry is refused again and the popup comes back.
+    ASSERT_TRUE(engine::TapNode(Node("LostInternet/RetryButton"), h));
+    ASSERT_TRUE(h.RunUntil([&] { return Node("LostInternet").activeSelf(); }, 1));
+    EXPECT_EQ(paid, 0);
+    // Rewarded ads removed: the retry pays the reward of the first request.
+    zelk::GameSettings::Instance().remove_ads_rewarded = true;
+    zelk::AdsManager::ActiveRemoveAdsPack();
+    ASSERT_TRUE(engine::TapNode(Node("LostInternet/RetryButton"), h));
+    ASSERT_TRUE(h.RunUntil([&] { return paid == 1; }, 1));
+    EXPECT_FALSE(Node("LostInternet").activeSelf());
+}
+
+TEST_F(UIManagerTest, TheUpgradeOffersShowThePriceOrTheAdButton) {
+    ui->ShowUpgradeRuby(true, 60, 1);
+    ui->ShowUpgradeLike(false, 52, 3);
+    EXPECT_EQ(TextAt("Home/Upgrades/Ruby/PayButton/Price"), "60");
+    EXPECT_EQ(TextAt("Home/Upgrades/Ruby/Level"), "LEVEL: 1");
+    EXPECT_TRUE(Node("Home/Upgrades/Ruby/PayButton").activeSelf());
+    EXPECT_FALSE(Node("Home/Upgrades/Ruby/AdButton").activeSelf());
+    EXPECT_EQ(TextAt("Home/Upgrades/Like/Level"), "LEVEL: 3");
+    EXPECT_FALSE(Node("Home/Upgrades/Like/PayButton").activeSelf());
+    EXPECT_TRUE(Node("Home/Upgrades/Like/AdButton").activeSelf());
+    for (const char* path : {"Home/Upgrades/Ruby/PayButton", "Home/Upgrades/Like/AdButton",
+                             "Home/CustomizeButton", "Home/QueenButton"})
+        EXPECT_TRUE(engine::TapNode(Node(path), h)) << path;
+    EXPECT_EQ(level->calls, (std::vector<std::string>{"UpgradeRubyBonus", "UpgradeLikeBonus ad",
+                                                      "GoCustomize", "GoQueenEvent"}));
+    // A pay button once hidden stays hidden.
+    ui->ShowUpgradeLike(true, 62, 4);
+    EXPECT_FALSE(Node("Home/Upgrades/Like/PayButton").activeSelf());
+    EXPECT_FALSE(Node("Home/Upgrades/Like/AdButton").activeSelf());
+}
+
+TEST_F(UIManagerTest, TheScoreBoardShowsTheThreeScoresAndGoesAway) {
+    ui->ShowPoint(3, 5, 4);
+    EXPECT_EQ(TextAt("Score/Points/Point_1/Text"), "3");
+    EXPECT_EQ(TextAt("Score/Points/Point_2/Text"), "5");
+    EXPECT_EQ(TextAt("Score/Points/Point_3/Text"), "4");
+    h.RunFor(0.5);
+    EXPECT_NEAR(Node("Score/Points").transform().localPosition.y, -500, 0.01);
+    h.RunFor(2.1);
+    EXPECT_NEAR(Node("Score/Points").transform().localPosition.y, -940, 0.01);
+    EXPECT_NEAR(Node("Score/Points/Point_3").transform().localEulerAngles().y, 180, 0.5);
+}
+
+TEST(DesktopReachability, ADefaultRouteOnAnInterfaceThatIsUp) {
+    const std::string folder = CATWALK_TEST_FIXTURES "/ui/";
+    struct Case {
+        const char* file;
+        std::vector<std::string> up;
+        sdk::NetworkReachability expected;
+    };
+    const Case cases[] = {
+        {"route_wifi.txt", {"wlan0"}, sdk::NetworkReachability::ReachableViaLocalAreaNetwork},
+        {"route_wifi.txt", {"eth0"}, sdk::NetworkReachability::NotReachable},
+        {"route_local_only.txt", {"wlan0"}, sdk::NetworkReachability::NotReachable},
+        {"no_such_table.txt", {"wlan0"}, sdk::NetworkReachability::NotReachable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(sdk::DesktopReachability(folder + c.file, c.up), c.expected);
+    }
+}
+
+TEST(DesktopNetworkSettings, TheFirstKnownProgramOnThePathOpensOnItsNetworkPage) {
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(CATWALK_TEST_OUTPUT) / "network_settings_bin";
+    fs::remove_all(bin);
+    fs::create_directories(bin);
+    EXPECT_TRUE(sdk::NetworkSettingsCommand(bin.string()).empty());
+    for (const char* name : {"nm-connection-editor", "gnome-control-center"}) {
+        std::ofstream(bin / name) << "#!/bin/sh\n";
+        fs::permissions(bin / name, fs::perms::owner_all);
+    }
+    const std::string path = "/nonexistent:" + bin.string();
+    EXPECT_EQ(sdk::NetworkSettingsCommand(path),
+              (std::vector<std::string>{(bin / "gnome-control-center").string(), "wifi"}));
 }
 
 }  // namespace

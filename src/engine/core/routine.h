@@ -114,6 +114,10 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
+// Pitfall: GCC 12 destroys the temporaries of a co_await expression twice, so a condition that
+// captures something owning memory (a Ref, a handle, a shared_ptr, a string) must not be built
+// inside the co_await. Name the wait first (`WaitUntil loaded(...); co_await loaded;`) or
+// capture only `this` and plain values.
 struct WaitUntil {
     explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;

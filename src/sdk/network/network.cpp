@@ -1,0 +1,233 @@
+#include "sdk/network/network.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netdb.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "engine/core/log.h"
+
+extern char** environ;
+
+namespace sdk {
+
+namespace {
+
+constexpr const char* kRouteTable = "/proc/net/route";
+// The route flag of the table for a route that is up.
+constexpr unsigned kRouteUp = 0x1;
+
+std::mutex& HooksMutex() {
+    static std::mutex m;
+    return m;
+}
+Network::ReachabilityFn& ReachabilityHook() {
+    static Network::ReachabilityFn fn;
+    return fn;
+}
+Network::FetchFn& FetchHook() {
+    static Network::FetchFn fn;
+    return fn;
+}
+Network::OpenSettingsFn& OpenSettingsHook() {
+    static Network::OpenSettingsFn fn;
+    return fn;
+}
+
+template <class Fn>
+Fn Hook(Fn& fn) {
+    std::lock_guard lock(HooksMutex());
+    return fn;
+}
+
+// The page's host and port: 443 for https, 80 for http, or the one the address names.
+bool HostAndPort(const std::string& uri, std::string& host, std::string& port) {
+    size_t scheme = uri.find("://");
+    if (scheme == std::string::npos) return false;
+    std::string name = uri.substr(0, scheme);
+    port = name == "https" ? "443" : name == "http" ? "80" : "";
+    if (port.empty()) return false;
+    std::string rest = uri.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (size_t colon = rest.rfind(':'); colon != std::string::npos) {
+        port = rest.substr(colon + 1);
+        rest.resize(colon);
+    }
+    host = rest;
+    return !host.empty() && !port.empty();
+}
+
+// The desktop stand-in for the fetch: the page's host accepts a connection on its port. The
+// request ends when the system's own connect gives up; nothing here adds a timeout.
+bool ConnectsTo(const std::string& uri) {
+    std::string host, port;
+    if (!HostAndPort(uri, host, port)) return false;
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return false;
+    bool connected = false;
+    for (addrinfo* a = found; a && !connected; a = a->ai_next) {
+        int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        connected = connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+        close(fd);
+    }
+    freeaddrinfo(found);
+    return connected;
+}
+
+std::shared_ptr<PageRequest> DesktopFetch(const std::string& uri) {
+    auto request = std::make_shared<PageRequest>();
+    std::thread([request, uri] {
+        request->succeeded = ConnectsTo(uri);
+        request->done = true;
+    }).detach();
+    return request;
+}
+
+bool IsExecutable(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+void DesktopOpenSettings() {
+    const char* path = std::getenv("PATH");
+    std::vector<std::string> command = NetworkSettingsCommand(path ? path : "");
+    if (command.empty()) {
+        engine::Log("Network: no network settings program is installed");
+        return;
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : command)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        engine::Log("Network: could not start ", command[0]);
+        return;
+    }
+    // The settings window lives on its own; its exit is collected in the background.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+}
+
+}  // namespace
+
+NetworkReachability Network::Reachability() {
+    if (ReachabilityFn fn = Hook(ReachabilityHook())) return fn();
+    return DesktopReachability(kRouteTable, UpInterfaces());
+}
+
+std::shared_ptr<PageRequest> Network::FetchPage(const std::string& uri) {
+    if (FetchFn fn = Hook(FetchHook())) return fn(uri);
+    return DesktopFetch(uri);
+}
+
+void Network::OpenNetworkSettings() {
+    if (OpenSettingsFn fn = Hook(OpenSettingsHook())) return fn();
+    DesktopOpenSettings();
+}
+
+void Network::SetReachability(ReachabilityFn fn) {
+    std::lock_guard lock(HooksMutex());
+    ReachabilityHook() = std::move(fn);
+}
+
+void Network::SetFetchPage(FetchFn fn) {
+    std::lock_guard lock(HooksMutex());
+    FetchHook() = std::move(fn);
+}
+
+void Network::SetOpenNetworkSettings(OpenSettingsFn fn) {
+    std::lock_guard lock(HooksMutex());
+    OpenSettingsHook() = std::move(fn);
+}
+
+bool HasDefaultRoute(std::string_view routeTable, const std::vector<std::string>& upInterfaces) {
+    std::istringstream lines{std::string(routeTable)};
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string iface, destination, gateway, flags;
+        if (!(fields >> iface >> destination >> gateway >> flags)) continue;
+        unsigned bits = 0;
+        try {
+            bits = static_cast<unsigned>(std::stoul(flags, nullptr, 16));
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (destination != "00000000" || !(bits & kRouteUp)) continue;
+        for (const std::string& up : upInterfaces) {
+            if (up == iface) return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> UpInterfaces() {
+    std::vector<std::string> names;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return names;
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        unsigned flags = a->ifa_flags;
+        if (!(flags & IFF_UP) || !(flags & IFF_RUNNING) || (flags & IFF_LOOPBACK)) continue;
+        bool known = false;
+        for (const std::string& n : names)
+            known = known || n == a->ifa_name;
+        if (!known) names.emplace_back(a->ifa_name);
+    }
+    freeifaddrs(list);
+    return names;
+}
+
+NetworkReachability DesktopReachability(const std::string& routeTablePath,
+                                        const std::vector<std::string>& upInterfaces) {
+    std::ifstream file(routeTablePath);
+    if (!file) return NetworkReachability::NotReachable;
+    std::stringstream table;
+    table << file.rdbuf();
+    return HasDefaultRoute(table.str(), upInterfaces)
+               ? NetworkReachability::ReachableViaLocalAreaNetwork
+               : NetworkReachability::NotReachable;
+}
+
+std::vector<std::string> NetworkSettingsCommand(std::string_view searchPath) {
+    // The desktops' network settings, each opened on its network page.
+    static const std::vector<std::vector<std::string>> kPrograms = {
+        {"gnome-control-center", "wifi"},
+        {"systemsettings", "kcm_networkmanagement"},
+        {"nm-connection-editor"},
+    };
+    for (const auto& program : kPrograms) {
+        size_t start = 0;
+        while (start <= searchPath.size()) {
+            size_t end = searchPath.find(':', start);
+            if (end == std::string_view::npos) end = searchPath.size();
+            std::string_view dir = searchPath.substr(start, end - start);
+            start = end + 1;
+            if (dir.empty()) continue;
+            std::string path = std::string(dir) + "/" + program[0];
+            if (!IsExecutable(path)) continue;
+            std::vector<std::string> command = program;
+            command[0] = path;
+            return command;
+        }
+    }
+    return {};
+}
+
+}  // namespace sdk

@@ -1,0 +1,64 @@
+// The device's network, as a phone reports it: whether any network is reachable, a page fetch
+// that tells whether the internet answers, and the system's network settings screen. On the
+// desktop the reachability comes from the system's interfaces and routing table, the fetch
+// connects to the page's host, and the settings screen is the desktop's network settings
+// program when one is installed. Tests replace each with Network::Set...; an empty function
+// brings the desktop one back.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sdk {
+
+enum class NetworkReachability {
+    NotReachable,
+    ReachableViaCarrierDataNetwork,
+    ReachableViaLocalAreaNetwork,
+};
+
+// A page fetch under way: `done` turns true once, from the fetching thread, after `succeeded`
+// has its final value. The fetcher holds its own reference, so dropping one never waits.
+struct PageRequest {
+    std::atomic_bool done{false};
+    std::atomic_bool succeeded{false};
+};
+
+class Network {
+  public:
+    using ReachabilityFn = std::function<NetworkReachability()>;
+    using FetchFn = std::function<std::shared_ptr<PageRequest>(const std::string& uri)>;
+    using OpenSettingsFn = std::function<void()>;
+
+    static NetworkReachability Reachability();
+    // Starts fetching `uri` (http:// or https://) and returns at once.
+    static std::shared_ptr<PageRequest> FetchPage(const std::string& uri);
+    // Opens the system's network settings; logs when there are none to open.
+    static void OpenNetworkSettings();
+
+    static void SetReachability(ReachabilityFn fn);
+    static void SetFetchPage(FetchFn fn);
+    static void SetOpenNetworkSettings(OpenSettingsFn fn);
+};
+
+// [SECTION] The desktop's own answers, apart for tests
+
+// A routing table in the /proc/net/route format (a header line, then "Iface Destination
+// Gateway Flags ..." in hex) has a default route that is up on one of `upInterfaces`.
+bool HasDefaultRoute(std::string_view routeTable, const std::vector<std::string>& upInterfaces);
+// The names of the interfaces that are up and running, loopback left out.
+std::vector<std::string> UpInterfaces();
+// Reachable by local network when the table at `routeTablePath` has a default route on an
+// interface that is up; not reachable otherwise (also when the table cannot be read).
+NetworkReachability DesktopReachability(const std::string& routeTablePath,
+                                        const std::vector<std::string>& upInterfaces);
+
+// A known network settings program found on `searchPath` (a PATH-style list) and the arguments
+// to run it with (argv[0] first); empty when none is installed.
+std::vector<std::string> NetworkSettingsCommand(std::string_view searchPath);
+
+}  // namespace sdk

@@ -1,0 +1,46 @@
+#include "shell/internet_connection_check.h"
+
+#include <memory>
+
+#include "engine/core/log.h"
+#include "engine/core/routine.h"
+#include "sdk/network/network.h"
+
+void InternetConnectionCheck::Start() {
+    StartRoutine(ProbeEvery());
+}
+
+engine::Routine InternetConnectionCheck::ProbeEvery() {
+    while (true) {
+        ConnectionCheck();
+        // Real seconds: the probe keeps going while the game is frozen for want of a network.
+        co_await engine::WaitRealtime(countdown);
+    }
+}
+
+void InternetConnectionCheck::ConnectionCheck() {
+    engine::Log("InternetConnectionCheck: ConnectionCheck");
+    if (sdk::Network::Reachability() == sdk::NetworkReachability::NotReachable) {
+        hasConnection = false;
+        return;
+    }
+    StartRoutine(Fetch());
+}
+
+engine::Routine InternetConnectionCheck::Fetch() {
+    std::shared_ptr<sdk::PageRequest> request = sdk::Network::FetchPage(uri);
+    // The frame keeps `request` alive; the wait holds only a plain pointer (see WaitUntil).
+    engine::WaitUntil answered([r = request.get()] { return r->done.load(); });
+    co_await answered;
+    if (request->succeeded) {
+        engine::Log("InternetConnectionCheck: has internet connection");
+        hasConnection = true;
+    } else {
+        engine::Log("InternetConnectionCheck: no internet connection");
+        hasConnection = false;
+    }
+}
+
+void Utils::OpenWiFiSettings() {
+    sdk::Network::OpenNetworkSettings();
+}

@@ -1,0 +1,49 @@
+// InternetConnectionCheck: probes the internet every few seconds by fetching a web page and
+// keeps the result in hasConnection, so that a missing rewarded ad can be told apart from a
+// missing connection. Made on demand, kept for the whole run. Without network reachability no
+// page is fetched. Probes may overlap when a fetch takes longer than `countdown`; the last to
+// finish wins.
+//
+// RetryInternet: the retry button of a "no internet" popup; runs the action it was given.
+//
+// Utils::OpenWiFiSettings: opens the device's network settings.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/object.h"
+#include "zelk/services/singleton.h"
+
+class InternetConnectionCheck : public zelk::SingletonComponent<InternetConnectionCheck> {
+  public:
+    static constexpr const char* kClassName = "InternetConnectionCheck";
+    static constexpr bool kCreateOnDemand = true;
+    InternetConnectionCheck() { dontDestroyOnLoad = true; }
+
+    float countdown = 5;  // real seconds between probes
+    std::string uri = "https://www.example.com/";
+    bool hasConnection = false;  // the result of the last finished probe
+
+    void Start() override;
+    // One probe: no reachability means no connection at once; otherwise the page is fetched.
+    void ConnectionCheck();
+
+  private:
+    engine::Routine ProbeEvery();
+    engine::Routine Fetch();
+};
+
+class RetryInternet : public engine::Component {
+  public:
+    std::function<void()> retryAction;  // may be empty
+
+    void SetRetryAction(std::function<void()> action) { retryAction = std::move(action); }
+    void OnClickRetryInternet() {
+        if (retryAction) retryAction();
+    }
+};
+
+namespace Utils {
+void OpenWiFiSettings();
+}  // namespace Utils
