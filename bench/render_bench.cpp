@@ -15,6 +15,7 @@
 #include "engine/render/render.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/ui.h"
+#include "render_gather.h"
 
 using namespace engine;
 
@@ -56,25 +57,7 @@ void ReportFrame(benchmark::State& state, const RenderStats& stats) {
 // canvases' draw lists.
 void BM_GatherFrame(benchmark::State& state) {
     StressScene scene;
-    if (!scene.ready) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
-    std::vector<MeshDraw> draws;
-    std::vector<ParticleDraw> particles;
-    UIDrawList ui;
-    for (auto _ : state) {
-        draws.clear();
-        particles.clear();
-        ui.clear();
-        RenderWorld::Collect(draws);
-        RenderWorld::CollectParticles(particles);
-        for (Canvas* canvas : Canvas::All())
-            canvas->BuildDrawList(ui);
-        benchmark::DoNotOptimize(draws.data());
-    }
-    state.counters["meshes"] = static_cast<double>(draws.size());
-    state.counters["uiItems"] = static_cast<double>(ui.size());
+    MeasureGather(state, scene.ready);
 }
 BENCHMARK(BM_GatherFrame)->Unit(benchmark::kMicrosecond);
 

@@ -22,6 +22,7 @@
 #include "engine/render/render.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/ui.h"
+#include "render_gather.h"
 
 using namespace engine;
 
@@ -115,25 +116,7 @@ struct DressedLevel {
 
 void BM_LevelGather(benchmark::State& state) {
     DressedLevel level;
-    if (!level.ready) {
-        state.SkipWithError("no OpenGL context");
-        return;
-    }
-    std::vector<MeshDraw> draws;
-    std::vector<ParticleDraw> particles;
-    UIDrawList ui;
-    for (auto _ : state) {
-        draws.clear();
-        particles.clear();
-        ui.clear();
-        RenderWorld::Collect(draws);
-        RenderWorld::CollectParticles(particles);
-        for (Canvas* canvas : Canvas::All())
-            canvas->BuildDrawList(ui);
-        benchmark::DoNotOptimize(draws.data());
-    }
-    state.counters["meshes"] = static_cast<double>(draws.size());
-    state.counters["particles"] = static_cast<double>(particles.size());
+    MeasureGather(state, level.ready);
 }
 BENCHMARK(BM_LevelGather)->Unit(benchmark::kMicrosecond);
 

@@ -714,9 +714,13 @@ void UIManager::OnRewardedAdNotAvailable(const zelk::Notification& notification)
         success = *action;
     engine::Ref<UIManager> self(this);
     lostInternet->retryAction = [self, success] {
+        static constexpr const char* kPlacement = "No internet connection recall";
         // The popup goes while the ad is asked for; a second refusal brings it back.
         if (self) self->ShowPopupLostInternet(false);
-        MyAdController::Instance().ShowRewardedAd("No internet connection recall", success);
+        if (self && self->showRewardedAd)
+            self->showRewardedAd(kPlacement, success);
+        else
+            MyAdController::Instance().ShowRewardedAd(kPlacement, success);
     };
     ShowPopupLostInternet(true);
 }

@@ -6,6 +6,7 @@
 // pivot); BindLayout binds every field to its node of content/Layouts/GamePlay.json.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,12 @@ class UIManager : public engine::Component, public zelk::NotificationObserver {
     UserData* userData = nullptr;
     engine::Ref<GameFlow> gameFlow;
     bool justLostInternet = false;
+    // Asks for a rewarded ad (the retry of the no-connection popup): true when one is on its
+    // way, and then `onReward` runs once the player has earned it. The game's ad controller
+    // unless a test gives another.
+    using RewardedAdRequest =
+        std::function<bool(const std::string& placement, std::function<void()> onReward)>;
+    RewardedAdRequest showRewardedAd;
 
     // Binds the fields to the nodes of the game-play layout under `root` and hooks its buttons.
     // A node the layout lacks leaves its field empty; the operations skip empty fields.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "app/demo_scene.h"
 #include "app/scripted_player.h"
 #include "app/stress_scene.h"
+#include "characters/character.h"
+#include "core/game_manager.h"
 #include "engine/anim/anim.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
@@ -28,6 +31,9 @@
 #include "engine/testing/harness.h"
 #include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
+#include "level/character_manager.h"
+#include "level/game_play_manager.h"
+#include "level/map_manager.h"
 #include "scenes/game_scenes.h"
 #include "zelk/services/game_settings.h"
 
@@ -952,21 +958,90 @@ Patch LookAt(const FrameImage& frame, Rect r, Color background) {
     return patch;
 }
 
-// A first level from a fresh profile, reached by the taps a player makes (consent, start, a card
-// a round), in the middle of its third round: the runway with the contestants on it, the four
-// cards and the round timer. The picture is gameplay.png.
-TEST_F(OffscreenTest, GamePlayMidRoundShowsTheRunwayAndTheCards) {
-    zelk::GameSettings::ResetInstance();
-    RegisterGameScenes();
-    harness_.Boot(0);
-    app::ScriptedPlayer player([this] { harness_.Step(); }, app::ScriptedPlayer::Goal::Rounds);
+// A fresh profile booted into the game, played by the scripted player through the taps a
+// person makes (consent, start, a card a round) and looked at as the player sees it.
+class GamePlayScreenshotTest : public OffscreenTest {
+  protected:
+    void SetUp() override {
+        OffscreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        zelk::GameSettings::ResetInstance();
+        RegisterGameScenes();
+        harness_.Boot(0);
+    }
+    void TearDown() override {
+        OffscreenTest::TearDown();
+        zelk::GameSettings::ResetInstance();
+    }
+
+    app::ScriptedPlayer Player(app::ScriptedPlayer::Goal goal) {
+        return app::ScriptedPlayer([this] { harness_.Step(); }, goal);
+    }
+
+    // Lets `player` play until `done`; fails once the game's clock passes `limit` seconds.
+    ::testing::AssertionResult PlayUntil(app::ScriptedPlayer& player,
+                                         const std::function<bool()>& done, double limit) {
+        while (!done()) {
+            if (harness_.clock().now() >= limit)
+                return ::testing::AssertionFailure()
+                       << "not there after " << limit
+                       << " s; consent answers: " << player.consentAnswers()
+                       << ", start tapped: " << player.startTapped()
+                       << ", cards: " << player.cardsPicked();
+            if (!player.Act()) harness_.Step();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // The level, once the game-play scene has one.
+    static GamePlayManager* Level() {
+        GameManager* gm = GameManager::FindInstance();
+        return gm ? gm->gamePlayManager.get() : nullptr;
+    }
+};
+
+// The home screen of a first play, once consent is answered and the loading screen has gone,
+// before the start tap: the play button, the ruby counter and the player's figure on the
+// runway. The picture is home.png.
+TEST_F(GamePlayScreenshotTest, HomeShowsThePlayButtonTheRubiesAndTheFigure) {
+    app::ScriptedPlayer player = Player(app::ScriptedPlayer::Goal::Consent);
+    auto startTappable = [] {
+        GameObject* start = app::FindControl(app::kStartButtonPath);
+        return start && IsTappable(*start);
+    };
+    ASSERT_TRUE(PlayUntil(player, startTappable, 60));
+    harness_.RunFor(1);  // the home screen settles
+    FrameImage frame = Render();
+    ASSERT_TRUE(renderer_.Screenshot(OutputPath("home.png")));
+    Color sky = Camera::main()->backgroundColor;
+
+    for (const char* path : {app::kStartButtonPath, "Ruby"}) {
+        SCOPED_TRACE(path);
+        GameObject* node = app::FindControl(path);
+        ASSERT_NE(node, nullptr);
+        ASSERT_TRUE(node->activeInHierarchy());
+        EXPECT_GT(LookAt(frame, WorldRect(*node), sky).colours, 30u);
+    }
+    EXPECT_GE(player.consentAnswers(), 1);
+    GamePlayManager* level = Level();
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(level->fakeLoadingDone);
+    ASSERT_NE(level->characterManager, nullptr);
+    Character* figure = level->characterManager->Contestant(0);
+    ASSERT_NE(figure, nullptr);
+    Transform* hips = figure->transform().Find("Hips");
+    ASSERT_NE(hips, nullptr);
+    EXPECT_GT(ColorDistance(PixelAt(frame, Project(hips->position())), sky), 0.2f);
+}
+
+// The same first level in the middle of its third round: the runway with the contestants on
+// it, the four cards and the round timer. The picture is gameplay.png.
+TEST_F(GamePlayScreenshotTest, GamePlayMidRoundShowsTheRunwayAndTheCards) {
+    app::ScriptedPlayer player = Player(app::ScriptedPlayer::Goal::Rounds);
     // The player picks as soon as a round's cards are in reach; half a round (4.5 s) later is
     // the middle of the round.
-    while (player.cardsPicked() < 3) {
-        ASSERT_LT(harness_.clock().now(), 120)
-            << "start tapped: " << player.startTapped() << ", cards: " << player.cardsPicked();
-        if (!player.Act()) harness_.Step();
-    }
+    ASSERT_TRUE(PlayUntil(
+        player, [&] { return player.cardsPicked() == 3; }, 120));
     harness_.RunFor(4.5);
     ASSERT_GT(app::RoundTimeLeft(), 0) << "round 3 is over";
     FrameImage frame = Render();
@@ -990,6 +1065,45 @@ TEST_F(OffscreenTest, GamePlayMidRoundShowsTheRunwayAndTheCards) {
     EXPECT_GT(stage.colours, 150u);
     EXPECT_GT(stage.unlikeBackground, stage.pixels / 2);
     EXPECT_GT(LookAt(frame, {{0, 0}, {kCanvasWidth, kCanvasHeight}}, sky).colours, 400u);
+}
+
+// The whole level played a card a round, until the rating show has placed the contestants:
+// the four on their podiums, each with its score panel up. The picture is podium.png.
+TEST_F(GamePlayScreenshotTest, AfterTheRatingShowTheContestantsStandOnTheirPodiums) {
+    app::ScriptedPlayer player = Player(app::ScriptedPlayer::Goal::Rounds);
+    ASSERT_TRUE(PlayUntil(
+        player, [] { return Level() && Level()->ratingShowDone; }, 240));
+    EXPECT_EQ(player.cardsPicked(), 6);
+    harness_.RunFor(3);  // the last score panel counts up
+    FrameImage frame = Render();
+    ASSERT_TRUE(renderer_.Screenshot(OutputPath("podium.png")));
+    Color sky = Camera::main()->backgroundColor;
+
+    GamePlayManager& level = *Level();
+    ASSERT_NE(level.characterManager, nullptr);
+    ASSERT_NE(level.mapManager, nullptr);
+    // The podiums stand under their contestants: their tops are drawn, not the sky, and the
+    // stretch of screen they span has many colours.
+    Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    for (int k = 0; k < CharacterManager::kContestants; ++k) {
+        SCOPED_TRACE(k);
+        GameObject* podium = level.mapManager->rankingPodium[size_t(k)].get();
+        ASSERT_NE(podium, nullptr);
+        Vec2 at = Project(podium->transform().position());
+        EXPECT_GT(ColorDistance(PixelAt(frame, at), sky), 0.1f);
+        lo = {std::min(lo.x, at.x), std::min(lo.y, at.y)};
+        hi = {std::max(hi.x, at.x), std::max(hi.y, at.y)};
+        // The contestant's score panel over its head, with its number drawn.
+        Character* who = level.characterManager->Contestant(k);
+        ASSERT_NE(who, nullptr);
+        ASSERT_TRUE(who->uiLastGame && who->uiLastGame->activeInHierarchy());
+        EXPECT_GT(LookAt(frame, WorldRect(*who->uiLastGame), sky).colours, 12u);
+    }
+    const Vec2 margin{40, 40};
+    Patch podiums = LookAt(
+        frame, {Canvas::ScreenToCanvas(lo - margin), Canvas::ScreenToCanvas(hi + margin)}, sky);
+    EXPECT_GT(podiums.colours, 120u);
+    EXPECT_GT(podiums.unlikeBackground, podiums.pixels / 2);
 }
 
 }  // namespace

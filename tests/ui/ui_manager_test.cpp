@@ -11,8 +11,10 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ads_game/my_ad_controller.h"
 #include "engine/core/object.h"
 #include "engine/core/str.h"
 #include "engine/core/time.h"
@@ -302,6 +304,12 @@ TEST_F(UIManagerTest, ARefusedRewardedAdWhileOfflineOffersARetryThatAsksAgain) {
     h.RunFor(0.1);  // the probe started online has answered
     InternetConnectionCheck::Instance().ConnectionCheck();
     ASSERT_FALSE(InternetConnectionCheck::Instance().hasConnection);
+    // The retries reach the game's ad controller; their placements are kept on the way.
+    std::vector<std::string> asked;
+    ui->showRewardedAd = [&asked](const std::string& placement, std::function<void()> onReward) {
+        asked.push_back(placement);
+        return MyAdController::Instance().ShowRewardedAd(placement, std::move(onReward));
+    };
     int paid = 0;
     zelk::AdsManager::NotificationCenter().PostNotification(
         nullptr, zelk::AdsManager::kOnRewardedAdNotAvailable,
@@ -312,12 +320,14 @@ TEST_F(UIManagerTest, ARefusedRewardedAdWhileOfflineOffersARetryThatAsksAgain) {
     // With no ad to show, the retry is refused again and the popup comes back.
     ASSERT_TRUE(engine::TapNode(Node("LostInternet/RetryButton"), h));
     ASSERT_TRUE(h.RunUntil([&] { return Node("LostInternet").activeSelf(); }, 1));
+    EXPECT_EQ(asked, std::vector<std::string>{"No internet connection recall"});
     EXPECT_EQ(paid, 0);
     // Rewarded ads removed: the retry pays the reward of the first request.
     zelk::GameSettings::Instance().remove_ads_rewarded = true;
     zelk::AdsManager::ActiveRemoveAdsPack();
     ASSERT_TRUE(engine::TapNode(Node("LostInternet/RetryButton"), h));
     ASSERT_TRUE(h.RunUntil([&] { return paid == 1; }, 1));
+    EXPECT_EQ(asked, std::vector<std::string>(2, "No internet connection recall"));
     EXPECT_FALSE(Node("LostInternet").activeSelf());
 }
 
