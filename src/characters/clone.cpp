@@ -93,6 +93,7 @@ void CopyText(const Text& from, Text& to) {
     to.raycastTarget = from.raycastTarget;
     to.text = from.text;
     to.fontSize = from.fontSize;
+    to.minFontSize = from.minFontSize;
     to.align = from.align;
     to.wrap = from.wrap;
     to.bold = from.bold;

@@ -98,6 +98,7 @@ GameObject* CopyNode(const GameObject& from, engine::Transform* parent) {
         auto* copy = to->AddComponent<Text>();
         copy->text = text->text;
         copy->fontSize = text->fontSize;
+        copy->minFontSize = text->minFontSize;
         copy->color = text->color;
         copy->align = text->align;
         copy->bold = text->bold;

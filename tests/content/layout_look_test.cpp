@@ -1,7 +1,9 @@
 // The shipped screens, read as a player on a 540 x 960 phone would: every picture a layout names
 // exists, every text is at least 13 px tall and stands out from what lies under it by 4.5:1 or
 // more, and every control is a tap target of 48 px or more. What lies under a text is worked
-// out from the draw list: the pictures drawn before it, sampled where its glyphs go.
+// out from the draw list: the pictures drawn before it, sampled where its glyphs go. On the
+// 1080 x 1920 reference canvas, with the game's own font, every label fits its box at the size it
+// is drawn at, and no two labels of one panel draw over each other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "engine/assets/image.h"
+#include "engine/backends/gl_internal.h"
 #include "engine/core/object.h"
 #include "engine/core/scene.h"
 #include "engine/core/screen.h"
@@ -44,6 +47,39 @@ Color Over(Color top, Color below) {
     float a = top.a;
     return {top.r * a + below.r * (1 - a), top.g * a + below.g * (1 - a),
             top.b * a + below.b * (1 - a), 1};
+}
+
+// The shipped layouts, by address.
+std::vector<std::string> ShippedLayouts() {
+    const std::string folder = std::string(CATWALK_CONTENT_DIR) + "/Layouts";
+    std::vector<std::string> layouts;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        layouts.push_back("Layouts/" + entry.path().filename().string());
+    std::sort(layouts.begin(), layouts.end());
+    return layouts;
+}
+
+// Where a label's lines of `size` lie in its rectangle, placed by its alignment.
+Rect DrawnTextRect(const UIDrawItem& item, Vec2 size) {
+    int column = static_cast<int>(item.align) % 3;  // left, centre, right
+    int row = static_cast<int>(item.align) / 3;     // upper, middle, lower
+    float left = column == 0   ? item.min.x
+                 : column == 1 ? (item.min.x + item.max.x - size.x) * 0.5f
+                               : item.max.x - size.x;
+    float top = row == 0   ? item.max.y
+                : row == 1 ? (item.min.y + item.max.y + size.y) * 0.5f
+                           : item.min.y + size.y;
+    return {{left, top - size.y}, {left + size.x, top}};
+}
+
+// The panel a label belongs to: its nearest ancestor that draws a picture or colour, else the
+// layout's root.
+GameObject* PanelOf(GameObject& label, GameObject& root) {
+    for (Transform* t = label.transform().parent(); t; t = t->parent()) {
+        if (&t->gameObject() == &root || t->gameObject().GetComponent<Image>())
+            return &t->gameObject();
+    }
+    return &root;
 }
 
 class LayoutLookTest : public ::testing::Test {
@@ -106,11 +142,7 @@ class LayoutLookTest : public ::testing::Test {
 };
 
 TEST_F(LayoutLookTest, ShippedScreensAreReadableOnAPhone) {
-    const std::string folder = std::string(CATWALK_CONTENT_DIR) + "/Layouts";
-    std::vector<std::string> layouts;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        layouts.push_back("Layouts/" + entry.path().filename().string());
-    std::sort(layouts.begin(), layouts.end());
+    const std::vector<std::string> layouts = ShippedLayouts();
     ASSERT_GE(layouts.size(), 10u);
 
     const float pixelsPerUnit = Canvas::ScaleFactor();
@@ -165,6 +197,66 @@ TEST_F(LayoutLookTest, ShippedScreensAreReadableOnAPhone) {
                         << "at " << fx << " of the text, over (" << below.r << ", " << below.g
                         << ", " << below.b << ")";
                 }
+            }
+        }
+        DestroyImmediate(root);
+    }
+}
+
+// Labels the file fills in: texts the game sets at run time ("" in the file) are not drawn here.
+TEST_F(LayoutLookTest, LabelsFitTheirBoxesAndDoNotOverlapInAPanel) {
+    Screen::width = 1080;
+    Screen::height = 1920;
+    gl::FontLibrary fonts;
+    ASSERT_TRUE(fonts.Init());
+    for (const std::string& address : ShippedLayouts()) {
+        SCOPED_TRACE(address);
+        GameObject* root = LoadLayout(address, &canvas->transform());
+        ASSERT_NE(root, nullptr);
+        // The labels by their drawn text and rectangle, to find a draw item's node.
+        std::vector<GameObject*> labels;
+        std::vector<Transform*> open{&root->transform()};
+        while (!open.empty()) {
+            Transform* t = open.back();
+            open.pop_back();
+            for (Transform* child : t->children())
+                open.push_back(child);
+            if (t->gameObject().GetComponent<Text>()) labels.push_back(&t->gameObject());
+        }
+        UIDrawList list;
+        canvas->BuildDrawList(list);
+        struct Drawn {
+            std::string name;
+            GameObject* panel;
+            Rect rect;
+        };
+        std::vector<Drawn> drawn;
+        for (const UIDrawItem& item : list) {
+            if (item.kind != UIDrawItem::Kind::Text) continue;
+            GameObject* node = nullptr;
+            for (GameObject* label : labels) {
+                Rect r = WorldRect(*label);
+                if (label->GetComponent<Text>()->text == item.text && r.min == item.min &&
+                    r.max == item.max)
+                    node = label;
+            }
+            ASSERT_NE(node, nullptr) << item.text;
+            SCOPED_TRACE(node->name + " \"" + item.text + "\"");
+            gl::TextFit fit = gl::FitText(fonts, item, 1);
+            Vec2 box = item.max - item.min;
+            EXPECT_LE(fit.size.x, box.x + 0.5f) << "wider than its box at " << fit.pixelSize;
+            EXPECT_LE(fit.size.y, box.y + 0.5f) << "taller than its box at " << fit.pixelSize;
+            drawn.push_back({node->name, PanelOf(*node, *root), DrawnTextRect(item, fit.size)});
+        }
+        // Touching edges are fine; a unit of shared width and height is not.
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            for (size_t k = i + 1; k < drawn.size(); ++k) {
+                if (drawn[i].panel != drawn[k].panel) continue;
+                const Rect &a = drawn[i].rect, &b = drawn[k].rect;
+                float w = std::min(a.max.x, b.max.x) - std::max(a.min.x, b.min.x);
+                float hgt = std::min(a.max.y, b.max.y) - std::max(a.min.y, b.min.y);
+                EXPECT_FALSE(w > 1 && hgt > 1) << drawn[i].name << " and " << drawn[k].name
+                                               << " overlap in " << drawn[i].panel->name;
             }
         }
         DestroyImmediate(root);

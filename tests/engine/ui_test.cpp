@@ -401,6 +401,45 @@ TEST_F(UITest, DrawListGoesBackToFrontWithGroupAlphaMultiplied) {
     EXPECT_FLOAT_EQ(list[1].fontSize, 60);
 }
 
+// A label drawn at the largest size its box holds, with a stand-in font: every character half
+// the size wide, lines 1.2 sizes tall, no wrapping. The floor is 60% of the size unless the label
+// names its own, and it scales with the node as the size does.
+TEST_F(UITest, LongLabelsShrinkToFitTheirBoxAndShortOnesKeepTheirSize) {
+    struct Case {
+        const char* text;
+        float minFontSize;
+        float expected;
+    };
+    const Case cases[] = {
+        {"Win", 0, 40},                   // fits: keeps its size
+        {"Fashion week is here", 0, 30},  // 20 characters: 600 / 10 at twice the scale
+        {"A very long label that will not fit at all", 0, 24},   // the 60% floor
+        {"A very long label that will not fit at all", 10, 14},  // its own floor: 600 / 21
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        UINode* node = Node("Label", Root(), {300, 60});
+        Text* label = node->gameObject().AddComponent<Text>();
+        label->text = c.text;
+        label->fontSize = 40;
+        label->minFontSize = c.minFontSize;
+        node->transform().localScale = {2, 2, 1};
+        UIDrawList list;
+        canvas->BuildDrawList(list);
+        ASSERT_EQ(list.size(), 1u);
+        const UIDrawItem& item = list[0];
+        EXPECT_FLOAT_EQ(item.fontSize, 80);
+        Vec2 box = item.max - item.min;
+        float length = static_cast<float>(item.text.size());
+        int fitted = FitTextSize(static_cast<int>(std::lround(item.fontSize)),
+                                 static_cast<int>(std::ceil(item.minFontSize)), [&](int size) {
+                                     return length * size * 0.5f <= box.x && size * 1.2f <= box.y;
+                                 });
+        EXPECT_EQ(fitted, static_cast<int>(c.expected * 2));
+        DestroyImmediate(&node->gameObject());
+    }
+}
+
 TEST_F(UITest, GridPlacesCellsRowByRow) {
     UINode* grid = Node("Grid", Root(), {400, 400});
     auto* layout = grid->gameObject().AddComponent<GridLayoutGroup>();
@@ -522,6 +561,7 @@ TEST_F(UITest, LayoutFileBuildsATreeFoundByPath) {
     Text* text = title->GetComponent<Text>();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, "Daily Reward");
+    EXPECT_FLOAT_EQ(text->minFontSize, 30);
     EXPECT_EQ(text->align, TextAlign::UpperLeft);
     // Pivot at its top edge, 400 above the panel's centre.
     EXPECT_FLOAT_EQ(WorldRect(*title).max.y, 960 + 400);

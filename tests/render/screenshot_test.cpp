@@ -432,7 +432,7 @@ TEST_F(OffscreenTest, ScrollListContentIsClippedToItsViewport) {
 }
 
 // A label is shaped once and drawn from the cache until its text changes, and its glyphs stay
-// inside its rectangle: a long unwrapped line in a small box shows no ink beside the box.
+// inside its rectangle: a long unwrapped line that may not shrink shows no ink beside its box.
 TEST_F(OffscreenTest, TextIsShapedOnceAndClippedToItsBox) {
     const Color background{0.1f, 0.1f, 0.1f, 1}, ink{1, 1, 1, 1};
     Text* label = nullptr;
@@ -444,6 +444,7 @@ TEST_F(OffscreenTest, TextIsShapedOnceAndClippedToItsBox) {
         label = node->gameObject().AddComponent<Text>();
         label->text = "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM";
         label->fontSize = 80;
+        label->minFontSize = 80;  // keeps its size however long, so it is cut at the edges
         label->wrap = false;
         label->color = ink;
     });
@@ -468,6 +469,65 @@ TEST_F(OffscreenTest, TextIsShapedOnceAndClippedToItsBox) {
     label->text = "WWW";
     Render();
     EXPECT_EQ(renderer_.stats().textsShaped, 1);
+}
+
+// A label too long for its box is drawn whole at a smaller size: its letters come out shorter
+// than a fitting label's of the same font size, and no ink lies beside the box. A label that
+// fits is drawn the same whatever size it could have shrunk to.
+TEST_F(OffscreenTest, LongLabelsShrinkIntoTheirBoxAndShortOnesKeepTheirSize) {
+    const Color background{0.1f, 0.1f, 0.1f, 1}, ink{1, 1, 1, 1};
+    Text* longLabel = nullptr;
+    Text* shortLabel = nullptr;
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight(background);
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        int row = 0;
+        for (Text** label : {&longLabel, &shortLabel}) {
+            UINode* node = CreateUINode("Label", &canvas->transform(), {480, 160});
+            node->transform().localPosition = {0, 200.0f - 400.0f * row++, 0};
+            *label = node->gameObject().AddComponent<Text>();
+            (*label)->fontSize = 80;
+            (*label)->wrap = false;
+            (*label)->color = ink;
+        }
+        longLabel->text = "Catwalk Crown";
+        shortLabel->text = "Crown";
+    });
+    // The rows (fractions of the box) and columns where a label leaves ink, and whether any lies
+    // beside the box.
+    struct Ink {
+        float low = 2, high = -1;
+        bool beside = false;
+    };
+    auto inkOf = [&](const FrameImage& frame, Text* label) {
+        Ink found;
+        GameObject& node = label->gameObject();
+        for (float x = 0.01f; x < 1; x += 0.02f) {
+            for (float y = 0.01f; y < 1; y += 0.02f) {
+                if (ColorDistance(PixelAt(frame, NodePixel(node, {x, y})), background) > 0.3f) {
+                    found.low = std::min(found.low, y);
+                    found.high = std::max(found.high, y);
+                }
+                for (float beyond : {-0.01f - x * 0.1f, 1.01f + x * 0.1f}) {
+                    if (ColorDistance(PixelAt(frame, NodePixel(node, {beyond, y})), background) >
+                        0.05f)
+                        found.beside = true;
+                }
+            }
+        }
+        return found;
+    };
+    FrameImage frame = Render();
+    Ink shrunk = inkOf(frame, longLabel), kept = inkOf(frame, shortLabel);
+    ASSERT_LT(shrunk.low, shrunk.high) << "the long label draws nothing";
+    ASSERT_LT(kept.low, kept.high) << "the short label draws nothing";
+    EXPECT_LT(shrunk.high - shrunk.low, (kept.high - kept.low) * 0.9f);
+    EXPECT_FALSE(shrunk.beside);
+
+    shortLabel->minFontSize = 80;  // may not shrink
+    FrameImage again = Render();
+    EXPECT_EQ(again.rgba, frame.rgba);
 }
 
 // [SECTION] UI atlas

@@ -111,6 +111,16 @@ class FontLibrary {
 // Splits UTF-8 into code points; malformed bytes read as U+FFFD.
 std::vector<uint32_t> DecodeUtf8(std::string_view text);
 
+// A label as the UI pass lays it out at `pixelsPerUnit` window pixels per canvas unit: the pixel
+// size its text is drawn at (its own, or smaller down to the item's minFontSize when it does not
+// fit its rectangle otherwise) and the size in pixels of its lines there. Text that still does
+// not fit at the floor is cut at the rectangle's edges when drawn.
+struct TextFit {
+    int pixelSize = 0;
+    Vec2 size;
+};
+TextFit FitText(FontLibrary& fonts, const UIDrawItem& item, float pixelsPerUnit);
+
 // [SECTION] UI pass
 
 // Draws UI draw lists: quads, fills and text from one paged atlas texture (white texels, glyph

@@ -235,6 +235,94 @@ class Atlas {
 // Sprites small enough go into the atlas; larger ones get a texture of their own.
 constexpr int kAtlasSpriteLimit = 256;
 
+struct Line {
+    size_t begin, end;  // code point range
+    float width;
+};
+
+// The width of code points [begin, end), kerning included.
+float Width(const FontLibrary& fonts, void* font, const std::vector<uint32_t>& cps, size_t begin,
+            size_t end) {
+    float w = 0;
+    uint32_t previous = 0;
+    for (size_t i = begin; i < end; ++i) {
+        w += fonts.Kerning(font, previous, cps[i]) + fonts.Advance(font, cps[i]);
+        previous = cps[i];
+    }
+    return w;
+}
+
+// Breaks at newlines, and at spaces when a line would pass `maxWidth` (a word longer than
+// the line stays whole): at the last space where the line still fits, else at the first
+// one. One pass per line, which reads the line and the word after it: widths only grow
+// along a line, so no later space fits once one has not.
+std::vector<Line> BreakLines(const FontLibrary& fonts, void* font, const std::vector<uint32_t>& cps,
+                             bool wrap, float maxWidth) {
+    std::vector<Line> lines;
+    size_t lineStart = 0;
+    while (lineStart <= cps.size()) {
+        size_t newline = lineStart;
+        while (newline < cps.size() && cps[newline] != '\n')
+            ++newline;
+        size_t begin = lineStart;
+        while (wrap && begin < newline) {
+            float w = 0;
+            uint32_t previous = 0;
+            size_t fit = begin, first = begin;
+            float fitWidth = 0, firstWidth = 0;
+            size_t i = begin;
+            for (; i < newline; ++i) {
+                if (i > begin && cps[i] == ' ') {
+                    if (first == begin) {
+                        first = i;
+                        firstWidth = w;
+                    }
+                    if (w > maxWidth) break;
+                    fit = i;
+                    fitWidth = w;
+                }
+                w += fonts.Kerning(font, previous, cps[i]) + fonts.Advance(font, cps[i]);
+                previous = cps[i];
+            }
+            if (i == newline && w <= maxWidth) break;  // the rest fits
+            size_t cut = fit != begin ? fit : first;
+            if (cut == begin) break;  // one word wider than the line
+            lines.push_back({begin, cut, fit != begin ? fitWidth : firstWidth});
+            begin = cut + 1;
+        }
+        lines.push_back({begin, newline, Width(fonts, font, cps, begin, newline)});
+        lineStart = newline + 1;
+    }
+    return lines;
+}
+
+// The block `lines` fill: the widest line, and the lines' height.
+Vec2 LinesSize(const FontLibrary& fonts, void* font, const std::vector<Line>& lines) {
+    FontLibrary::Metrics m = fonts.FontMetrics(font);
+    float width = 0;
+    for (const Line& line : lines)
+        width = std::max(width, line.width);
+    return {width, m.lineSkip * static_cast<float>(lines.size() - 1) + m.height};
+}
+
+// The pixel size, from `pixelSize` down to `minPixelSize`, at which the lines of `cps` (wrapped
+// when `wrap`) fit a `box` of pixels; `minPixelSize` when none does.
+int FittingPixelSize(FontLibrary& fonts, const std::vector<uint32_t>& cps, int pixelSize,
+                     int minPixelSize, bool bold, bool wrap, Vec2 box) {
+    return FitTextSize(pixelSize, minPixelSize, [&](int candidate) {
+        void* font = fonts.Font(candidate, bold);
+        if (!font) return true;
+        Vec2 size = LinesSize(fonts, font, BreakLines(fonts, font, cps, wrap, box.x));
+        return size.x <= box.x && size.y <= box.y;
+    });
+}
+
+// The smallest pixel size an item's text may shrink to; `pixelSize` when it keeps its size.
+int MinPixelSize(const UIDrawItem& item, int pixelSize, float pixelsPerUnit) {
+    if (item.minFontSize <= 0 || item.minFontSize >= item.fontSize) return pixelSize;
+    return std::max(1, static_cast<int>(std::ceil(item.minFontSize * pixelsPerUnit)));
+}
+
 }  // namespace
 
 struct UiRenderer::Impl {
@@ -530,70 +618,11 @@ struct UiRenderer::Impl {
         return g.valid && (g.layer < 0 || atlas.IsCurrent({g.layer, g.generation, {}}));
     }
 
-    struct Line {
-        size_t begin, end;  // code point range
-        float width;
-    };
-
-    float Width(void* font, const std::vector<uint32_t>& cps, size_t begin, size_t end) {
-        float w = 0;
-        uint32_t previous = 0;
-        for (size_t i = begin; i < end; ++i) {
-            w += fonts.Kerning(font, previous, cps[i]) + fonts.Advance(font, cps[i]);
-            previous = cps[i];
-        }
-        return w;
-    }
-
-    // Breaks at newlines, and at spaces when a line would pass `maxWidth` (a word longer than
-    // the line stays whole): at the last space where the line still fits, else at the first
-    // one. One pass per line, which reads the line and the word after it: widths only grow
-    // along a line, so no later space fits once one has not.
-    std::vector<Line> BreakLines(void* font, const std::vector<uint32_t>& cps, bool wrap,
-                                 float maxWidth) {
-        std::vector<Line> lines;
-        size_t lineStart = 0;
-        while (lineStart <= cps.size()) {
-            size_t newline = lineStart;
-            while (newline < cps.size() && cps[newline] != '\n')
-                ++newline;
-            size_t begin = lineStart;
-            while (wrap && begin < newline) {
-                float w = 0;
-                uint32_t previous = 0;
-                size_t fit = begin, first = begin;
-                float fitWidth = 0, firstWidth = 0;
-                size_t i = begin;
-                for (; i < newline; ++i) {
-                    if (i > begin && cps[i] == ' ') {
-                        if (first == begin) {
-                            first = i;
-                            firstWidth = w;
-                        }
-                        if (w > maxWidth) break;
-                        fit = i;
-                        fitWidth = w;
-                    }
-                    w += fonts.Kerning(font, previous, cps[i]) + fonts.Advance(font, cps[i]);
-                    previous = cps[i];
-                }
-                if (i == newline && w <= maxWidth) break;  // the rest fits
-                size_t cut = fit != begin ? fit : first;
-                if (cut == begin) break;  // one word wider than the line
-                lines.push_back({begin, cut, fit != begin ? fitWidth : firstWidth});
-                begin = cut + 1;
-            }
-            lines.push_back({begin, newline, Width(font, cps, begin, newline)});
-            lineStart = newline + 1;
-        }
-        return lines;
-    }
-
     // [SECTION] Shaped text cache
 
-    // A label's text broken into lines with every glyph's pen position, kept while the same
-    // text is drawn with the same font and box width, and dropped after kShapeIdleFrames
-    // frames unused.
+    // A label's text broken into lines with every glyph's pen position, at the size that fits
+    // its box, kept while the same text is drawn with the same font and box, and dropped after
+    // kShapeIdleFrames frames unused.
     static constexpr int64_t kShapeIdleFrames = 120;
     struct ShapedGlyph {
         uint32_t codepoint;
@@ -607,6 +636,7 @@ struct UiRenderer::Impl {
     struct ShapedText {
         std::vector<ShapedGlyph> glyphs;
         std::vector<ShapedLine> lines;
+        void* font = nullptr;  // the size the text fits its box at
         int64_t lastUsed = 0;
     };
     struct ShapeKey {
@@ -614,6 +644,8 @@ struct UiRenderer::Impl {
         void* font;
         bool wrap;
         float maxWidth;
+        float maxHeight;
+        int minPixelSize;
         bool operator==(const ShapeKey&) const = default;
     };
     struct ShapeKeyHash {
@@ -621,22 +653,35 @@ struct UiRenderer::Impl {
             size_t h = std::hash<std::string>{}(k.text);
             h ^= std::hash<void*>{}(k.font) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
             h ^= std::hash<float>{}(k.maxWidth) + (k.wrap ? 1 : 0) + (h << 6) + (h >> 2);
+            h ^= std::hash<float>{}(k.maxHeight) + static_cast<size_t>(k.minPixelSize) + (h << 6) +
+                 (h >> 2);
             return h;
         }
     };
     std::unordered_map<ShapeKey, ShapedText, ShapeKeyHash> shaped;
     ShapeKey lookupKey;  // reused so a cache hit allocates nothing
 
-    ShapedText& Shape(const UIDrawItem& item, void* font, float maxWidth) {
+    // `font` is the text's own size; the text is shaped at the size that fits its box.
+    ShapedText& Shape(const UIDrawItem& item, void* font, int pixelSize, float maxWidth,
+                      float maxHeight) {
+        int minPixelSize = MinPixelSize(item, pixelSize, scale);
         lookupKey.text = item.text;
         lookupKey.font = font;
         lookupKey.wrap = item.wrap;
-        lookupKey.maxWidth = item.wrap ? maxWidth : 0;
+        lookupKey.maxWidth = item.wrap || minPixelSize < pixelSize ? maxWidth : 0;
+        lookupKey.maxHeight = minPixelSize < pixelSize ? maxHeight : 0;
+        lookupKey.minPixelSize = minPixelSize;
         auto it = shaped.find(lookupKey);
         if (it == shaped.end()) {
             ShapedText text;
             std::vector<uint32_t> cps = DecodeUtf8(item.text);
-            for (const Line& line : BreakLines(font, cps, item.wrap, maxWidth)) {
+            if (minPixelSize < pixelSize) {
+                int fitted = FittingPixelSize(fonts, cps, pixelSize, minPixelSize, item.bold,
+                                              item.wrap, {maxWidth, maxHeight});
+                if (void* smaller = fonts.Font(fitted, item.bold)) font = smaller;
+            }
+            text.font = font;
+            for (const Line& line : BreakLines(fonts, font, cps, item.wrap, maxWidth)) {
                 text.lines.push_back({text.glyphs.size(), line.end - line.begin, line.width});
                 float pen = 0;
                 uint32_t previous = 0;
@@ -679,15 +724,17 @@ struct UiRenderer::Impl {
         ++stats->uiQuads;
     }
 
-    // Text stays inside its node's rectangle: glyphs reaching past it are cut at its edges.
+    // Text stays inside its node's rectangle: it shrinks to fit (down to its item's
+    // minFontSize), and glyphs still reaching past the rectangle are cut at its edges.
     void DrawTextItem(const UIDrawItem& item) {
         if (item.text.empty() || !fonts.ready()) return;
         int pixelSize = static_cast<int>(std::lround(item.fontSize * scale));
         void* font = fonts.Font(pixelSize, item.bold);
         if (!font) return;
-        FontLibrary::Metrics m = fonts.FontMetrics(font);
         Vec2 lo = ToPixels(item.min), hi = ToPixels(item.max);
-        ShapedText& text = Shape(item, font, hi.x - lo.x);
+        ShapedText& text = Shape(item, font, pixelSize, hi.x - lo.x, hi.y - lo.y);
+        font = text.font;
+        FontLibrary::Metrics m = fonts.FontMetrics(font);
         TexturedRect box{lo.x, lo.y, hi.x, hi.y, {}};
 
         int column = static_cast<int>(item.align) % 3;  // left, centre, right
@@ -729,6 +776,19 @@ struct UiRenderer::Impl {
         }
     }
 };
+
+TextFit FitText(FontLibrary& fonts, const UIDrawItem& item, float pixelsPerUnit) {
+    TextFit fit;
+    int pixelSize = static_cast<int>(std::lround(item.fontSize * pixelsPerUnit));
+    Vec2 box = (item.max - item.min) * pixelsPerUnit;
+    std::vector<uint32_t> cps = DecodeUtf8(item.text);
+    fit.pixelSize =
+        FittingPixelSize(fonts, cps, pixelSize, MinPixelSize(item, pixelSize, pixelsPerUnit),
+                         item.bold, item.wrap, box);
+    void* font = fonts.Font(fit.pixelSize, item.bold);
+    if (font) fit.size = LinesSize(fonts, font, BreakLines(fonts, font, cps, item.wrap, box.x));
+    return fit;
+}
 
 UiRenderer::UiRenderer() : impl_(std::make_unique<Impl>()) {}
 UiRenderer::~UiRenderer() = default;

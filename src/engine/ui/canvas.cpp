@@ -235,6 +235,7 @@ void Canvas::BuildDrawList(UIDrawList& out) {
                 item.kind = UIDrawItem::Kind::Text;
                 item.text = text->text;
                 item.fontSize = text->fontSize * std::abs(s.scale.y);
+                item.minFontSize = text->ShrinkFloor() * std::abs(s.scale.y);
                 item.align = text->align;
                 item.wrap = text->wrap;
                 item.bold = text->bold;

@@ -167,6 +167,7 @@ struct Builder {
             auto* c = go.AddComponent<Text>();
             r.Field("text", c->text);
             r.Field("fontSize", c->fontSize);
+            r.Field("minFontSize", c->minFontSize);
             ReadColor(r, "color", c->color);
             r.FieldNamed("align", c->align, kAlignments);
             r.Field("wrap", c->wrap);

@@ -168,6 +168,15 @@ class Text : public Graphic {
     TextAlign align = TextAlign::MiddleCenter;
     bool wrap = true;
     bool bold = false;
+    // Text too big for the node (after wrapping) shrinks, down to this size; 0 means 60% of
+    // fontSize, and fontSize or more keeps the size (the text is then cut at the node's edges).
+    float minFontSize = 0;
+
+    // The floor the text may shrink to, in the text's own units.
+    float ShrinkFloor() const {
+        if (minFontSize <= 0) return fontSize * 0.6f;
+        return minFontSize < fontSize ? minFontSize : fontSize;
+    }
 };
 
 // Multiplies its alpha into everything below it; can switch off interaction and hit tests of
@@ -390,8 +399,8 @@ class ScrollRect : public Component {
 //                     Sliced), borderScale (above 0),
 //               fill {"method": "horizontal" | "vertical" | "radial360", "origin", "clockwise",
 //                     "amount"} (makes the image Filled, sliced too when it has a border)
-//   Text        text, fontSize, color, align ("UpperLeft" ... "LowerRight"), wrap, bold,
-//               raycastTarget
+//   Text        text, fontSize, minFontSize, color, align ("UpperLeft" ... "LowerRight"), wrap,
+//               bold, raycastTarget
 //   Button      interactable
 //   Toggle      interactable, isOn, graphic (reference)
 //   Dropdown    interactable, options [...], value, caption (reference to a Text node)

@@ -69,6 +69,9 @@ struct UIDrawItem {
     TextAlign align = TextAlign::MiddleCenter;
     bool wrap = true;
     bool bold = false;
+    // Text that does not fit the rect at fontSize is drawn at the largest size down to this one
+    // at which it does; 0 (or fontSize) keeps the size whatever the text.
+    float minFontSize = 0;
     // Scissor: when `clip` is set, only the part inside [clipMin, clipMax] (canvas units) shows.
     // Scroll lists clip their content to their own rectangle.
     bool clip = false;
@@ -77,6 +80,17 @@ struct UIDrawItem {
 };
 
 using UIDrawList = std::vector<UIDrawItem>;
+
+// The largest whole size from `size` down to `floor` at which `fits(size)` says the text fits
+// its box, or `floor` when none does. Sizes are tried from the top, so text that fits keeps its
+// size (wrapped text need not fit better at every smaller size, so there is no halving search).
+template <class Fits>
+int FitTextSize(int size, int floor, Fits&& fits) {
+    for (int s = size; s > floor; --s) {
+        if (fits(s)) return s;
+    }
+    return size < floor ? size : floor;
+}
 
 // [SECTION] Sliced quads
 
