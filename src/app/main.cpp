@@ -124,7 +124,7 @@ void PrintNoDisplay() {
     std::puts(
         "catwalk-crown: no display is available, so no window can open.\n"
         "  To see the game without a display, render a moment of a level offscreen:\n"
-        "    catwalk-crown --screenshot gameplay.png --scene gameplay --at 47");
+        "    catwalk-crown --screenshot gameplay.png --scene gameplay --at 40");
 }
 
 // [SECTION] Command line

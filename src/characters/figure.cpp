@@ -72,6 +72,9 @@ void BindFigure(Character& c) {
     Binder bind(c);
     Transform& root = c.transform();
     c.anim = c.gameObject().GetComponent<Animator>();
+    // The template's pace for the approach (to the start point and the first line), the same
+    // for every contestant; the rounds set their own.
+    c.speed = kApproachSpeed;
 
     for (int i = 0; i < Character::kAnchorCount; ++i)
         c.itemsHolder[size_t(i)] = bind.Node(Str("Anchor_", i));

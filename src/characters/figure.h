@@ -37,12 +37,16 @@ inline constexpr std::array<const char*, 4> kRatingIcons = {
     "Sprites/UI/icon_circle_white.png", "Sprites/UI/badge_berry.png", "Sprites/UI/badge_gold.png",
     "Sprites/UI/crown.png"};
 
+// The template's walking speed factor until the first choosing round: the approach to the start
+// point and the first line goes quicker than the rounds' pace of 1.
+inline constexpr float kApproachSpeed = 1.8f;
+
 // Binds `character`'s outfit, effect and body fields to the template nodes below its object:
 // itemsHolder, clothMesh and clothMeshDictionary, bodyMesh, face, invisibleMat, anim (the
-// root's Animator), the effect anchors, equipParticle, and for a Player characterRender,
-// cameraHolder and upgradeEffect, for a Bot spawnEffect. Adds the root's CharacterMover when it
-// has none and a CallPlayerTriggerGround on each foot anchor. A node the template lacks leaves
-// its field empty, with one warning naming it.
+// root's Animator), speed (kApproachSpeed), the effect anchors, equipParticle, and for a Player
+// characterRender, cameraHolder and upgradeEffect, for a Bot spawnEffect. Adds the root's
+// CharacterMover when it has none and a CallPlayerTriggerGround on each foot anchor. A node the
+// template lacks leaves its field empty, with one warning naming it.
 void BindFigure(Character& character);
 
 // Builds the figure's interface under `canvasRoot` (the canvas object, or a node centred on it

@@ -48,12 +48,12 @@ grep -q "^level events:" "$data/seconds.out" || fail "no level events listed"
 if [ -z "${CATWALK_SKIP_GL_TESTS:-}" ]; then
   mkdir "$data/tmp" "$data/xdg"
   TMPDIR="$data/tmp" XDG_DATA_HOME="$data/xdg" SDL_VIDEODRIVER=offscreen \
-    "$game" --screenshot "$data/gameplay.png" --scene gameplay --at 47 > "$data/shot.out" 2>&1 ||
+    "$game" --screenshot "$data/gameplay.png" --scene gameplay --at 40 > "$data/shot.out" 2>&1 ||
     fail "the game-play screenshot failed: $(tail -5 "$data/shot.out")"
   head -c 8 "$data/gameplay.png" | grep -q PNG || fail "gameplay.png is not a PNG"
-  # At 47 s the third round is on: its card is picked, the fourth round's is not.
+  # At 40 s the third round is on: its card is picked, the fourth round's is not.
   grep -q "start tapped at .*, 3 card(s) picked" "$data/shot.out" ||
-    fail "47 s is not in the third round: $(cat "$data/shot.out")"
+    fail "40 s is not in the third round: $(cat "$data/shot.out")"
   [ -z "$(ls -A "$data/tmp")" ] || fail "the fresh profile was left behind: $(ls "$data/tmp")"
   [ -z "$(ls -A "$data/xdg")" ] || fail "the screenshot used the player's data directory"
 fi
