@@ -59,6 +59,19 @@ std::vector<std::string> ShippedLayouts() {
     return layouts;
 }
 
+// Every node of the tree under `root`, the root included (children in reverse order).
+std::vector<Transform*> NodesUnder(Transform& root) {
+    std::vector<Transform*> nodes, open{&root};
+    while (!open.empty()) {
+        Transform* t = open.back();
+        open.pop_back();
+        nodes.push_back(t);
+        for (Transform* child : t->children())
+            open.push_back(child);
+    }
+    return nodes;
+}
+
 // Where a label's lines of `size` lie in its rectangle, placed by its alignment.
 Rect DrawnTextRect(const UIDrawItem& item, Vec2 size) {
     int column = static_cast<int>(item.align) % 3;  // left, centre, right
@@ -152,12 +165,7 @@ TEST_F(LayoutLookTest, ShippedScreensAreReadableOnAPhone) {
         ASSERT_NE(root, nullptr);
         // Texts the game fills at run time ("" in the file) are checked with a stand-in.
         std::vector<Selectable*> controls;
-        std::vector<Transform*> open{&root->transform()};
-        while (!open.empty()) {
-            Transform* t = open.back();
-            open.pop_back();
-            for (Transform* child : t->children())
-                open.push_back(child);
+        for (Transform* t : NodesUnder(root->transform())) {
             if (auto* text = t->gameObject().GetComponent<Text>(); text && text->text.empty())
                 text->text = "Ad ends in 5";
             if (auto* control = t->gameObject().GetComponent<Selectable>())
@@ -215,12 +223,7 @@ TEST_F(LayoutLookTest, LabelsFitTheirBoxesAndDoNotOverlapInAPanel) {
         ASSERT_NE(root, nullptr);
         // The labels by their drawn text and rectangle, to find a draw item's node.
         std::vector<GameObject*> labels;
-        std::vector<Transform*> open{&root->transform()};
-        while (!open.empty()) {
-            Transform* t = open.back();
-            open.pop_back();
-            for (Transform* child : t->children())
-                open.push_back(child);
+        for (Transform* t : NodesUnder(root->transform())) {
             if (t->gameObject().GetComponent<Text>()) labels.push_back(&t->gameObject());
         }
         UIDrawList list;
