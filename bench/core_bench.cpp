@@ -47,7 +47,8 @@ void BM_SerializeDefaultProfile(benchmark::State& state) {
 }
 BENCHMARK(BM_SerializeDefaultProfile);
 
-// The main thread's share of a save: serialize, then hand the text to the writer thread.
+// The main thread's share of a save: hand a copy of the profile to the writer thread, which
+// serializes it.
 void BM_SaveProfileMainThread(benchmark::State& state) {
     BenchDataDir dir;
     sdk::SaveStore store;
@@ -59,6 +60,19 @@ void BM_SaveProfileMainThread(benchmark::State& state) {
     store.Flush();
 }
 BENCHMARK(BM_SaveProfileMainThread);
+
+// The same for a long-played profile, whose copy holds more.
+void BM_SaveFullProfileMainThread(benchmark::State& state) {
+    BenchDataDir dir;
+    sdk::SaveStore store;
+    UserData data = FullProfile();
+    for (auto _ : state) {
+        data.currentRuby += 1;
+        SaveProfile(data, store);
+    }
+    store.Flush();
+}
+BENCHMARK(BM_SaveFullProfileMainThread);
 
 // The writer thread's share: one durable replace of the whole file.
 void BM_WriteProfileAtomic(benchmark::State& state) {

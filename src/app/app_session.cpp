@@ -1,6 +1,8 @@
 #include "app/app_session.h"
 
+#include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstdlib>
 
 #include "engine/audio/audio.h"
@@ -8,6 +10,8 @@
 #include "engine/backends/sdl_audio.h"
 #include "engine/backends/sdl_platform.h"
 #include "engine/core/scene.h"
+#include "engine/platform/worker_queue.h"
+#include "zelk/ads/ads_manager.h"
 
 namespace app {
 
@@ -42,7 +46,7 @@ AppSession::InitResult AppSession::Init() {
             platform_.reset();
             return kind_ == Kind::Window ? InitResult::NoDisplay : InitResult::Failed;
         }
-        if (kind_ == Kind::Window && platform_->isHeadlessDisplay()) {
+        if (kind_ == Kind::Window && platform_->isHeadlessDisplay() && !acceptInvisibleWindow_) {
             platform_.reset();
             return InitResult::NoDisplay;
         }
@@ -58,6 +62,10 @@ AppSession::InitResult AppSession::Init() {
 
     engine::Init();
     engineUp_ = true;
+    sdkClock_ = std::make_unique<engine::ManualClock>();
+    sdkQueue_ = std::make_unique<engine::WorkerQueue>(
+        engine::WorkerQueueOptions{.now = sdkClock_->Function()});
+    zelk::AdsManager::SetDefaultServiceQueue(sdkQueue_.get());
 
     if (kind_ == Kind::Window) {
         audio_ = std::make_unique<engine::SdlAudio>();
@@ -79,15 +87,24 @@ void AppSession::Step(double seconds) {
     assert(engineUp_ && kind_ != Kind::Window &&
            "AppSession::Step: only an initialised headless or screenshot session steps frames; "
            "a window session runs RunUntilQuit");
+    BeforeFrame(seconds);
     clock_.Step(seconds);
+}
+
+void AppSession::BeforeFrame(double seconds) {
+    if (frameObserver_) frameObserver_(seconds);
+    sdkClock_->Advance(std::chrono::duration<double>(std::max(0.0, seconds)));
+    sdkQueue_->WaitIdle();
 }
 
 void AppSession::Frame() {
     assert(engineUp_ && "AppSession::Frame: call Init first");
     if (kind_ == Kind::Window) {
-        engine::RunFrame(platform_->PaceFrame());
+        double seconds = platform_->PaceFrame();
+        BeforeFrame(seconds);
+        engine::RunFrame(seconds);
     } else {
-        clock_.Step(kFrameSeconds);
+        Step(kFrameSeconds);
     }
 }
 
@@ -108,6 +125,7 @@ bool AppSession::DrawFrame(double seconds, const std::string& path) {
     assert(engineUp_ && kind_ == Kind::Screenshot &&
            "AppSession::DrawFrame: only an initialised screenshot session draws on request");
     engine::SetRenderBackend(renderer_.get());
+    BeforeFrame(seconds);
     clock_.Step(seconds);
     engine::SetRenderBackend(nullptr);
     return renderer_->Screenshot(path);
@@ -117,6 +135,7 @@ engine::FrameImage AppSession::DrawImage(double seconds) {
     assert(engineUp_ && kind_ == Kind::Screenshot &&
            "AppSession::DrawImage: only an initialised screenshot session draws on request");
     engine::SetRenderBackend(renderer_.get());
+    BeforeFrame(seconds);
     clock_.Step(seconds);
     engine::SetRenderBackend(nullptr);
     return renderer_->ReadFrame();
@@ -136,6 +155,10 @@ void AppSession::Shutdown() {
         engine::Shutdown();
         if (audio_) engine::SetAudioBackend(nullptr);
         engineUp_ = false;
+        // The ads SDK went with the engine's objects; its queue goes after it.
+        zelk::AdsManager::SetDefaultServiceQueue(nullptr);
+        sdkQueue_.reset();
+        sdkClock_.reset();
     }
     audio_.reset();
     if (renderer_) renderer_->Shutdown();

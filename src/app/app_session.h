@@ -14,11 +14,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/core/engine.h"
 
 namespace engine {
 struct FrameImage;
+class ManualClock;
+class WorkerQueue;
 class GlRenderer;
 class SdlAudio;
 class SdlPlatform;
@@ -48,6 +51,10 @@ class AppSession {
         Failed,     // the window or the renderer could not start (the reason was logged)
     };
 
+    // The SDK stand-ins (the ads SDK) work on a thread of the session's own whose clock is the
+    // frames' seconds: before each frame the clock moves by the frame's length and the session
+    // waits until the SDK has done what is due by then. So the SDK's answers reach the game at
+    // the same frames in every run with the same frame times (a replay), as in the test harness.
     explicit AppSession(Kind kind);
     // Shutdown(), when it has not run.
     ~AppSession();
@@ -57,6 +64,10 @@ class AppSession {
     // Brings up the backends of the session's kind and a fresh engine with them plugged in.
     // Anything but Ready leaves nothing running and the engine untouched.
     InitResult Init();
+    // Window sessions: a display on which no window can be seen (the offscreen video driver)
+    // is accepted instead of reported as NoDisplay. For runs that end by themselves (a timed run
+    // of the scripted player). Call it before Init.
+    void AcceptInvisibleWindow() { acceptInvisibleWindow_ = true; }
     // Registers the scenes (`registerScenes` adds scene builders) and loads build index 0 at
     // once. Call it after Init; what must see the first scene load (a sceneLoaded listener)
     // is added between the two.
@@ -64,6 +75,11 @@ class AppSession {
 
     // [SECTION] Frames
 
+    // Called before every frame that Step, Frame and RunUntilQuit run, with the seconds the
+    // frame is given (a recording of the run writes them down).
+    void SetFrameObserver(std::function<void(double seconds)> observer) {
+        frameObserver_ = std::move(observer);
+    }
     // Virtual-clock sessions: one frame of `seconds`.
     void Step(double seconds = kFrameSeconds);
     // The virtual time run so far, seconds.
@@ -88,8 +104,15 @@ class AppSession {
     void Shutdown();
 
   private:
+    // What comes before every frame of `seconds`: the observer, then the SDK's due work.
+    void BeforeFrame(double seconds);
+
     Kind kind_;
     bool engineUp_ = false;
+    bool acceptInvisibleWindow_ = false;
+    std::function<void(double)> frameObserver_;
+    std::unique_ptr<engine::ManualClock> sdkClock_;
+    std::unique_ptr<engine::WorkerQueue> sdkQueue_;
     engine::VirtualClock clock_;
     // Only a session with a window has these; a headless one links them but never starts them.
     std::unique_ptr<engine::SdlPlatform> platform_;

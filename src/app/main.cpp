@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "app/app_session.h"
+#include "app/autoplay.h"
 #include "app/demo_scene.h"
 #include "app/icon_render.h"
+#include "app/input_recording.h"
 #include "app/scripted_player.h"
 #include "app/startup_run.h"
 #include "app/stress_scene.h"
@@ -18,6 +21,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/wallclock.h"
 #include "engine/platform/data_lock.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
@@ -42,6 +47,11 @@ struct Options {
     std::string contentRoot;  // the content folder every mode reads (default: content/)
     std::string only;         // render-icons: one kind of picture
     std::string sheetsDir;    // contact-sheets: where the sheets go
+    int autoplay = 0;         // headless: levels the scripted player plays (0: none)
+    app::ScriptedPlayer::Policy policy = app::ScriptedPlayer::Policy::Best;
+    bool timed = false;  // --seconds given: a window run ends by itself
+    std::string record;  // window: where the recording of the run goes
+    std::string replay;  // headless: the recording to play back
     bool help = false;
 };
 
@@ -91,6 +101,13 @@ void PrintUsage() {
     std::puts(
         "usage: catwalk-crown [--scene NAME] [--data-dir DIR] [--seed S]\n"
         "         Plays in a window (portrait 540 x 960, resizable); with no arguments, the game.\n"
+        "         --seconds N: the scripted player plays level after level (start, a card\n"
+        "         every round, collect, home) for N seconds, then the game quits; the window\n"
+        "         may be invisible.\n"
+        "         --record FILE: writes the seed and every tap with its frame to FILE.\n"
+        "       catwalk-crown --headless --replay FILE --data-dir DIR\n"
+        "         Plays a recording headless on DIR (the recorded run's data directory as it\n"
+        "         was, or an empty one for a fresh profile): its seed, taps and frame times.\n"
         "       catwalk-crown --headless [--seconds N]\n"
         "         Runs the game's own scenes from the start-up on, headless, for N seconds of\n"
         "         virtual time (default 30), agreeing to the consent popup as a player would and\n"
@@ -99,6 +116,11 @@ void PrintUsage() {
         "         Starts the game headless, agrees to the consent popup as a player would,\n"
         "         and runs until scene N (1 game play, 2 customization, 3 queen event) has\n"
         "         started; exit status 1 if it does not within 120 s of game time.\n"
+        "       catwalk-crown --headless --autoplay N [--policy best|worst|random|idle]\n"
+        "         Plays N whole levels headless by taps (start, a card a round by the policy,\n"
+        "         collect or replay, home); prints a line per level (topic, place, score,\n"
+        "         likes, rubies paid, wallet after) and a balance report, and checks the\n"
+        "         profile after every level: exit status 1 when it breaks.\n"
         "       catwalk-crown --screenshot OUT.png [--scene NAME] [--at SECONDS]\n"
         "         Renders the scene offscreen at that moment of virtual time (default 2)\n"
         "         and writes the frame as PNG.\n"
@@ -166,7 +188,22 @@ constexpr ValueOption kValueOptions[] = {
          o.seeded = true;
          return true;
      }},
-    {"--seconds", [](Options& o, const char* v) { return ParseSeconds(v, o.seconds); }},
+    {"--seconds",
+     [](Options& o, const char* v) {
+         o.timed = true;
+         return ParseSeconds(v, o.seconds);
+     }},
+    {"--record",
+     [](Options& o, const char* v) {
+         o.record = v;
+         return true;
+     }},
+    {"--replay",
+     [](Options& o, const char* v) {
+         o.mode = Mode::Headless;
+         o.replay = v;
+         return true;
+     }},
     {"--screenshot",
      [](Options& o, const char* v) {
          o.mode = Mode::Screenshot;
@@ -184,6 +221,18 @@ constexpr ValueOption kValueOptions[] = {
          char* end = nullptr;
          o.runUntilScene = static_cast<int>(std::strtol(v, &end, 10));
          return end != v && *end == '\0' && o.runUntilScene >= 0;
+     }},
+    {"--autoplay",
+     [](Options& o, const char* v) {
+         char* end = nullptr;
+         o.autoplay = static_cast<int>(std::strtol(v, &end, 10));
+         return end != v && *end == '\0' && o.autoplay > 0;
+     }},
+    {"--policy",
+     [](Options& o, const char* v) {
+         auto policy = app::ParsePolicy(v);
+         if (policy) o.policy = *policy;
+         return policy.has_value();
      }},
     {"--content-root",
      [](Options& o, const char* v) {
@@ -296,13 +345,16 @@ class FreshProfile {
 // scene has started.
 int RunHeadless(const Options& options) {
     if (options.runUntilScene >= 0) return app::RunUntilScene(options.runUntilScene);
+    if (options.autoplay > 0)
+        return app::RunAutoplay(options.autoplay, options.policy,
+                                options.seeded ? options.seed : 1);
     return app::RunGameFor(options.seconds);
 }
 
-// The frames before `at`, simulated: the game-play scene is reached and played by the
-// scripted player's taps. Prints what it did; false when it never got to tap start.
+// The frames before `at`, simulated: the game-play scene is reached and played level after
+// level by the scripted player's taps. Prints what it did; false when it never got to tap start.
 bool PlayGamePlayUntil(app::AppSession& session, double at) {
-    app::ScriptedPlayer player([&session] { session.Step(); }, app::ScriptedPlayer::Goal::Rounds);
+    app::ScriptedPlayer player([&session] { session.Step(); }, app::ScriptedPlayer::Goal::Levels);
     double startedAt = -1;
     while (session.now() + app::kFrameSeconds < at - 1e-9) {
         if (!player.Act()) session.Step();
@@ -341,8 +393,25 @@ int RunScreenshot(const Options& options) {
     return written && reached ? 0 : 1;
 }
 
+// A window run the scripted player plays for `seconds` (level after level: start, a card every
+// round, collect or replay, home), then ends as a closed window ends it. Prints how long it ran.
+void PlayWindowFor(app::AppSession& session, double seconds) {
+    app::ScriptedPlayer player([&session] { session.Frame(); }, app::ScriptedPlayer::Goal::Levels);
+    while (!engine::Application::QuitRequested() && engine::Time::realtimeSinceStartup < seconds) {
+        if (!player.Act()) session.Frame();
+    }
+    if (!engine::Application::QuitRequested()) {
+        engine::Application::Quit();
+        session.Frame();
+    }
+    std::printf("catwalk-crown: played in the window for %.2f s (%lld frames), %d card(s) picked\n",
+                engine::Time::realtimeSinceStartup,
+                static_cast<long long>(engine::Time::frameCount), player.cardsPicked());
+}
+
 int RunWindow(const Options& options) {
     app::AppSession session(app::AppSession::Kind::Window);
+    if (options.timed) session.AcceptInvisibleWindow();
     switch (session.Init()) {
         case app::AppSession::InitResult::Ready:
             break;
@@ -352,7 +421,21 @@ int RunWindow(const Options& options) {
         case app::AppSession::InitResult::Failed:
             return 1;
     }
+    // Goes before the session, after its last frame.
+    app::InputRecorder recorder;
+    if (!options.record.empty()) {
+        if (!recorder.Start(options.record, options.seed)) {
+            std::fprintf(stderr, "catwalk-crown: cannot write the recording %s\n",
+                         options.record.c_str());
+            return 1;
+        }
+        session.SetFrameObserver([&recorder](double seconds) { recorder.BeginFrame(seconds); });
+    }
     session.LoadScenes([&options] { RegisterScene(options.scene); });
+    if (options.timed) {
+        PlayWindowFor(session, options.seconds);
+        return 0;
+    }
     if (options.scene == "gameplay") {
         // The scripted player brings the game into a level; the rounds are the person's.
         app::ScriptedPlayer player([&session] { session.Frame(); },
@@ -403,6 +486,31 @@ int main(int argc, char** argv) {
         options.dataDir = freshProfile.Make();
         if (options.dataDir.empty()) return kExitDataDirectoryUnusable;
     }
+    // A recording is checked before anything touches the data directory it would play on.
+    std::optional<app::Recording> recording;
+    if (!options.record.empty() && options.mode != Mode::Window) {
+        std::fprintf(stderr, "catwalk-crown: --record records a run in the window\n");
+        return 2;
+    }
+    if (!options.replay.empty()) {
+        if (options.dataDir.empty()) {
+            std::fprintf(stderr,
+                         "catwalk-crown: --replay needs --data-dir DIR: the recorded run's data "
+                         "directory as it was, or an empty one\n");
+            return 2;
+        }
+        std::string error;
+        recording = app::ReadRecording(options.replay, error);
+        if (!recording) {
+            std::fprintf(stderr, "catwalk-crown: cannot replay %s\n", error.c_str());
+            return 2;
+        }
+    }
+    // A recorded run is seeded, so that its replay can be.
+    if (!options.record.empty() && !options.seeded) {
+        options.seed = static_cast<uint64_t>(engine::WallClock::Now().ticks);
+        options.seeded = true;
+    }
     bool usesDataDir = UsesDataDir(options.mode);
     // Static, so that it is held until the process ends: the save store, a static itself, still
     // flushes as main() returns.
@@ -416,7 +524,7 @@ int main(int argc, char** argv) {
             status = RunValidateContent(DefaultContentRoot());
             break;
         case Mode::Headless:
-            status = RunHeadless(options);
+            status = recording ? app::ReplayRecording(*recording) : RunHeadless(options);
             break;
         case Mode::Screenshot:
             status = RunScreenshot(options);

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/ui/ui.h"
@@ -41,8 +42,9 @@ float RoundTimeLeft() {
     return TimeLeftOn(FindControl(kRoundTimerFillPath));
 }
 
-ScriptedPlayer::ScriptedPlayer(std::function<void()> stepFrame, Goal goal)
-    : stepFrame_(std::move(stepFrame)), goal_(goal) {}
+ScriptedPlayer::ScriptedPlayer(std::function<void()> stepFrame, Goal goal, Policy policy,
+                               uint64_t seed)
+    : stepFrame_(std::move(stepFrame)), goal_(goal), policy_(policy), random_(seed) {}
 
 bool ScriptedPlayer::Act() {
     // The consent popup covers the start-up until it is answered (and may ask twice).
@@ -51,15 +53,26 @@ bool ScriptedPlayer::Act() {
         return true;
     }
     if (goal_ == Goal::Consent) return false;
-    if (!startTapped_) {
-        startTapped_ = TapIfTappable(startButton_, kStartButtonPath);
-        return startTapped_;
+    // Playing levels, every home screen's start button is tapped; otherwise the first one.
+    if (!startTapped_ || goal_ == Goal::Levels) {
+        if (TapIfTappable(startButton_, kStartButtonPath)) {
+            startTapped_ = true;
+            ++startTaps_;
+            return true;
+        }
+        if (!startTapped_) return false;
     }
-    if (goal_ != Goal::Rounds) return false;
+    if (goal_ == Goal::Start) return false;
     int card = CardToPick();
-    if (card < 0 || !TapIfTappable(cards_[card], CardPath(card))) return false;
-    ++cardsPicked_;
-    return true;
+    if (card >= 0 && TapIfTappable(cards_[card], CardPath(card))) {
+        ++cardsPicked_;
+        return true;
+    }
+    if (goal_ != Goal::Levels) return false;
+    for (size_t k = 0; k < kResultButtonPaths.size(); ++k) {
+        if (TapIfTappable(resultButtons_[k], kResultButtonPaths[k])) return true;
+    }
+    return false;
 }
 
 engine::GameObject* ScriptedPlayer::Control(engine::Ref<engine::GameObject>& kept,
@@ -74,6 +87,7 @@ bool ScriptedPlayer::TapIfTappable(engine::Ref<engine::GameObject>& kept, const 
 }
 
 int ScriptedPlayer::CardToPick() {
+    if (policy_ == Policy::Idle) return -1;
     // A round waits for a pick while its timer runs and no card is selected yet: the timer is
     // empty between rounds, when the panel slides away with the cards still in reach for a
     // moment. The cheap looks come first; hit tests only while a pick is due.
@@ -83,8 +97,22 @@ int ScriptedPlayer::CardToPick() {
         cards[k] = Control(cards_[k], CardPath(k));
         if (cards[k] && Shows(*cards[k], "Selected")) return -1;
     }
+    std::vector<int> candidates;
     for (int k = kCardCount - 1; k >= 0; --k) {
-        if (cards[k] && !Shows(*cards[k], "AdIcon") && engine::IsTappable(*cards[k])) return k;
+        if (cards[k] && !Shows(*cards[k], "AdIcon") && engine::IsTappable(*cards[k]))
+            candidates.push_back(k);
+    }
+    if (candidates.empty()) return -1;
+    switch (policy_) {
+        case Policy::Best:
+            return candidates.front();
+        case Policy::Worst:
+            return candidates.back();
+        case Policy::Random:
+            return candidates[std::uniform_int_distribution<size_t>(
+                0, candidates.size() - 1)(random_)];
+        case Policy::Idle:
+            break;
     }
     return -1;
 }

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "engine/core/object.h"
@@ -24,6 +26,17 @@ inline constexpr const char* kStartButtonPath = "Home/StartButton";
 inline constexpr const char* kCardsPath = "Cards";  // the card panel; cards "Card_0".."Card_3"
 inline constexpr const char* kRoundTimerFillPath = "Timer/Fill";
 inline constexpr int kCardCount = 4;
+// The buttons that take a finished level on, in the order the player looks for them: close an
+// ad the game showed, close the reward offer, collect the rubies, close the new-map popup, go on
+// to the next level from the topic card, replay a lost level, and come home from the
+// queen-event or customization screen.
+inline constexpr std::array<const char*, 7> kResultButtonPaths = {"AdOverlay/CloseButton",
+                                                                  "RewardOffer/CloseButton",
+                                                                  "Win/CollectButton",
+                                                                  "NewMapPopup/CloseButton",
+                                                                  "NextTopic/HomeButton",
+                                                                  "Lose/ReplayButton",
+                                                                  "HomeButton"};
 
 // The node at `path` below a live canvas, or below the root of a layout on one (the game-play
 // screen's controls are named from its layout's root); topmost canvas first; null when none.
@@ -42,23 +55,36 @@ class ScriptedPlayer {
         Consent,  // agrees to the consent popup, then leaves the game alone
         Start,    // and taps start on the home screen
         Rounds,   // and picks one card in every choosing round
+        Levels,   // and plays level after level: start, the rounds, collect or replay, home
+    };
+    // Which card it picks in a round.
+    enum class Policy {
+        Best,    // the best card that needs no ad
+        Worst,   // the plainest card
+        Random,  // any card that needs no ad, drawn from the player's own seeded source
+        Idle,    // none: the rounds run out
     };
 
-    // `stepFrame` runs one frame of the game; a tap takes two (press, release).
-    ScriptedPlayer(std::function<void()> stepFrame, Goal goal);
+    // `stepFrame` runs one frame of the game; a tap takes two (press, release). The player's
+    // own draws come from `seed` and never from the game's random source, so they leave the
+    // game's draws as they are.
+    ScriptedPlayer(std::function<void()> stepFrame, Goal goal, Policy policy = Policy::Best,
+                   uint64_t seed = 1);
 
     // Looks at the screen and makes at most one tap: before the start, the consent answer
     // whenever its popup is up; once the home screen's start button can be tapped, start
     // (once); in each round whose timer runs and in which no card is selected yet, the best
     // card that needs no ad (card k is worth more than card k - 1; card 3 behind its ad marks is
-    // left alone). True when it tapped, which ran the tap's frames; otherwise the caller steps
-    // the frame itself.
+    // left alone), or the policy's card; playing levels, the first result button that can be
+    // tapped (kResultButtonPaths) and start again on the next home screen. True when it tapped,
+    // which ran the tap's frames; otherwise the caller steps the frame itself.
     bool Act();
 
     // What the player has done so far.
     int consentAnswers() const { return consentAnswers_; }
     bool startTapped() const { return startTapped_; }
     int cardsPicked() const { return cardsPicked_; }
+    int startTaps() const { return startTaps_; }
 
   private:
     // The node at `path`, looked up once and kept while it lives (a scene change takes it).
@@ -73,9 +99,13 @@ class ScriptedPlayer {
     engine::Ref<engine::GameObject> startButton_;
     engine::Ref<engine::GameObject> timerFill_;
     std::array<engine::Ref<engine::GameObject>, kCardCount> cards_;
+    std::array<engine::Ref<engine::GameObject>, kResultButtonPaths.size()> resultButtons_;
     Goal goal_;
+    Policy policy_;
+    std::mt19937_64 random_;
     int consentAnswers_ = 0;
     bool startTapped_ = false;
+    int startTaps_ = 0;
     int cardsPicked_ = 0;
 };
 

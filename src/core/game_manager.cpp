@@ -23,6 +23,9 @@
 
 namespace {
 
+// The most one level pays, with room to spare: a larger amount in flight is not a payment.
+constexpr float kMaxRubyInFlight = 1e6f;
+
 void RemoveFirst(std::vector<int>& list, int value) {
     auto it = std::find(list.begin(), list.end(), value);
     if (it != list.end()) list.erase(it);
@@ -85,6 +88,17 @@ void GameManager::LoadUserData() {
         *userData = std::move(loaded);
     else
         userData = std::make_unique<UserData>(std::move(loaded));
+    // The last game stopped while rubies flew to the wallet: they are paid now (a value that
+    // is no amount of rubies pays nothing).
+    if (!(userData->rubyInFlight == 0)) {
+        const float flying = userData->rubyInFlight;
+        userData->rubyInFlight = 0;
+        if (flying > 0 && flying < kMaxRubyInFlight) {
+            engine::Log("GameManager: ", flying, " rubies of a stopped flight are paid");
+            userData->currentRuby += flying;
+        }
+        SaveUserData();
+    }
 }
 
 void GameManager::SaveUserData() {
@@ -94,6 +108,12 @@ void GameManager::SaveUserData() {
 // [SECTION] Scene routing
 
 void GameManager::CallLoadScene(int sceneIndex) {
+    if (changingScene_) {
+        engine::Log("GameManager: on the way to scene ", tempSceneIndex, "; scene ", sceneIndex,
+                    " is not loaded");
+        return;
+    }
+    changingScene_ = true;
     tempSceneIndex = sceneIndex;
     StartRoutine(LoadTransitionScene());
 }
@@ -114,6 +134,7 @@ void GameManager::OnSceneLoaded(engine::Scene& scene) {
             MyAdController::Instance().isBannerShowing = false;
             break;
         default:
+            changingScene_ = false;
             StartRoutine(SceneStart(scene.buildIndex()));
             break;
     }

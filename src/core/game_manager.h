@@ -72,7 +72,8 @@ class GameManager : public zelk::SingletonComponent<GameManager, GameFlow> {
     void OnDestroy() override;
     void OnApplicationQuit() override;
 
-    // Goes to scene `sceneIndex` through the transition scene.
+    // Goes to scene `sceneIndex` through the transition scene. A call while the game is already
+    // on its way to a scene is ignored (a button tapped twice leaves once).
     void CallLoadScene(int sceneIndex) override;
     void LoadUserData();
     void SaveUserData() override;
@@ -104,5 +105,6 @@ class GameManager : public zelk::SingletonComponent<GameManager, GameFlow> {
 
     int sceneLoadedListener_ = 0;
     int bannerListener_ = 0;
-    int startedScene_ = -1;  // the scene whose start has run, until the next scene loads
+    int startedScene_ = -1;       // the scene whose start has run, until the next scene loads
+    bool changingScene_ = false;  // from CallLoadScene until the scene it asked for has loaded
 };

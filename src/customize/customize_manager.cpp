@@ -18,3 +18,7 @@ void CustomizeManager::StartScene() {
 bool CustomizeManager::IsSceneReady() const {
     return shown;
 }
+
+void CustomizeManager::BackToHomeScene() {
+    if (gameManager) gameManager->CallLoadScene(kGamePlayScene);
+}

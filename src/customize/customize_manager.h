@@ -20,4 +20,6 @@ class CustomizeManager : public SceneController {
     void StartScene() override;
     bool IsSceneReady() const override;
     void StartShowData();
+    // The home button: back to the game-play scene.
+    void BackToHomeScene();
 };

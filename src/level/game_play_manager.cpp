@@ -221,9 +221,10 @@ void GamePlayManager::PlayerReady() {
     if (!userData) return;
     const UserData& u = *userData;
     if (popup_reward_state && u.playTime != 1 && CadenceMatches(u.playTime, popup_reward_time)) {
-        // The reward popup of the results screens offers a model, an effect and a walk here.
+        // The reward offer of a model, an effect and a walk for an ad.
         levelStartRewardPopupDue = true;
         engine::Log("GamePlayManager: the level-start reward popup is due at play ", u.playTime);
+        LoadPopupReward(0);
     }
     if (characterManager && characterManager->player) characterManager->player->AnimStop();
 

@@ -148,6 +148,8 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     void FirstPlayCheck();
     // Ready once the runway map exists and the level has its topic.
     bool IsSceneReady() const override { return loadMapDone && topic; }
+    // Pays what is still flying to the wallet.
+    void OnDestroy() override;
 
     // [SECTION] Called by the runway and the item stations
 
@@ -182,11 +184,42 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     void ContineStep2();
     // After the win reward: the camera turns back up the runway, then the likes are compared.
     void CameraStartShowEventStep4();
-    void GotoStep4() { CameraStartShowEventStep4(); }
-    // The level summary, once the camera has closed in after the ranking. Runs once.
+    void GotoStep4() override { CameraStartShowEventStep4(); }
+
+    // [SECTION] Results (results.cpp)
+
+    // Rubies paid for a place: 10 x `bonusCost` + 200, 150, 125 or 100 for first to fourth; 0
+    // for any other place.
+    static int GetExactlyRubyReward(int playerRank, int bonusCost);
+    // Pieces a payment flies in: plain and doubled.
+    static constexpr int kRubyPieces = 10;
+    static constexpr int kRubyRewardPieces = 15;
+    // Where the ruby counter rests while the result screens are up.
+    static constexpr float kRubyResultY = 506.5f;
+
+    // The ruby flight (bound): the picture each flying ruby copies, where rubies appear and the
+    // wallet counter they fly to, all UI nodes of one canvas.
+    engine::Ref<engine::GameObject> rubyTemplate;
+    engine::Ref<engine::GameObject> spawnPos;
+    engine::Ref<engine::GameObject> walletPos;
+    // The bottom and top of the map progress column the player's figure climbs (bound).
+    engine::Ref<engine::GameObject> mapProgressFirstPoint;
+    engine::Ref<engine::GameObject> mapProgressFinalPoint;
+    int rubiesInFlight = 0;   // flying rubies not yet in the wallet
+
+    // The level summary, once the camera has closed in after the ranking: play count, stars,
+    // the place's rubies and analytics, then the win or the lose screen. Runs once.
     void SummaryGamePlaySession();
-    // The likes of the level against the map's requirement, after step 4.
+    // Pays `amount` rubies in `pieces` rubies that fly to the wallet, later ones faster; each
+    // adds its share to the wallet and saves as it lands.
+    void SpawnRubys(float amount, int pieces);
+    // The likes of the level against the map's requirement, after step 4: the map progress,
+    // and the next map when the requirement is met.
     void CompareLike();
+    // The topic progress of a won level: every fifth win unlocks the next topic.
+    void SummaryGamePlaySessionDone();
+    // The reward offer: 0 a model, an effect and a walk, 1 up to three win animations.
+    void LoadPopupReward(int winAnim);
 
     // [SECTION] GamePlayActions: the interface's buttons
 
@@ -205,6 +238,12 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     void GoQueenEvent() override;
     void UpgradeRubyBonus(bool adsReward) override;
     void UpgradeLikeBonus(bool adsReward) override;
+    void GetRuby() override;
+    void GetRubyReward() override;
+    void GetStarReward() override;
+    void ReplayTopic() override;
+    void CompareDone() override;
+    void UICallClaimWinReward(int item, int index, int effectType, int animType) override;
 
     // [SECTION] Upgrades
 
@@ -275,6 +314,13 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     engine::Routine RatingRoutine(float delay);
     // The rank sound, the hold of `delay` seconds, then the camera closes in for the summary.
     engine::Routine CameraStartShowEventStep3(float delay);
+
+    // The results (results.cpp).
+    void MoveRubyToWallet(engine::GameObject& ruby, float value, float seconds);
+    // Waits `seconds`, then shows the map progress toward map entry `mapImgIndex`.
+    engine::Routine ShowFill(int likes, int likeRequire, int mapImgIndex, bool unlock);
+    // The new-map sound, once the end-of-level screens are done.
+    engine::Routine PlayUnlockMapSoundWhenDone();
 
     engine::RoutineHandle rating_;  // the rating routine
     engine::RoutineHandle step3_;   // the step-3 routine

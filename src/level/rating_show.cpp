@@ -156,9 +156,10 @@ void GamePlayManager::CameraStartShowEventStep2() {
     const int rank = characterManager ? characterManager->playerRank : 0;
     if (popup_reward_state && rank <= 1 && userData && userData->playWinTime != 0 &&
         CadenceMatches(userData->playWinTime, popup_reward_win_time)) {
-        // The win screens offer a win animation for an ad here.
+        // The ranking offers win animations for an ad here.
         winRewardPopupDue = true;
         engine::Log("GamePlayManager: the win reward popup is due at win ", userData->playWinTime);
+        LoadPopupReward(1);
     }
 }
 
@@ -189,13 +190,6 @@ engine::Routine GamePlayManager::CameraStartShowEventStep3(float delay) {
         });
 }
 
-void GamePlayManager::SummaryGamePlaySession() {
-    if (ratingShowDone) return;
-    ratingShowDone = true;
-    const int rank = characterManager ? characterManager->playerRank : 0;
-    engine::Log("GamePlayManager: the rating show is done; the player is placed ", rank + 1);
-}
-
 void GamePlayManager::CameraStartShowEventStep4() {
     engine::Ref<GamePlayManager> self(this);
     if (!_playerCamera) {
@@ -207,8 +201,4 @@ void GamePlayManager::CameraStartShowEventStep4() {
     tween::LocalRotate(rig, kStep4RigAngles, kCloseInSeconds).OnComplete([self] {
         if (self) self->CompareLike();
     });
-}
-
-void GamePlayManager::CompareLike() {
-    engine::Log("GamePlayManager: ", like, " likes go to the map progress");
 }

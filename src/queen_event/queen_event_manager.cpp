@@ -24,3 +24,7 @@ void QueenEventManager::StartScene() {
 bool QueenEventManager::IsSceneReady() const {
     return roadBuilt;
 }
+
+void QueenEventManager::BackToHomeScene() {
+    if (gameManager) gameManager->CallLoadScene(kGamePlayScene);
+}

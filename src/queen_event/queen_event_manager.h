@@ -21,5 +21,7 @@ class QueenEventManager : public SceneController {
     void StartScene() override;
     bool IsSceneReady() const override;
     void StartShowData();
+    // The home button: back to the game-play scene.
+    void BackToHomeScene();
     void StartLoadMap();
 };

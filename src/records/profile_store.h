@@ -1,7 +1,7 @@
 // Where the player's profile lives: key "userData" of the save file "userData.json" in the data
 // directory. GameManager loads it once at start-up, saves after every change and flushes on
-// quit. Saving costs the caller the serialization only; the disk write happens on the save
-// store's writer thread (sdk/save/save_file.h).
+// quit. Saving costs the caller a copy of the record; its serialization and the disk write
+// happen on the save store's writer thread (sdk/save/save_file.h).
 #pragma once
 
 #include <string_view>

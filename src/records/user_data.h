@@ -45,6 +45,9 @@ struct UserData {
     bool sound = true;
     bool music = true;
     float currentRuby = 0;  // rubies; fractional amounts occur
+    // Rubies of a payment still flying to the wallet; a game stopped before they landed pays
+    // them at its next start.
+    float rubyInFlight = 0;
     int bonusRubyCost = 1;  // ruby bonus upgrade level
     int requiredUnlockNewMap = 0;
     int sessionLike = 0;
@@ -143,6 +146,7 @@ struct UserData {
         visit("sound", self.sound);
         visit("music", self.music);
         visit("currentRuby", self.currentRuby);
+        visit("rubyInFlight", self.rubyInFlight);
         visit("bonusRubyCost", self.bonusRubyCost);
         visit("requiredUnlockNewMap", self.requiredUnlockNewMap);
         visit("sessionLike", self.sessionLike);

@@ -140,6 +140,9 @@ void BuildStartupScene(engine::Scene&) {
 // 1 to 3 the bots), all starting at z = -4 (the map puts the start point at z = 0).
 constexpr float kLaneX[4] = {-0.8f, -2.4f, 0.8f, 2.4f};
 constexpr float kStartZ = -4;
+// The map progress column the player climbs at the end of a level, in world height.
+constexpr float kClimbBottom = 0.75f;
+constexpr float kClimbTop = 2.25f;
 // The camera rig: its distance ahead of the player, its yaw once it follows, and its local x at
 // home (the follow pose has 0.098).
 constexpr float kRigDistance = 8;
@@ -232,6 +235,25 @@ void BuildGamePlayScene(engine::Scene&) {
     level->characterNameImg = {"Sprites/UI/panel_pink.png", "Sprites/UI/panel_white.png",
                                "Sprites/UI/panel_cream.png", "Sprites/UI/panel_lavender.png"};
 
+    // The ruby flight goes from the result screens to the wallet counter.
+    if (hud) {
+        auto node = [hud](const char* path) -> GameObject* {
+            engine::Transform* t = hud->transform().Find(path);
+            return t ? &t->gameObject() : nullptr;
+        };
+        level->rubyTemplate = node("RubyFlight/Ruby");
+        level->spawnPos = node("RubyFlight/Spawn");
+        level->walletPos = node("Ruby/Icon");
+    }
+    // The column the player's figure climbs beside the map progress bar: from the top podium's
+    // height up by the figure's own height.
+    GameObject* climbFrom = GameObject::Create("MapProgressFirstPoint");
+    climbFrom->transform().localPosition = {0, kClimbBottom, 0};
+    GameObject* climbTo = GameObject::Create("MapProgressFinalPoint");
+    climbTo->transform().localPosition = {0, kClimbTop, 0};
+    level->mapProgressFirstPoint = climbFrom;
+    level->mapProgressFinalPoint = climbTo;
+
     level->gamePlaySound = GameObject::Create("GamePlaySound")->AddComponent<GamePlaySound>();
     AddClicks(hud);
 
@@ -294,16 +316,31 @@ void BuildGamePlayScene(engine::Scene&) {
     loading->gamePlayManager = level;
 }
 
+// The home button of a screen's layout calls `manager`'s BackToHomeScene.
+template <class T>
+void HookHomeButton(GameObject* layout, T* manager) {
+    engine::Transform* node = layout ? layout->transform().Find("HomeButton") : nullptr;
+    auto* button = node ? node->gameObject().GetComponent<engine::Button>() : nullptr;
+    if (!button) return;
+    engine::Ref<T> target(manager);
+    button->onClick.Add([target] {
+        if (target) target->BackToHomeScene();
+    });
+}
+
 void BuildCustomizeScene(engine::Scene&) {
-    AddClicks(CanvasWithLayout("Layouts/CustomizeScreen.json"));
+    GameObject* screen = CanvasWithLayout("Layouts/CustomizeScreen.json");
+    AddClicks(screen);
     GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
-    AddTagged<CustomizeManager>("CustomizeManager", CustomizeManager::kTag);
+    HookHomeButton(screen, AddTagged<CustomizeManager>("CustomizeManager", CustomizeManager::kTag));
 }
 
 void BuildQueenEventScene(engine::Scene&) {
-    AddClicks(CanvasWithLayout("Layouts/QueenEventScreen.json"));
+    GameObject* screen = CanvasWithLayout("Layouts/QueenEventScreen.json");
+    AddClicks(screen);
     GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
-    AddTagged<QueenEventManager>("QueenEventManager", QueenEventManager::kTag);
+    HookHomeButton(screen,
+                   AddTagged<QueenEventManager>("QueenEventManager", QueenEventManager::kTag));
 }
 
 void BuildTransitionScene(engine::Scene&) {

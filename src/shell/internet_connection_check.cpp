@@ -24,14 +24,17 @@ void InternetConnectionCheck::ConnectionCheck() {
         hasConnection = false;
         return;
     }
+    if (fetching_) return;
     StartRoutine(Fetch());
 }
 
 engine::Routine InternetConnectionCheck::Fetch() {
+    fetching_ = true;
     std::shared_ptr<sdk::PageRequest> request = sdk::Network::FetchPage(uri);
     // The frame keeps `request` alive; the wait holds only a plain pointer (see WaitUntil).
     engine::WaitUntil answered([r = request.get()] { return r->done.load(); });
     co_await answered;
+    fetching_ = false;
     if (request->succeeded) {
         engine::Log("InternetConnectionCheck: has internet connection");
         hasConnection = true;

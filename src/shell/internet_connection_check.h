@@ -1,8 +1,8 @@
 // InternetConnectionCheck: probes the internet every few seconds by fetching a web page and
 // keeps the result in hasConnection, so that a missing rewarded ad can be told apart from a
 // missing connection. Made on demand, kept for the whole run. Without network reachability no
-// page is fetched. Probes may overlap when a fetch takes longer than `countdown`; the last to
-// finish wins.
+// page is fetched. One fetch at a time: a probe while a fetch is still under way (a slow
+// network, or a headless run whose clock outpaces the network) leaves it to that fetch.
 //
 // RetryInternet: the retry button of a "no internet" popup; runs the action it was given.
 //
@@ -32,6 +32,8 @@ class InternetConnectionCheck : public zelk::SingletonComponent<InternetConnecti
   private:
     engine::Routine ProbeEvery();
     engine::Routine Fetch();
+
+    bool fetching_ = false;  // a fetch is under way
 };
 
 class RetryInternet : public engine::Component {

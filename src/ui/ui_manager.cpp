@@ -16,6 +16,7 @@
 #include "records/user_data.h"
 #include "sdk/network/network.h"
 #include "shell/internet_connection_check.h"
+#include "ui/clone_node.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/ga_manager.h"
 
@@ -72,43 +73,6 @@ std::string RubyText(float rubys) {
     if (v <= 999999) return engine::Str(v);
     if (v <= 999999999) return engine::Str(v / 1000000, "M");
     return engine::Str(v / 1000000000, "B");
-}
-
-// A copy of the UI node `from` (its size, picture and label, and its children's) under `parent`,
-// active: the ruler's marks are made from the template mark this way.
-GameObject* CopyNode(const GameObject& from, engine::Transform* parent) {
-    GameObject* to = GameObject::Create(from.name, parent);
-    to->transform().localPosition = from.transform().localPosition;
-    to->transform().localScale = from.transform().localScale;
-    if (auto* node = from.GetComponent<engine::UINode>()) {
-        auto* copy = to->AddComponent<engine::UINode>();
-        copy->size = node->size;
-        copy->pivot = node->pivot;
-        copy->stretch = node->stretch;
-    }
-    if (auto* image = from.GetComponent<Image>()) {
-        auto* copy = to->AddComponent<Image>();
-        copy->sprite = image->sprite;
-        copy->color = image->color;
-        copy->type = image->type;
-        copy->border = image->border;
-        copy->raycastTarget = false;
-    }
-    if (auto* text = from.GetComponent<Text>()) {
-        auto* copy = to->AddComponent<Text>();
-        copy->text = text->text;
-        copy->fontSize = text->fontSize;
-        copy->minFontSize = text->minFontSize;
-        copy->color = text->color;
-        copy->align = text->align;
-        copy->bold = text->bold;
-        copy->wrap = text->wrap;
-    }
-    for (engine::Transform* child : from.transform().children()) {
-        GameObject* c = CopyNode(child->gameObject(), &to->transform());
-        c->SetActive(child->gameObject().activeSelf());
-    }
-    return to;
 }
 
 }  // namespace
@@ -259,6 +223,7 @@ void UIManager::BindLayout(GameObject& root) {
     OnTap(root, "LostInternet/CloseButton", [self] {
         if (self) self->ShowPopupLostInternet(false);
     });
+    BindResultLayout(root);
 }
 
 void UIManager::Start() {
@@ -356,7 +321,8 @@ void UIManager::RenderNextMapProgress(int likeRequire, int /*maxLike*/) {
     }
     int marks = likeRequire / step;
     for (int i = 0; i < marks; ++i) {
-        GameObject* mark = CopyNode(*likePrefab, &likeContainer->transform());
+        GameObject* mark = CloneNode(*likePrefab, &likeContainer->transform());
+        mark->SetActive(true);
         engine::Transform& t = mark->transform();
         if (i == 0) {
             for (engine::Transform* child : t.children())

@@ -15,6 +15,8 @@
 #include "ui/game_play_actions.h"
 #include "zelk/services/notification_center.h"
 
+struct AllModelData;
+struct CustomizeData;
 struct UserData;
 class GameFlow;
 class RetryInternet;
@@ -83,6 +85,33 @@ class UIManager : public engine::Component, public zelk::NotificationObserver {
     engine::Ref<engine::GameObject> uiNoInternetLoginTime;
     engine::Ref<engine::GameObject> retryInternetBtn;
 
+    // Result screens (result_screens.cpp): win, lose, the reward offer, topic and map progress.
+    engine::Ref<engine::GameObject> uiWin;
+    std::vector<engine::Ref<engine::GameObject>> bonusBtn;  // by reward kind: 0 rubies, 1 stars
+    engine::Ref<engine::GameObject> noThanksBtn;            // the plain collect, shown late
+    engine::Ref<engine::Text> winStarTmp, winRubyRewardTmp;
+    engine::Ref<engine::GameObject> uiLose;
+    engine::Ref<engine::Text> loseStarTmp, loseRubyRewardTmp;
+    engine::Ref<engine::GameObject> uiCustomizeReward;
+    // The offer's three card pictures; each card is its picture's grandparent.
+    engine::Ref<engine::Image> modelItem, effectItem, animItem;
+    engine::Ref<engine::Text> animItemTmp;
+    engine::Ref<engine::GameObject> uiNextTopic;
+    engine::Ref<engine::Text> topicNameTmp, topicProgressTmp;
+    engine::Ref<engine::GameObject> topicProgressBgImg;
+    engine::Ref<engine::Image> topicProgressFill, nextTopicImg;
+    engine::Ref<engine::GameObject> uiNextMap;
+    engine::Ref<engine::Image> fillNextMap, cityImg;
+    engine::Ref<engine::GameObject> uiClaimNewMap;
+    engine::Ref<engine::Image> popCityImg;
+    engine::Ref<engine::Text> popCityTmp;
+    // The reward offer's pending picks, kept until a card is claimed.
+    int tempModelItemIndex = -1;
+    int tempEffectItemIndex = -1;  // an effect's effectID
+    int tempEffectType = 0;
+    int tempAnimItemIndex = -1;  // a walk animation
+    bool animItemType = false;   // the animation card offers a walk animation
+
     // Own state: the level, and the profile with the flow that saves it.
     engine::Ref<GamePlayActions> gamePlayManager;
     UserData* userData = nullptr;
@@ -149,6 +178,47 @@ class UIManager : public engine::Component, public zelk::NotificationObserver {
     // The three-score board: slides in, flips the cards, slides out.
     void ShowPoint(int point1, int point2, int point3);
 
+    // [SECTION] Result screens (result_screens.cpp)
+
+    // The labels of the win and lose screens: the stars, and "+" and the rubies.
+    void ThrowUIWinData(int star, int ruby);
+    void ThrowUILoseData(int star, int ruby);
+    // The win screen at once; its plain collect button grows in after 2.5 s.
+    void ShowUIWin();
+    void ShowBtnBonus(int index);
+    // The win screen goes; the like counter comes back and slides in.
+    void HideUIWin();
+    void ShowUILost();
+    // The bonus button: a rewarded ad "GamePlay Claim x2 Ruby"; once watched, 1 doubles the
+    // stars and pays the rubies, 0 pays double rubies; then step 4 and the win screen goes.
+    void OnClickGoToStep4Ads(int whatIsReward);
+    // The plain collect: the rubies, step 4, and the win screen goes.
+    void OnClickGoToStep4();
+    // The lose screen's replay: the rubies, and after 2 s the queen-event scene.
+    void OnClickReplay();
+    // The reward offer: a model, an effect and a walk the player does not own, or with
+    // `loadWinAnim` up to three win animations; the game stands still while it is open.
+    void LoadRewardItem(const UserData& profile, const AllModelData& allModelData,
+                        const CustomizeData& customizeData, bool loadWinAnim);
+    // Claims offer card `item` (0 model, 1 effect, 2 animation) and closes the offer.
+    void OnClickClaimWinRewardItem(int item);
+    void OnClickCloseRewardItem();
+    // The topic progress card opening at `currentProgress` - 20 percent and filling to
+    // `currentProgress`; at 100 it reveals the next topic.
+    void ShowUINextTopicProgress(int currentProgress, const std::string& topicHideImg,
+                                 const std::string& topicName);
+    void ShowUiOpenNextTopic(const std::string& topicName, const std::string& topicShowImg);
+    // The map progress bar slides in and fills to `fillValue`; then the new-map popup when a
+    // map was unlocked, else the level's CompareDone.
+    void ShowNextMapProgress(float fillValue, const std::string& cityImgAddress,
+                             const std::string& cityImgPopup, const std::string& cityName,
+                             bool justUnlockMap);
+    // "unlock " and the map's name.
+    void ShowNextMapPopup(const std::string& cityImgAddress, const std::string& cityName);
+    void OnCLickTurnNextMapPopupOff();
+    // Slides the ruby counter to local height `y` in `seconds`.
+    void MoveRubyCounter(float y, float seconds);
+
     // [SECTION] Buttons
 
     void OnClickStartGame();
@@ -199,6 +269,8 @@ class UIManager : public engine::Component, public zelk::NotificationObserver {
     void OnApplicationPause(bool paused) override;
 
   private:
+    // Binds the result screens' nodes and buttons (result_screens.cpp).
+    void BindResultLayout(engine::GameObject& root);
     void ShowReactionTmp(const std::string& sprite);
     void SetReactionIcon(int index);
     // The shared steps of the three entry panels.

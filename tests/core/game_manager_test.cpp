@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/core/scene.h"
 #include "engine/platform/platform.h"
 #include "engine/testing/harness.h"
+#include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
 #include "level/game_play_manager.h"
 #include "records/profile_store.h"
@@ -270,6 +272,25 @@ TEST_F(GameManagerTest, ANewSceneControllerIsHandedTheProfileAndStarted) {
     EXPECT_EQ(small->gameManager.get(), gm);
 }
 
+TEST_F(GameManagerTest, RubiesOfAFlightTheLastGameDidNotFinishArePaidAtTheStart) {
+    const struct {
+        float flying, wallet;
+    } cases[] = {{40, 49}, {0, 9}, {-5, 9}, {std::nanf(""), 9}, {1e9f, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flying);
+        gm->userData->currentRuby = 9;
+        gm->userData->rubyInFlight = c.flying;
+        gm->SaveUserData();
+        FlushProfile();
+        gm->LoadUserData();
+        EXPECT_EQ(gm->userData->currentRuby, c.wallet);
+        EXPECT_EQ(gm->userData->rubyInFlight, 0);
+        // And on disk: a second start pays nothing more.
+        gm->LoadUserData();
+        EXPECT_EQ(gm->userData->currentRuby, c.wallet);
+    }
+}
+
 TEST_F(GameManagerTest, LoadingTheProfileAgainKeepsItsAddress) {
     UserData* profile = gm->userData.get();
     gm->userData->currentRuby = 9;
@@ -377,10 +398,17 @@ TEST_F(GameScenesTest, StartUpReachesGamePlayAndSceneChangesPassThroughTheTransi
     EXPECT_EQ(gm.currentMap->name, "Map_" + std::to_string(lastMap));
     ASSERT_TRUE(h.RunUntil([&] { return gm.gamePlayManager->fakeLoadingDone; }, 10));
 
+    // A button tapped twice leaves once.
     gm.CallLoadScene(kQueenEventScene);
+    h.Step();
+    gm.CallLoadScene(kGamePlayScene);
     ASSERT_TRUE(h.RunUntil([&] { return gm.SceneReady(kQueenEventScene); }, 10));
+    h.RunFor(2);
     EXPECT_EQ(loaded, (std::vector<int>{kStartupScene, kGamePlayScene, kTransitionScene,
                                         kQueenEventScene}));
+    // Its home button leads back to a level.
+    ASSERT_TRUE(engine::TapNode("QueenEventScreen/HomeButton", h));
+    ASSERT_TRUE(h.RunUntil([&] { return gm.SceneReady(kGamePlayScene); }, 10));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The game and a saving stand-in are killed with SIGKILL at random moments, then the game
 // starts again from the same data directory. After every kill the profile must be a complete
 // save no older than the last one flushed (minus one), and after the next start no temporary
-// file of a killed write may be left.
+// file of a killed write may be left. Levels played headless are killed the same way: the
+// profile keeps every finished level but the last, and rubies still flying at the kill are paid
+// at the next start.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +89,32 @@ int SavedPlayWinTime(const std::string& dir) {
     return -1;
 }
 
+// The profile's value of `field` as a number, or NaN.
+double SavedNumber(const std::string& dir, const char* field) {
+    nlohmann::json save =
+        nlohmann::json::parse(Text(dir + "/" + std::string(kProfileFileName)), nullptr, false);
+    const char* key = kProfileKey.data();
+    if (!save.is_object() || !save.contains(key) || !save[key].contains("value")) return NAN;
+    const nlohmann::json& value = save[key]["value"];
+    return value.contains(field) && value[field].is_number() ? value[field].get<double>() : NAN;
+}
+
+// The numbers after `label` on the lines of `output` that start with "level ".
+std::vector<double> LevelNumbers(const std::string& output, const std::string& label) {
+    std::vector<double> numbers;
+    size_t line = 0;
+    while ((line = output.find("level ", line)) != std::string::npos) {
+        size_t end = output.find('\n', line);
+        if (end == std::string::npos) break;  // a line the kill cut short
+        std::string text = output.substr(line, end - line);
+        size_t at = text.find(label);
+        if (text.find(": topic ") != std::string::npos && at != std::string::npos)
+            numbers.push_back(std::atof(text.c_str() + at + label.size()));
+        line = end;
+    }
+    return numbers;
+}
+
 // Names in `dir` that contain `fragment`.
 std::vector<std::string> Named(const std::string& dir, const std::string& fragment) {
     std::vector<std::string> names;
@@ -143,6 +172,66 @@ TEST(Crash, KilledSavesAndStartUpsLeaveALoadableProfile) {
     EXPECT_GT(lastSaved, 0) << "the saver never completed a save";
     std::printf("%d of %d kills left a temporary file; last completed save: %d\n", killsMidWrite,
                 kRounds, lastSaved);
+}
+
+TEST(Crash, KilledLevelsKeepEveryFinishedLevelAndPayTheRubiesInFlight) {
+    engine::testing::TempDir data, work;
+    const std::string& dir = data.path();
+    const std::string out = work.path() + "/run.out";
+    auto autoplay = [&](int levels, int seed) {
+        return std::vector<std::string>{CATWALK_GAME, "--headless",        "--data-dir",
+                                        dir,          "--autoplay",        std::to_string(levels),
+                                        "--seed",     std::to_string(seed)};
+    };
+    // One whole level first: its length is the unit of the kill moments.
+    Clock::time_point begin = Clock::now();
+    int status = Wait(Start(autoplay(1, 1), out));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Text(out);
+    auto levelMs =
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count());
+
+    engine::Random::InitState(kSeed);
+    int killedInFlight = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        // Anywhere in the first four levels: rounds, rating shows, flights, result screens.
+        int delayMs = engine::Random::Range(0, 4 * levelMs);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", killed after " << delayMs
+                                        << " ms (seed " << kSeed << ")");
+        const double playsBefore = SavedNumber(dir, "playTime");
+        pid_t pid = Start(autoplay(1000, round + 2), out);
+        if (round % 3 == 2) {
+            // Every third kill waits for a payment on record and comes while its rubies fly.
+            Clock::time_point until = Clock::now() + std::chrono::milliseconds(4 * levelMs);
+            while (Clock::now() < until &&
+                   Text(dir + "/userData.json").find("\"rubyInFlight\":0,") != std::string::npos)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        }
+        kill(pid, SIGKILL);
+        Wait(pid);
+        const size_t finished = LevelNumbers(Text(out), "wallet ").size();
+        const double plays = SavedNumber(dir, "playTime");
+        ASSERT_FALSE(std::isnan(plays))
+            << "the profile is not whole: " << Text(dir + "/userData.json");
+        EXPECT_GE(plays, playsBefore + double(finished) - 1);
+        const double flying = SavedNumber(dir, "rubyInFlight");
+        killedInFlight += flying > 0;
+        const double owed = SavedNumber(dir, "currentRuby") + flying;
+
+        // The next start pays what was flying, plays a level and finds the profile whole.
+        status = Wait(Start(autoplay(1, 1000 + round), out));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the next start broke the profile: " << Text(out);
+        std::vector<double> wallet = LevelNumbers(Text(out), "wallet ");
+        std::vector<double> paid = LevelNumbers(Text(out), "rubies paid ");
+        ASSERT_EQ(wallet.size(), 1u) << Text(out);
+        EXPECT_NEAR(wallet[0], owed + paid[0], 1) << "rubies in flight at the kill: " << flying;
+        EXPECT_EQ(SavedNumber(dir, "rubyInFlight"), 0);
+        EXPECT_EQ(Named(dir, ".corrupt-"), std::vector<std::string>{}) << "a torn file was found";
+    }
+    std::printf("%d of %d kills came while rubies flew\n", killedInFlight, kRounds);
+    EXPECT_GT(killedInFlight, 0);
 }
 
 }  // namespace

@@ -101,6 +101,8 @@ TEST(RenderPictures, AnItemCardShowsTheItemOnARoundedCard) {
     engine::Assets::SetContentRoot(root.string());
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     int status = app::RunRenderPictures("items");
+    // The tests after this one read the shipped content.
+    engine::Assets::SetContentRoot(CATWALK_CONTENT_DIR);
     std::string png = ReadBytes((root / "Sprites/Items/test_hat.png").string());
     if (status != 0 && png.empty() && std::getenv("CATWALK_SKIP_GL_TESTS"))
         GTEST_SKIP() << "no OpenGL context can be created on this machine";

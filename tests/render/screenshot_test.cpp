@@ -1128,7 +1128,8 @@ TEST_F(GamePlayScreenshotTest, GamePlayMidRoundShowsTheRunwayAndTheCards) {
 }
 
 // The whole level played a card a round, until the rating show has placed the contestants:
-// the four on their podiums, each with its score panel up. The picture is podium.png.
+// the four on their podiums, each with its score panel up, above the result screen. The picture
+// is podium.png.
 TEST_F(GamePlayScreenshotTest, AfterTheRatingShowTheContestantsStandOnTheirPodiums) {
     app::ScriptedPlayer player = Player(app::ScriptedPlayer::Goal::Rounds);
     ASSERT_TRUE(PlayUntil(
@@ -1164,6 +1165,53 @@ TEST_F(GamePlayScreenshotTest, AfterTheRatingShowTheContestantsStandOnTheirPodiu
         frame, {Canvas::ScreenToCanvas(lo - margin), Canvas::ScreenToCanvas(hi + margin)}, sky);
     EXPECT_GT(podiums.colours, 120u);
     EXPECT_GT(podiums.unlikeBackground, podiums.pixels / 2);
+}
+
+// The same level played on to its result: the win screen over the podiums, then the rubies on
+// their way to the wallet once collected, then the map progress bar. The pictures are
+// result_win.png, result_rubies.png and result_map.png.
+TEST_F(GamePlayScreenshotTest, AWonLevelShowsTheWinScreenThenTheRubiesFlyToTheWallet) {
+    app::ScriptedPlayer player = Player(app::ScriptedPlayer::Goal::Levels);
+    ASSERT_TRUE(PlayUntil(
+        player, [] { return Level() && Level()->ratingShowDone; }, 240));
+    GamePlayManager& level = *Level();
+    ASSERT_NE(level.characterManager, nullptr);
+    ASSERT_TRUE(level.characterManager->playerIsWinner) << "the first level of seed 1 is won";
+    harness_.RunFor(1);
+    FrameImage win = Render();
+    ASSERT_TRUE(renderer_.Screenshot(OutputPath("result_win.png")));
+    Color sky = Camera::main()->backgroundColor;
+    GameObject* panel = app::FindControl("Win");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_GT(LookAt(win, WorldRect(*panel), sky).colours, 40u);
+
+    // Collected: the rubies fly from the result screen's ruby label to the wallet counter.
+    ASSERT_TRUE(PlayUntil(
+        player, [&] { return level.rubiesInFlight > 0; }, 260));
+    harness_.RunFor(0.4);
+    ASSERT_GT(level.rubiesInFlight, 0);
+    FrameImage flight = Render();
+    ASSERT_TRUE(renderer_.Screenshot(OutputPath("result_rubies.png")));
+    int flying = 0;
+    GameObject* spawn = app::FindControl("RubyFlight/Spawn");
+    ASSERT_NE(spawn, nullptr);
+    for (engine::Transform* ruby : spawn->transform().children()) {
+        Rect r = WorldRect(ruby->gameObject());
+        flying += LookAt(flight, r, sky).colours > 4;
+    }
+    EXPECT_GE(flying, 5);
+
+    ASSERT_TRUE(PlayUntil(
+        player,
+        [] {
+            GameObject* bar = app::FindControl("NextMap/Fill");
+            auto* fill = bar ? bar->GetComponent<engine::Image>() : nullptr;
+            return fill && fill->fillAmount() >= 0.99f;
+        },
+        280));
+    FrameImage map = Render();
+    ASSERT_TRUE(renderer_.Screenshot(OutputPath("result_map.png")));
+    EXPECT_GT(LookAt(map, WorldRect(*app::FindControl("NextMap")), sky).colours, 30u);
 }
 
 }  // namespace

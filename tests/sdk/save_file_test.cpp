@@ -166,6 +166,54 @@ TEST_F(SaveStoreTest, OnADrainedWriterQueueSavesReachTheDiskOnlyWhenItRuns) {
     EXPECT_EQ(ReadText(a + ".bak"), save2);
 }
 
+// A value saved as a function is serialized by the writer, not by the caller, and only the
+// newest of a burst is; a load before the write sees it.
+TEST_F(SaveStoreTest, ValuesSavedAsFunctionsAreSerializedByTheWriterNewestOnly) {
+    engine::WorkerQueue writer({.mode = engine::WorkerMode::Drained});
+    sdk::SaveStore store(writer);
+    std::vector<int> serialized;
+    auto valueText = [&serialized](int value) {
+        return [&serialized, value] {
+            serialized.push_back(value);
+            return std::to_string(value);
+        };
+    };
+    for (int i = 0; i < 3; ++i)
+        store.Save("a.json", "k", "T", valueText(i));
+    EXPECT_TRUE(serialized.empty());
+    json value;
+    ASSERT_TRUE(store.Load("a.json", "k", value));
+    EXPECT_EQ(value, 2);
+
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(serialized, (std::vector<int>{2, 2}));  // the load's, then the writer's
+    EXPECT_EQ(ReadText(PathOf("a.json")), R"({"k":{"__type":"T","value":2}})");
+}
+
+// A save that arrives while the writer serializes an older one (here made from inside the older
+// one's function, which runs without the store's lock) is what ends up on disk, text or function.
+TEST_F(SaveStoreTest, ASaveMadeWhileAnOlderOneIsSerializedWins) {
+    engine::WorkerQueue writer({.mode = engine::WorkerMode::Drained});
+    sdk::SaveStore store(writer);
+    for (bool newerIsFunction : {false, true}) {
+        SCOPED_TRACE(newerIsFunction ? "newer save is a function" : "newer save is text");
+        std::string file = newerIsFunction ? "f.json" : "t.json";
+        store.Save(file, "k", "T", [&] {
+            if (newerIsFunction) {
+                store.Save(file, "k", "T", [] { return std::string("2"); });
+            } else {
+                store.Save(file, "k", "T", "2");
+            }
+            return std::string("1");
+        });
+        ASSERT_TRUE(store.Flush());
+        EXPECT_EQ(ReadText(PathOf(file)), R"({"k":{"__type":"T","value":2}})");
+        json value;
+        ASSERT_TRUE(store.Load(file, "k", value));
+        EXPECT_EQ(value, 2);
+    }
+}
+
 TEST_F(SaveStoreTest, FailedWriteIsReportedByFlush) {
     int attempts = 0;
     sdk::SaveStore store([&attempts](const std::string&, std::string_view) {

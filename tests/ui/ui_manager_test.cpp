@@ -21,6 +21,7 @@
 #include "engine/testing/harness.h"
 #include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
+#include "recording_level.h"
 #include "records/user_data.h"
 #include "sdk/analytics/analytics.h"
 #include "sdk/network/network.h"
@@ -31,37 +32,6 @@
 using engine::GameObject;
 
 namespace {
-
-// Stands in for the level: records what the interface asks of it.
-class RecordingLevel : public engine::Component, public GamePlayActions {
-  public:
-    std::vector<std::string> calls;
-
-    void StartGame() override { calls.push_back("StartGame"); }
-    void EquipItemNow() override { calls.push_back("EquipItemNow"); }
-    void OnClickItem(int index) override { calls.push_back(engine::Str("OnClickItem ", index)); }
-    void ChangeSoundState(bool state) override {
-        calls.push_back(state ? "sound on" : "sound off");
-    }
-    void ChangeMusicState(bool state) override {
-        calls.push_back(state ? "music on" : "music off");
-    }
-    void ShowSuggestCustomizeDone() override { calls.push_back("ShowSuggestCustomizeDone"); }
-    void RemoveAds() override { calls.push_back("RemoveAds"); }
-    void MarkHadInternet() override { calls.push_back("MarkHadInternet"); }
-    void CombackHome() override { calls.push_back("CombackHome"); }
-    void GoCustomize() override { calls.push_back("GoCustomize"); }
-    void GoQueenEvent() override { calls.push_back("GoQueenEvent"); }
-    void UpgradeRubyBonus(bool ads) override {
-        calls.push_back(ads ? "UpgradeRubyBonus ad" : "UpgradeRubyBonus");
-    }
-    void UpgradeLikeBonus(bool ads) override {
-        calls.push_back(ads ? "UpgradeLikeBonus ad" : "UpgradeLikeBonus");
-    }
-    const std::shared_ptr<engine::LifeToken>& lifeToken() const override {
-        return engine::Object::lifeToken();
-    }
-};
 
 struct UIManagerTest : ::testing::Test {
     engine::testing::Harness h;
@@ -297,6 +267,31 @@ TEST_F(UIManagerTest, BackFromTheNetworkSettingsTheGameResumes) {
     EXPECT_FALSE(Node("NoInternet").activeSelf());
     EXPECT_FALSE(ui->justLostInternet);
     EXPECT_EQ(level->calls, std::vector<std::string>{"MarkHadInternet"});
+}
+
+TEST_F(UIManagerTest, AProbeWaitsForTheFetchUnderWay) {
+    // A network slower than the probe's cadence: pages answer only when the test says so.
+    std::vector<std::shared_ptr<sdk::PageRequest>> fetches;
+    sdk::Network::SetFetchPage([&fetches](const std::string&) {
+        fetches.push_back(std::make_shared<sdk::PageRequest>());
+        return fetches.back();
+    });
+    InternetConnectionCheck& probe = InternetConnectionCheck::Instance();
+    h.Step();
+    const size_t before = fetches.size();
+    for (int i = 0; i < 3; ++i) {
+        probe.ConnectionCheck();
+        h.RunFor(6);  // more than a probe's cadence
+    }
+    ASSERT_GE(fetches.size(), 1u);
+    EXPECT_LE(fetches.size() - before, 1u) << "a fetch was started while one was under way";
+    fetches.back()->succeeded = true;
+    fetches.back()->done = true;
+    h.Step();
+    EXPECT_TRUE(probe.hasConnection);
+    const size_t answered = fetches.size();
+    probe.ConnectionCheck();
+    EXPECT_EQ(fetches.size(), answered + 1) << "the next probe fetches again";
 }
 
 TEST_F(UIManagerTest, ARefusedRewardedAdWhileOfflineOffersARetryThatAsksAgain) {

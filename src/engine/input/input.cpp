@@ -1,8 +1,11 @@
 #include "engine/input/input.h"
 
+#include "engine/input/input_feed.h"
+
 #include <bitset>
 #include <cassert>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "engine/core/frame_hooks.h"
@@ -34,6 +37,19 @@ struct InputState {
     // Time::frameCount while the current frame polls events; -1 before the first frame.
     int64_t pollingFrame = -1;
 };
+
+// Outlives Input::Reset: a recording spans engine restarts of its run.
+std::function<void(const InputFeed&)>& FeedListener() {
+    static std::function<void(const InputFeed&)> listener;
+    return listener;
+}
+
+// Every feed, early or late in a frame, is read by the frame after the one Time::frameCount
+// counts: the poll runs before the count advances, and code inside a frame feeds the next one.
+void Report(InputFeed feed) {
+    feed.frame = Time::frameCount + 1;
+    FeedListener()(feed);
+}
 
 InputState& State() {
     static InputState s;
@@ -141,6 +157,12 @@ const std::string& Input::inputString() {
 // [SECTION] Feed
 
 void Input::FeedPointer(Vec2 screenPos, bool down) {
+    if (FeedListener()) {
+        InputFeed feed;
+        feed.position = screenPos;
+        feed.down = down;
+        Report(std::move(feed));
+    }
     InputState& s = State();
     FrameEdges& in = Incoming();
     // A finger touching down somewhere new has not moved there.
@@ -160,10 +182,27 @@ void Input::FeedKey(KeyCode key, bool down) {
     if (s.keysHeld[i] == down) return;
     s.keysHeld[i] = down;
     (down ? Incoming().keysDown : Incoming().keysUp)[i] = true;
+    if (FeedListener()) {
+        InputFeed feed;
+        feed.kind = InputFeed::Kind::Key;
+        feed.down = down;
+        feed.key = key;
+        Report(std::move(feed));
+    }
 }
 
 void Input::FeedText(std::string utf8) {
+    if (FeedListener()) {
+        InputFeed feed;
+        feed.kind = InputFeed::Kind::Text;
+        feed.text = utf8;
+        Report(std::move(feed));
+    }
     Incoming().text += utf8;
+}
+
+void SetInputFeedListener(std::function<void(const InputFeed&)> listener) {
+    FeedListener() = std::move(listener);
 }
 
 void Input::Reset() {

@@ -128,11 +128,19 @@ void DesktopOpenSettings() {
 
 NetworkReachability Network::Reachability() {
     if (ReachabilityFn fn = Hook(ReachabilityHook())) return fn();
-    return DesktopReachability(kRouteTable, UpInterfaces());
+    return DesktopReachability();
 }
 
 std::shared_ptr<PageRequest> Network::FetchPage(const std::string& uri) {
     if (FetchFn fn = Hook(FetchHook())) return fn(uri);
+    return DesktopFetch(uri);
+}
+
+NetworkReachability DesktopReachability() {
+    return DesktopReachability(kRouteTable, UpInterfaces());
+}
+
+std::shared_ptr<PageRequest> DesktopFetchPage(const std::string& uri) {
     return DesktopFetch(uri);
 }
 

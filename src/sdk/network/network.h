@@ -57,6 +57,11 @@ std::vector<std::string> UpInterfaces();
 NetworkReachability DesktopReachability(const std::string& routeTablePath,
                                         const std::vector<std::string>& upInterfaces);
 
+// What Network's calls answer when no function is set: for a set function that passes the
+// desktop's answers on (a recording of a run notes them down).
+NetworkReachability DesktopReachability();
+std::shared_ptr<PageRequest> DesktopFetchPage(const std::string& uri);
+
 // A known network settings program found on `searchPath` (a PATH-style list) and the arguments
 // to run it with (argv[0] first); empty when none is installed.
 std::vector<std::string> NetworkSettingsCommand(std::string_view searchPath);

@@ -1,10 +1,13 @@
 #include "sdk/save/save_file.h"
 
 #include <cassert>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -23,9 +26,14 @@ using nlohmann::json;
 // The player's save files are a few KB; anything near this size did not come from the game.
 constexpr size_t kMaxSaveFileBytes = size_t(4) << 20;
 
+// A key's value: its newest text, and the function of a newer save not yet serialized. Each
+// save takes the next version, so a text made late never replaces a newer one.
 struct Entry {
     std::string typeTag;
     std::string valueJson;
+    uint64_t textVersion = 0;                             // the save `valueJson` comes from
+    uint64_t version = 0;                                 // the newest save
+    std::shared_ptr<const SaveStore::ValueText> pending;  // that save's, until it is serialized
 };
 using Entries = std::map<std::string, Entry, std::less<>>;
 
@@ -65,9 +73,10 @@ std::optional<Entries> ParseEntries(const std::string& text, std::string& why) {
                 stored.Member("value").Problem("missing");
                 break;
             }
-            entries.emplace(item.key(), Entry{std::move(tag),
-                                              item.value()["value"].dump(
-                                                  -1, ' ', false, json::error_handler_t::replace)});
+            Entry& entry = entries[item.key()];
+            entry.typeTag = std::move(tag);
+            entry.valueJson =
+                item.value()["value"].dump(-1, ' ', false, json::error_handler_t::replace);
         }
     }
     if (sink.count() > 0) {
@@ -155,6 +164,7 @@ struct SaveStore::State {
     std::mutex mutex;
     std::map<std::string, FileState, std::less<>> files;  // by path
     bool writeFailed = false;                             // since the last Flush()
+    uint64_t saves = 0;                                   // versions handed out
     engine::WorkerQueue* writer = nullptr;                // `ownWriter` or the queue given
     // Declared last: it stops first, so no write runs while the rest is torn down.
     std::unique_ptr<engine::WorkerQueue> ownWriter;
@@ -166,11 +176,62 @@ struct SaveStore::State {
         return it->second;
     }
 
+    // Records a save of `key`, then hands the file to the writer unless it is queued already.
+    // `setValue` stores the value on the entry. Called without `mutex`.
+    template <class SetValue>
+    void Save(std::string_view fileName, std::string_view key, std::string_view typeTag,
+              SetValue&& setValue) {
+        AssertPlainFileName(fileName);
+        std::string path = engine::DataPath(fileName);
+        std::lock_guard lock(mutex);
+        FileState& file = File(path);
+        auto it = file.entries.find(key);
+        if (it == file.entries.end()) it = file.entries.emplace(std::string(key), Entry{}).first;
+        Entry& entry = it->second;
+        entry.typeTag.assign(typeTag);
+        entry.version = ++saves;
+        setValue(entry);
+        if (!file.queued) {
+            file.queued = true;
+            writer->Post([this, path = std::move(path)] { Write(path); });
+        }
+    }
+
+    // Makes the text of every value saved as a function, outside `lock` (held on entry and on
+    // return), so that saves made meanwhile do not wait for the serialization.
+    void SerializePending(FileState& file, std::unique_lock<std::mutex>& lock) {
+        struct Job {
+            Entry* entry;  // map nodes stay put while the lock is let go
+            uint64_t version;
+            std::shared_ptr<const SaveStore::ValueText> valueText;
+            std::string text;
+        };
+        std::vector<Job> jobs;
+        for (auto& [key, entry] : file.entries)
+            if (entry.pending) jobs.push_back({&entry, entry.version, entry.pending, {}});
+        if (jobs.empty()) return;
+        lock.unlock();
+        for (Job& job : jobs) {
+            job.text = (*job.valueText)();
+            assert(json::accept(job.text) && "a saved value's function makes valid JSON text");
+        }
+        lock.lock();
+        for (Job& job : jobs) {
+            Entry& entry = *job.entry;
+            if (job.version > entry.textVersion) {
+                entry.valueJson = std::move(job.text);
+                entry.textVersion = job.version;
+            }
+            if (job.version == entry.version) entry.pending.reset();
+        }
+    }
+
     // The writer's task for a file with unwritten changes.
     void Write(const std::string& path) {
         std::unique_lock lock(mutex);
         FileState& file = files.find(path)->second;
         file.queued = false;
+        SerializePending(file, lock);
         // Composed from the newest entries: saves made while an older write ran are coalesced
         // into this one.
         std::string text = Compose(file.entries);
@@ -218,13 +279,19 @@ bool SaveStore::Load(std::string_view fileName, std::string_view key, nlohmann::
     AssertPlainFileName(fileName);
     std::string path = engine::DataPath(fileName);
     std::string text;
+    std::shared_ptr<const ValueText> valueText;
     {
         std::lock_guard lock(state_->mutex);
         const Entries& entries = state_->File(path).entries;
         auto it = entries.find(key);
         if (it == entries.end()) return false;
-        text = it->second.valueJson;
+        if (it->second.pending) {
+            valueText = it->second.pending;
+        } else {
+            text = it->second.valueJson;
+        }
     }
+    if (valueText) text = (*valueText)();
     json parsed = engine::ParseJson(text);
     if (parsed.is_discarded()) {
         engine::LogError("SaveStore: the value of \"", key, "\" in \"", path, "\" is not JSON");
@@ -236,20 +303,19 @@ bool SaveStore::Load(std::string_view fileName, std::string_view key, nlohmann::
 
 void SaveStore::Save(std::string_view fileName, std::string_view key, std::string_view typeTag,
                      std::string valueJson) {
-    AssertPlainFileName(fileName);
     assert(json::accept(valueJson) && "Save takes the value as valid JSON text");
-    std::string path = engine::DataPath(fileName);
-    State& s = *state_;
-    std::lock_guard lock(s.mutex);
-    FileState& file = s.File(path);
-    auto it = file.entries.find(key);
-    if (it == file.entries.end()) it = file.entries.emplace(std::string(key), Entry{}).first;
-    it->second.typeTag.assign(typeTag);
-    it->second.valueJson = std::move(valueJson);
-    if (!file.queued) {
-        file.queued = true;
-        s.writer->Post([&s, path = std::move(path)] { s.Write(path); });
-    }
+    state_->Save(fileName, key, typeTag, [&valueJson](Entry& entry) {
+        entry.valueJson = std::move(valueJson);
+        entry.textVersion = entry.version;
+        entry.pending.reset();
+    });
+}
+
+void SaveStore::Save(std::string_view fileName, std::string_view key, std::string_view typeTag,
+                     ValueText valueText) {
+    auto pending = std::make_shared<const ValueText>(std::move(valueText));
+    state_->Save(fileName, key, typeTag,
+                 [&pending](Entry& entry) { entry.pending = std::move(pending); });
 }
 
 bool SaveStore::Flush() {

@@ -2,13 +2,15 @@
 //   {"<key>": {"__type": "<type tag>", "value": <value>}, ...}
 // (keys in sorted order). The caller serializes a value itself; this layer keeps files durable.
 //
-// Saving. Save() only records the new value text in memory and hands the file to the writer (a
-// worker queue: a thread of the store's own, or the queue given to the store), so the caller's
-// frame pays for its serialization and nothing else. The writer writes each
-// changed file with an atomic replace; a burst of saves to one file is coalesced (only the
-// newest content is written), and a write starts as soon as the previous one ends, so a crash
-// loses at most what was saved during the last write. Flush() blocks until every saved change
-// is on disk; call it on quit. The destructor flushes too.
+// Saving. Save() only records the new value in memory and hands the file to the writer (a
+// worker queue: a thread of the store's own, or the queue given to the store). The value is
+// either its JSON text, or a function that makes the text: the writer calls that function, so
+// a caller that hands over a snapshot of its record pays for the copy and not for the
+// serialization. The writer writes each changed file with an atomic replace; a burst of saves to
+// one file is coalesced (only the newest content is serialized and written), and a write starts
+// as soon as the previous one ends, so a crash loses at most what was saved during the last
+// write. Flush() blocks until every saved change is on disk; call it on quit. The destructor
+// flushes too.
 //
 // Backup. Before the writer replaces "<file>" it writes the content "<file>" held so far (the
 // previous good save: last read from or written to it) to "<file>.bak", also atomically. So
@@ -39,6 +41,10 @@ class SaveStore {
   public:
     // Replaces a file durably and returns false (having logged why) on failure.
     using WriteFunction = std::function<bool(const std::string& path, std::string_view bytes)>;
+    // Makes a saved value's JSON text. It runs on the writer's thread, or in Load() on the
+    // caller's, possibly more than once: it must own what it reads and give the same text
+    // each time.
+    using ValueText = std::function<std::string()>;
 
     // Writes with engine::WriteFileAtomic on a thread of its own.
     SaveStore();
@@ -66,6 +72,10 @@ class SaveStore {
     // disk.
     void Save(std::string_view fileName, std::string_view key, std::string_view typeTag,
               std::string valueJson);
+    // The same with the text made later by `valueText` (a snapshot of the value it owns);
+    // saves coalesced into a newer one are never serialized.
+    void Save(std::string_view fileName, std::string_view key, std::string_view typeTag,
+              ValueText valueText);
 
     // Blocks until every save made before the call is on disk (on a drained writer queue, runs
     // the writes here). Returns false when a write since the previous Flush() failed (the

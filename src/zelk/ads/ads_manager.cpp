@@ -30,6 +30,14 @@ AdsManager::AdsManager() {
 
 // [SECTION] Start-up
 
+namespace {
+engine::WorkerQueue* defaultServiceQueue = nullptr;
+}  // namespace
+
+void AdsManager::SetDefaultServiceQueue(engine::WorkerQueue* queue) {
+    defaultServiceQueue = queue;
+}
+
 engine::Routine AdsManager::Loader() {
     if (isLoading) co_return;
     isLoading = true;
@@ -40,8 +48,9 @@ engine::Routine AdsManager::Loader() {
     // The dispatcher must exist before SDK threads hand it work.
     MainThreadDispatcher::Instance();
     self_ = this;
-    service_ = serviceQueue ? std::make_unique<sdk::AdService>(*serviceQueue)
-                            : std::make_unique<sdk::AdService>();
+    engine::WorkerQueue* queue = serviceQueue ? serviceQueue : defaultServiceQueue;
+    service_ =
+        queue ? std::make_unique<sdk::AdService>(*queue) : std::make_unique<sdk::AdService>();
     AttachServiceEvents();
     sdk::AdServiceConfig config = serviceConfig;
     config.hasUserConsent = ConsentFlow::GetConsentSetting();

@@ -78,7 +78,10 @@ class AdsManager : public SingletonManager<AdsManager> {
     // [SECTION] Configuration (set by the scene before the manager starts)
 
     sdk::AdServiceConfig serviceConfig;  // the consent flag is filled in from the player's answer
-    engine::WorkerQueue* serviceQueue = nullptr;  // the SDK's thread; null: one of its own
+    engine::WorkerQueue* serviceQueue = nullptr;  // the SDK's thread; null: the default below
+    // The queue of managers whose serviceQueue is null (the app's, which runs the SDK on the
+    // game's clock); null: each has one of its own on real time. It must outlive the managers.
+    static void SetDefaultServiceQueue(engine::WorkerQueue* queue);
     std::string interAdUnitId = "INTER";
     std::string rewardedAdUnitId = "REWARDED";
     std::string bannerAdUnitId = "BANNER";

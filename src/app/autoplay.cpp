@@ -1,0 +1,254 @@
+#include "app/autoplay.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "app/app_session.h"
+#include "core/game_manager.h"
+#include "engine/core/engine.h"
+#include "engine/core/str.h"
+#include "engine/ui/ui.h"
+#include "level/character_manager.h"
+#include "level/game_play_manager.h"
+#include "level/score_manager.h"
+#include "records/catalogue.h"
+#include "records/user_data.h"
+#include "scenes/game_scenes.h"
+#include "zelk/services/game_settings.h"
+
+namespace app {
+
+namespace {
+
+// The level after which the memory in use is taken as the base of the report's comparison.
+constexpr int kMemoryBaseLevel = 20;
+
+// The process's resident memory in KiB (VmRSS of /proc/self/status); 0 where that is not known.
+long ResidentKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1) break;
+    }
+    std::fclose(status);
+    return kib;
+}
+
+// A level that has not finished after this much game time is stuck.
+constexpr double kLevelTimeout = 600;
+
+// What a level showed when its rating show ended.
+struct LevelResult {
+    std::string topic;
+    int place = 0;  // 1 to 4
+    int score = 0;
+    int likes = 0;
+    int paid = 0;
+};
+
+std::string OwnershipFault(const char* field, const std::vector<int>& owned) {
+    for (size_t i = 0; i < owned.size(); ++i) {
+        if (owned[i] != 0 && owned[i] != 1)
+            return engine::Str(field, "[", i, "]: ", owned[i], ", should be 0 or 1");
+    }
+    return "";
+}
+
+// `current` must be an owned entry of `owned` (or -1 when `noneAllowed`).
+std::string ChoiceFault(const char* field, int current, const std::vector<int>& owned,
+                        bool noneAllowed) {
+    if (noneAllowed && current == -1) return "";
+    if (current < 0 || current >= static_cast<int>(owned.size()) || owned[size_t(current)] != 1)
+        return engine::Str(field, ": ", current, ", should be an owned entry");
+    return "";
+}
+
+void PrintReport(const std::vector<LevelResult>& results, const std::vector<int>& mapUnlocks,
+                 const std::vector<int>& topicUnlocks, const std::vector<double>& wallet,
+                 const std::vector<long>& memoryKiB) {
+    if (results.empty()) return;
+    std::array<int, 4> places{};
+    double likes = 0;
+    for (const LevelResult& r : results) {
+        if (r.place >= 1 && r.place <= 4) ++places[size_t(r.place - 1)];
+        likes += r.likes;
+    }
+    const double n = static_cast<double>(results.size());
+    std::printf("balance over %zu levels:\n", results.size());
+    std::printf("  places: 1st %d (%.0f%%), 2nd %d (%.0f%%), 3rd %d (%.0f%%), 4th %d (%.0f%%)\n",
+                places[0], 100 * places[0] / n, places[1], 100 * places[1] / n, places[2],
+                100 * places[2] / n, places[3], 100 * places[3] / n);
+    std::printf("  average likes: %.1f\n", likes / n);
+    auto perUnlock = [&](const char* what, const std::vector<int>& at) {
+        std::string list;
+        for (int level : at)
+            list += engine::Str(list.empty() ? "" : ", ", level);
+        if (at.empty()) {
+            std::printf("  %s unlocks: none\n", what);
+        } else {
+            std::printf("  %s unlocks: %zu, one per %.1f levels (at levels %s)\n", what, at.size(),
+                        n / static_cast<double>(at.size()), list.c_str());
+        }
+    };
+    perUnlock("map", mapUnlocks);
+    perUnlock("topic", topicUnlocks);
+    std::printf("  wallet:");
+    const size_t step = std::max<size_t>(1, wallet.size() / 10);
+    for (size_t i = step - 1; i < wallet.size(); i += step)
+        std::printf(" %zu:%.0f", i + 1, wallet[i]);
+    std::printf("\n");
+    std::printf("  memory in use (MiB):");
+    for (size_t i = step - 1; i < memoryKiB.size(); i += step)
+        std::printf(" %zu:%.1f", i + 1, double(memoryKiB[i]) / 1024);
+    std::printf("\n");
+    if (memoryKiB.size() > size_t(kMemoryBaseLevel)) {
+        const long base = memoryKiB[kMemoryBaseLevel - 1], last = memoryKiB.back();
+        std::printf("  memory in use: %ld KiB after level %d, %ld KiB after level %zu (%+.1f%%)\n",
+                    base, kMemoryBaseLevel, last, memoryKiB.size(),
+                    100.0 * double(last - base) / double(base));
+    }
+}
+
+}  // namespace
+
+std::optional<ScriptedPlayer::Policy> ParsePolicy(std::string_view text) {
+    using Policy = ScriptedPlayer::Policy;
+    if (text == "best") return Policy::Best;
+    if (text == "worst") return Policy::Worst;
+    if (text == "random") return Policy::Random;
+    if (text == "idle") return Policy::Idle;
+    return std::nullopt;
+}
+
+std::string BrokenInvariant(const UserData& u, const ProfileExpectations& expected) {
+    for (const std::string& fault :
+         {OwnershipFault("activeModel", u.activeModel),
+          OwnershipFault("activeEffectBody", u.activeEffectBody),
+          OwnershipFault("activeEffectBlink", u.activeEffectBlink),
+          OwnershipFault("activeEffectFoot", u.activeEffectFoot),
+          OwnershipFault("winAnimState", u.winAnimState),
+          OwnershipFault("walkAnimState", u.walkAnimState),
+          ChoiceFault("currentModel", u.currentModel, u.activeModel, false),
+          ChoiceFault("currentEffectBody", u.currentEffectBody, u.activeEffectBody, true),
+          ChoiceFault("currentEffectBlink", u.currentEffectBlink, u.activeEffectBlink, true),
+          ChoiceFault("currentEffectFoot", u.currentEffectFoot, u.activeEffectFoot, true),
+          ChoiceFault("currentWinAnim", u.currentWinAnim, u.winAnimState, false),
+          ChoiceFault("currentWalkAnim", u.currentWalkAnim, u.walkAnimState, false)}) {
+        if (!fault.empty()) return fault;
+    }
+    if (u.currentRuby < 0) return engine::Str("currentRuby: ", u.currentRuby, ", negative");
+    // Pieces of a payment are fractions of it; their sum may differ from it in the last bits.
+    if (std::abs(u.currentRuby - expected.wallet) > 0.01 * (1 + expected.wallet / 1000))
+        return engine::Str("currentRuby: ", u.currentRuby, ", should be ", expected.wallet);
+    if (u.playTime != expected.playTime)
+        return engine::Str("playTime: ", u.playTime, ", should be ", expected.playTime);
+    for (size_t i = 0; i < u.topicUnlockList.size(); ++i) {
+        const int topic = u.topicUnlockList[i];
+        if (topic < 0 || topic >= expected.topicCount)
+            return engine::Str("topicUnlockList[", i, "]: ", topic, ", should be 0 to ",
+                               expected.topicCount - 1);
+    }
+    if (u.currentMap < 1 || u.currentMap > expected.mapCount)
+        return engine::Str("currentMap: ", u.currentMap, ", should be 1 to ", expected.mapCount);
+    return "";
+}
+
+int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
+    AppSession session(AppSession::Kind::Headless);
+    if (session.Init() != AppSession::InitResult::Ready) return 1;
+    session.LoadScenes(RegisterGameScenes);
+    ScriptedPlayer player([&session] { session.Step(); }, ScriptedPlayer::Goal::Levels, policy,
+                          seed);
+
+    ProfileExpectations expected;
+    bool started = false;
+    engine::Ref<GamePlayManager> level;
+    std::optional<LevelResult> result;
+    std::vector<LevelResult> results;
+    std::vector<int> mapUnlocks, topicUnlocks;
+    std::vector<double> wallet;
+    int mapBefore = 0;
+    int topicsBefore = 0;
+    double levelStart = 0;
+    int status = 0;
+    std::vector<long> memoryKiB;  // after each level
+    while (static_cast<int>(results.size()) < levels && !engine::Application::QuitRequested()) {
+        if (!player.Act()) session.Step();
+        GameManager* gm = GameManager::FindInstance();
+        UserData* profile = gm ? gm->userData.get() : nullptr;
+        if (!profile) continue;
+        if (!started) {
+            // What the profile held before the first level: the run counts from there.
+            started = true;
+            expected.playTime = profile->playTime;
+            expected.wallet = profile->currentRuby;
+            expected.mapCount =
+                static_cast<int>(zelk::GameSettings::Instance().open_map_require.size());
+            expected.topicCount =
+                gm->topicData ? static_cast<int>(gm->topicData->topics.size()) : 0;
+            mapBefore = profile->currentMap;
+            topicsBefore = profile->topicUnlockIndex;
+        }
+        if (!level && gm->gamePlayManager) {
+            level = gm->gamePlayManager;
+            levelStart = session.now();
+        }
+        if (level && level->ratingShowDone && !result) {
+            LevelResult r;
+            r.topic = level->topic ? level->topic->topicName : "";
+            r.place = level->characterManager ? level->characterManager->playerRank + 1 : 0;
+            r.score = level->scoreManager ? level->scoreManager->playerScore : 0;
+            r.likes = level->like;
+            r.paid = level->sessionRuby;
+            result = r;
+        }
+        if (session.now() - levelStart > kLevelTimeout) {
+            std::printf("level %zu: stuck after %.0f s of game time\n", results.size() + 1,
+                        kLevelTimeout);
+            for (const char* path : kResultButtonPaths) {
+                engine::GameObject* button = FindControl(path);
+                std::printf("  %s: %s\n", path,
+                            !button                        ? "not in the scene"
+                            : !button->activeInHierarchy() ? "hidden"
+                            : engine::IsTappable(*button)  ? "can be tapped"
+                                                           : "shown, cannot be tapped");
+            }
+            status = 1;
+            break;
+        }
+        if (level || !result) continue;
+
+        // The level's scene has gone: every ruby of it is in the wallet.
+        const LevelResult& r = results.emplace_back(*result);
+        result.reset();
+        levelStart = session.now();
+        expected.playTime += 1;
+        expected.wallet += r.paid;
+        const int n = static_cast<int>(results.size());
+        std::printf(
+            "level %d: topic %s, place %d, score %d, likes %d, rubies paid %d, wallet %.0f\n", n,
+            r.topic.c_str(), r.place, r.score, r.likes, r.paid,
+            static_cast<double>(profile->currentRuby));
+        std::fflush(stdout);
+        wallet.push_back(profile->currentRuby);
+        memoryKiB.push_back(ResidentKiB());
+        if (profile->currentMap != mapBefore) mapUnlocks.push_back(n);
+        if (profile->topicUnlockIndex != topicsBefore) topicUnlocks.push_back(n);
+        mapBefore = profile->currentMap;
+        topicsBefore = profile->topicUnlockIndex;
+        if (std::string fault = BrokenInvariant(*profile, expected); !fault.empty()) {
+            std::printf("level %d broke the profile: %s\n", n, fault.c_str());
+            status = 1;
+            break;
+        }
+    }
+    session.Quit();
+    PrintReport(results, mapUnlocks, topicUnlocks, wallet, memoryKiB);
+    return status;
+}
+
+}  // namespace app

@@ -1,0 +1,40 @@
+// Headless autoplay: the real game played level after level by the scripted player's taps
+// (start, a card a round by the chosen policy, collect or replay, home), with one line printed
+// per finished level and the profile's invariants checked after each; at the end a short
+// balance report (places, likes, levels per map and topic unlock, the wallet's curve).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/scripted_player.h"
+
+struct UserData;
+
+namespace app {
+
+// "best", "worst", "random" or "idle"; nothing for any other text.
+std::optional<ScriptedPlayer::Policy> ParsePolicy(std::string_view text);
+
+// What the profile must hold after a finished level, given what the run has seen.
+struct ProfileExpectations {
+    int playTime = 0;    // the play count: one more per finished level
+    double wallet = 0;   // the rubies at the start plus every payment
+    int topicCount = 0;  // valid topic indexes are below this
+    int mapCount = 0;    // maps in the map table; currentMap is 1 to this
+};
+
+// The first invariant `profile` breaks, as "field: what it holds, what it should"; "" when
+// it holds them all: ownership entries only 0 or 1, every current choice owned (-1 allowed for
+// effects), the wallet not negative and equal to what was paid, the play count, topic lists of
+// valid indexes, and the current map within the map table.
+std::string BrokenInvariant(const UserData& profile, const ProfileExpectations& expected);
+
+// Plays `levels` levels headless with `policy`; the player's own draws come from `seed`.
+// Returns the exit status: 0 when every level finished with the invariants held, 1 when one
+// broke (printed with the level, the field and the values) or a level got stuck.
+int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed);
+
+}  // namespace app

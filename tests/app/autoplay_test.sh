@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Whole levels played headless by taps: ten levels print a line each and leave a profile that
+# agrees with them, and the same seed plays the same game twice over.
+set -u -o pipefail
+game="$1"
+fail() { echo "FAIL: $*"; exit 1; }
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+
+# A profile field's value, as the save file holds it.
+field() { grep -oE "\"$2\":[-0-9.]+" "$1/userData.json" | head -1 | cut -d: -f2; }
+
+mkdir "$data/ten"
+"$game" --headless --autoplay 10 --data-dir "$data/ten" --seed 1 > "$data/ten.out" 2> "$data/ten.err" ||
+  fail "--autoplay 10 failed: $(tail -5 "$data/ten.out")"
+lines=$(grep -cE '^level [0-9]+: topic .+, place [1-4], score [0-9]+, likes [0-9]+, rubies paid [0-9]+, wallet [0-9]+$' "$data/ten.out")
+[ "$lines" -eq 10 ] || fail "$lines level lines, not 10: $(cat "$data/ten.out")"
+grep -q "^balance over 10 levels:" "$data/ten.out" || fail "no balance report"
+
+# The profile agrees: what was paid is in the wallet, and the play count is one more a level.
+paid=$(grep -oE 'rubies paid [0-9]+' "$data/ten.out" | awk '{s += $3} END {print s}')
+last=$(grep -E '^level 10:' "$data/ten.out" | grep -oE 'wallet [0-9]+$' | cut -d' ' -f2)
+[ "$paid" = "$last" ] || fail "paid $paid in all, the last line's wallet is $last"
+wallet=$(field "$data/ten" currentRuby)
+[ "$(printf '%.0f' "$wallet")" = "$last" ] || fail "the profile's wallet is $wallet, the run says $last"
+[ "$(field "$data/ten" playTime)" = 11 ] || fail "playTime is $(field "$data/ten" playTime), not 11"
+wins=$(grep -cE 'place [12],' "$data/ten.out")
+[ "$(field "$data/ten" playWinTime)" = "$wins" ] ||
+  fail "playWinTime is $(field "$data/ten" playWinTime), the run won $wins"
+
+# Same seed, same taps: the same lines and the same profile, dates apart.
+for run in a b; do
+  mkdir "$data/$run"
+  "$game" --headless --autoplay 4 --policy random --data-dir "$data/$run" --seed 7 \
+    2> /dev/null | grep -v "memory in use" > "$data/$run.out" ||
+    fail "--autoplay 4 --seed 7 failed in run $run"
+  sed -E -e 's/"[0-9]{4}-[0-9]{2}-[0-9]{2}[^"]*"/"<date>"/g' -e 's/"ticks":[0-9]+/"ticks":0/g' "$data/$run/userData.json" > "$data/$run.profile"
+done
+diff "$data/a.out" "$data/b.out" > /dev/null || fail "two runs with seed 7 printed different lines: $(diff "$data/a.out" "$data/b.out")"
+cmp -s "$data/a.profile" "$data/b.profile" || fail "two runs with seed 7 left different profiles"
+echo "ok: 10 levels, $paid rubies paid; seed 7 played the same twice"

@@ -1,0 +1,488 @@
+// What a finished level pays and unlocks, on a level controller with the shipped game-play
+// interface: the rubies of each place and their flight into the wallet, the summary of a won
+// and a lost level, the map progress and the next map, the topic progress, the upgrades and the
+// reward offer's claims.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "characters/player.h"
+#include "engine/core/str.h"
+#include "engine/core/time.h"
+#include "engine/testing/harness.h"
+#include "engine/testing/ui_test_tap.h"
+#include "engine/ui/ui.h"
+#include "level/character_manager.h"
+#include "level/game_play_manager.h"
+#include "level/score_manager.h"
+#include "level_test_support.h"
+#include "records/catalogue.h"
+#include "records/catalogue_loader.h"
+#include "records/user_data.h"
+#include "sdk/analytics/analytics.h"
+#include "sdk/attribution/attribution.h"
+#include "ui/game_play_sound.h"
+#include "ui/sound_manager.h"
+#include "ui/ui_manager.h"
+#include "zelk/ads/ads_manager.h"
+#include "zelk/services/game_settings.h"
+#include "zelk/services/main_thread_dispatcher.h"
+
+using engine::GameObject;
+
+namespace {
+
+// The flow as the level sees it: saves and scene changes are recorded.
+class RecordingFlow : public GameFlow {
+  public:
+    int saves = 0;
+    std::vector<int> scenes;
+    void SaveUserData() override { ++saves; }
+    void CallLoadScene(int sceneIndex) override { scenes.push_back(sceneIndex); }
+};
+
+// Three topics, unlocked in the order 3, 1, 2, and three maps.
+TopicData SmallTopics() {
+    TopicData data;
+    for (const char* name : {"Party", "Beach", "Gala"}) {
+        Topic topic;
+        topic.topicName = name;
+        topic.topicID = static_cast<int>(data.topics.size());
+        topic.topicImage = engine::Str("Sprites/Topics/", name, ".png");
+        data.topics.push_back(topic);
+    }
+    data.unlockTopic = {3, 1, 2};
+    for (const char* city : {"Paris", "Rome", "Oslo"}) {
+        MapData map;
+        map.name = city;
+        data.topicInMap.push_back(map);
+    }
+    return data;
+}
+
+struct ResultsTest : ::testing::Test {
+    engine::testing::Harness h;
+    UserData profile;
+    TopicData topics = SmallTopics();
+    GamePlayManager* level = nullptr;
+    UIManager* ui = nullptr;
+    CharacterManager* contestants = nullptr;
+    ScoreManager* scores = nullptr;
+    RecordingFlow* flow = nullptr;
+    GameObject* root = nullptr;
+    std::vector<ClipName> sounds;
+    int soundListener = 0;
+
+    void SetUp() override {
+        sdk::Analytics::Recorder().Clear();
+        zelk::GameSettings::ResetInstance();
+        zelk::GameSettings::Instance().open_map_require = {0, 100, 200};
+        h.Boot([this](engine::Scene&) {
+            GameObject* canvas = GameObject::Create("Canvas");
+            canvas->AddComponent<engine::Canvas>();
+            root = engine::LoadLayout("Layouts/GamePlay.json", &canvas->transform());
+            flow = GameObject::Create("Flow")->AddComponent<RecordingFlow>();
+            level = GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
+            ui = GameObject::Create("UIManager")->AddComponent<UIManager>();
+            contestants = GameObject::Create("CharacterManager")->AddComponent<CharacterManager>();
+            scores = GameObject::Create("ScoreManager")->AddComponent<ScoreManager>();
+            level->gamePlaySound =
+                GameObject::Create("GamePlaySound")->AddComponent<GamePlaySound>();
+            // Rewards of ads are paid on the main thread's queue.
+            GameObject::Create("Dispatcher")->AddComponent<zelk::MainThreadDispatcher>();
+        });
+        ASSERT_TRUE(root);
+        ui->BindLayout(*root);
+        ui->GetData(profile, *flow, *level);
+        level->ReceiveData(profile, *flow);
+        level->gameSettings = &zelk::GameSettings::Instance();
+        level->topicData = &topics;
+        level->topic = &topics.topics[0];
+        level->uiManager = ui;
+        level->characterManager = contestants;
+        level->scoreManager = scores;
+        level->rubyTemplate = &Node("RubyFlight/Ruby");
+        level->spawnPos = &Node("RubyFlight/Spawn");
+        level->walletPos = &Node("Ruby/Icon");
+        soundListener = SoundManager::OnPlaySound.Add([this](ClipName c) { sounds.push_back(c); });
+        h.Step();
+    }
+
+    void TearDown() override {
+        SoundManager::OnPlaySound.Remove(soundListener);
+        sdk::Analytics::Flush();
+        zelk::GameSettings::ResetInstance();
+        engine::Time::timeScale = 1;
+    }
+
+    GameObject& Node(const std::string& path) {
+        engine::Transform* t = root->transform().Find(path);
+        EXPECT_TRUE(t) << path;
+        return t ? t->gameObject() : *root;
+    }
+    std::string TextAt(const std::string& path) {
+        auto* text = Node(path).GetComponent<engine::Text>();
+        return text ? text->text : "<no text>";
+    }
+    bool Shown(const std::string& path) {
+        GameObject& node = Node(path);
+        return node.activeInHierarchy() && node.transform().localScale.x > 0.5f;
+    }
+    static std::vector<sdk::AnalyticsEvent> Events(const std::string& name) {
+        std::vector<sdk::AnalyticsEvent> found;
+        for (const auto& e : sdk::Analytics::Recorder().events())
+            if (e.name == name) found.push_back(e);
+        return found;
+    }
+    static std::string Param(const sdk::AnalyticsEvent& e, const std::string& name) {
+        for (const auto& p : e.parameters) {
+            if (p.name != name) continue;
+            if (auto* s = std::get_if<std::string>(&p.value)) return *s;
+            if (auto* d = std::get_if<double>(&p.value)) return engine::Str(*d);
+            return engine::Str(std::get<int64_t>(p.value));
+        }
+        return "<none>";
+    }
+
+    // The level ends with the player in place `rank` (0 first) and `stars` on its panel.
+    void Place(int rank, int stars) {
+        contestants->playerRank = rank;
+        contestants->playerIsWinner = rank <= 1;
+        scores->score = stars;
+        scores->playerScore = stars;
+    }
+
+    // Rewarded ads pay at once.
+    static void RewardedAdsPayAtOnce() {
+        zelk::GameSettings::Instance().remove_ads_rewarded = true;
+        zelk::AdsManager::ActiveRemoveAdsPack();
+    }
+};
+
+TEST_F(ResultsTest, RubiesOfAPlaceFlyToTheWalletPieceByPiece) {
+    struct Case {
+        int rank, bonus;
+        bool doubled;
+        int paid, pieces;
+        float piece;
+    };
+    const Case cases[] = {
+        {0, 1, false, 210, 10, 21},
+        {3, 3, false, 130, 10, 13},
+        {0, 1, true, 420, 15, 28},
+        {1, 0, false, 150, 10, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paid);
+        profile.currentRuby = 5;
+        flow->saves = 0;
+        sounds.clear();
+        sdk::Analytics::Recorder().Clear();
+        level->sessionRuby = GamePlayManager::GetExactlyRubyReward(c.rank, c.bonus);
+        c.doubled ? level->GetRubyReward() : level->GetRuby();
+        ASSERT_EQ(level->rubiesInFlight, c.pieces);
+        // The payment is on record before anything flies.
+        EXPECT_EQ(profile.rubyInFlight, static_cast<float>(c.paid));
+        EXPECT_EQ(flow->saves, 1);
+
+        // Every landing adds one piece; the last one thrown is the fastest, so it lands first.
+        std::vector<float> steps;
+        float wallet = profile.currentRuby;
+        double firstLanding = -1, start = h.clock().now();
+        while (level->rubiesInFlight > 0 && h.clock().now() - start < 3) {
+            h.Step();
+            if (profile.currentRuby == wallet) continue;
+            steps.push_back(profile.currentRuby - wallet);
+            wallet = profile.currentRuby;
+            if (firstLanding < 0) firstLanding = h.clock().now() - start;
+        }
+        ASSERT_EQ(level->rubiesInFlight, 0);
+        EXPECT_EQ(steps, std::vector<float>(size_t(c.pieces), c.piece));
+        EXPECT_EQ(profile.currentRuby, 5.0f + static_cast<float>(c.paid));
+        const double fastest = 2 * (0.75 - (c.pieces - 1) / 25.0);
+        EXPECT_NEAR(firstLanding, fastest, 0.05);
+        EXPECT_EQ(profile.rubyInFlight, 0);
+        EXPECT_EQ(flow->saves, 1 + c.pieces);  // and once more as each piece lands
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), ClipName::AddRuby), c.pieces);
+        EXPECT_EQ(TextAt("Ruby/Text"), engine::Str(5 + c.paid));
+        h.Step();  // the landed rubies are gone
+        EXPECT_EQ(Node("RubyFlight/Spawn").transform().childCount(), 0);
+
+        auto earned = Events("earn_virtual_currency");
+        ASSERT_EQ(earned.size(), 1u);
+        EXPECT_EQ(Param(earned[0], "value"), engine::Str(c.paid));
+        EXPECT_EQ(Param(earned[0], "source"),
+                  c.doubled ? "levelCompletedRewardAds" : "levelCompleted");
+        EXPECT_EQ(Events("ads_xGold").size(), c.doubled ? 1u : 0u);
+    }
+    EXPECT_EQ(GamePlayManager::GetExactlyRubyReward(4, 1), 0);
+    EXPECT_EQ(GamePlayManager::GetExactlyRubyReward(-1, 1), 0);
+}
+
+TEST_F(ResultsTest, RubiesStillFlyingWhenTheSceneGoesAreInTheWallet) {
+    level->sessionRuby = 210;
+    level->GetRuby();
+    h.RunFor(0.5);  // the fastest pieces have landed, most are on their way
+    ASSERT_GT(level->rubiesInFlight, 0);
+    ASSERT_LT(profile.currentRuby, 210);
+    engine::DestroyImmediate(&level->gameObject());
+    EXPECT_EQ(profile.currentRuby, 210);
+}
+
+TEST_F(ResultsTest, AFirstPlayWonEndsWithTheWinScreenAndPlayTwo) {
+    profile.playTime = 1;
+    profile.bonusRubyCost = 1;
+    profile.achievementPlayTimeStates[0] = 4;
+    Place(0, 17);
+    level->startGameTime = engine::WallClock::Now().AddSeconds(-61.5);
+    level->SummaryGamePlaySession();
+
+    EXPECT_EQ(profile.playTime, 2);
+    EXPECT_TRUE(profile.showSuggestCustom);
+    EXPECT_EQ(profile.achievementPlayTimeStates[0], 5);
+    EXPECT_EQ(level->sessionRuby, 210);
+    EXPECT_EQ(profile.newStar, 17);
+    EXPECT_EQ(profile.playWinTime, 1);
+    EXPECT_EQ(Events("checkpoint_01_09").size(), 1u);
+    auto complete = Events("level_complete");
+    ASSERT_EQ(complete.size(), 1u);
+    EXPECT_EQ(Param(complete[0], "level"), "Party");
+    EXPECT_NEAR(std::stod(Param(complete[0], "timeplayed")), 61.5, 0.01);
+    const auto attribution = sdk::Attribution::Recorder().events();
+    EXPECT_EQ(std::count(attribution.begin(), attribution.end(), "af_level_achieved"), 1);
+    EXPECT_TRUE(Events("level_fail").empty());
+
+    EXPECT_TRUE(Shown("Win"));
+    EXPECT_EQ(TextAt("Win/Stars/Text"), "17");
+    EXPECT_EQ(TextAt("Win/Rubies/Text"), "+210");
+    EXPECT_FALSE(Shown("Lose"));
+    // The summary runs once.
+    level->SummaryGamePlaySession();
+    EXPECT_EQ(profile.playTime, 2);
+}
+
+TEST_F(ResultsTest, TheBonusButtonsTakeTurnsFromWinToWin) {
+    profile.playTime = 5;
+    Place(1, 9);
+    std::vector<int> shown;
+    for (int win = 0; win < 3; ++win) {
+        level->ratingShowDone = false;
+        Node("Win/BonusButton_0").SetActive(false);
+        Node("Win/BonusButton_1").SetActive(false);
+        level->SummaryGamePlaySession();
+        shown.push_back(Node("Win/BonusButton_0").activeSelf() ? 0 : 1);
+        EXPECT_NE(Node("Win/BonusButton_0").activeSelf(), Node("Win/BonusButton_1").activeSelf());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(profile.playWinTime, 3);
+    EXPECT_EQ(profile.newStar, 27);
+}
+
+TEST_F(ResultsTest, ALostLevelAddsStarsAndReplaysInTheQueenEvent) {
+    profile.playTime = 7;
+    profile.logPlaytimeCheckPoint = 12;
+    profile.openTopicProgress = 2;
+    profile.currentMap = 2;
+    profile.maxLike = 80;
+    profile.bonusRubyCost = 3;
+    level->like = 500;
+    Place(3, 4);
+    level->SummaryGamePlaySession();
+    EXPECT_EQ(Events("checkpoint_01_23").size(), 1u);
+    EXPECT_EQ(profile.newStar, 4);
+    EXPECT_EQ(profile.playWinTime, 0);
+    ASSERT_EQ(Events("level_fail").size(), 1u);
+    EXPECT_TRUE(Shown("Lose"));
+    EXPECT_FALSE(Shown("Win"));
+    EXPECT_EQ(TextAt("Lose/Rubies/Text"), "+130");
+
+    ASSERT_TRUE(engine::TapNode(Node("Lose/ReplayButton"), h));
+    h.RunFor(1.9);
+    EXPECT_TRUE(flow->scenes.empty());
+    h.RunFor(0.3);
+    EXPECT_EQ(flow->scenes, std::vector<int>{kQueenEventScene});
+    EXPECT_EQ(profile.currentRuby, 130);
+    EXPECT_EQ(profile.openTopicProgress, 2);
+    EXPECT_EQ(profile.currentMap, 2);
+    EXPECT_EQ(profile.maxLike, 80);
+}
+
+TEST_F(ResultsTest, LikesAgainstTheMapRequirement) {
+    struct Case {
+        int like, require, map;
+        bool unlocks;
+        int mapAfter, requireAfter;
+        std::string barCity;
+    };
+    // open_map_require is {0, 100, 200}: three maps.
+    const Case cases[] = {
+        {99, 100, 1, false, 1, 100, "Rome"},    // short by one: the bar works toward map 2
+        {100, 100, 1, true, 2, 200, "Rome"},    // equal to the requirement: map 2
+        {250, 200, 2, true, 3, 200, "Oslo"},    // the last map: its requirement stands
+        {900, 200, 3, false, 3, 200, "Paris"},  // all maps open: 10000 and map entry 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.like);
+        profile.justUnlockMap = false;
+        profile.requiredUnlockNewMap = c.require;
+        profile.currentMap = c.map;
+        profile.maxLike = 150;
+        level->like = c.like;
+        level->showUIDone = false;
+        sounds.clear();
+        level->CompareLike();
+        EXPECT_EQ(profile.currentMap, c.mapAfter);
+        EXPECT_EQ(profile.requiredUnlockNewMap, c.requireAfter);
+        EXPECT_EQ(profile.justUnlockMap, c.unlocks);
+        EXPECT_EQ(profile.maxLike, std::max(150, c.like));
+
+        // The bar fills, then the new map's popup or straight on to the topic progress.
+        ASSERT_TRUE(h.RunUntil([&] { return Shown("NextMap"); }, 2));
+        if (c.unlocks) {
+            ASSERT_TRUE(h.RunUntil([&] { return Node("NewMapPopup").activeInHierarchy(); }, 5));
+            EXPECT_EQ(TextAt("NewMapPopup/Text"), "unlock " + c.barCity);
+            EXPECT_FALSE(level->showUIDone);
+            ASSERT_TRUE(engine::TapNode(Node("NewMapPopup/CloseButton"), h));
+        }
+        ASSERT_TRUE(h.RunUntil([&] { return level->showUIDone; }, 5));
+        h.Step();
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), ClipName::UnlockNewMap),
+                  c.unlocks ? 1 : 0);
+        Node("NextTopic").transform().localScale = {0, 0, 0};
+    }
+}
+
+TEST_F(ResultsTest, EveryFifthWinUnlocksTheNextTopicOfTheSequence) {
+    std::vector<int> percents;
+    for (int win = 0; win < 15; ++win) {
+        SCOPED_TRACE(win);
+        const int before = profile.openTopicProgress;
+        level->SummaryGamePlaySessionDone();
+        ASSERT_TRUE(h.RunUntil([&] { return Shown("NextTopic"); }, 3));
+        h.RunFor(1.5);  // the bar fills
+        percents.push_back(std::stoi(TextAt("NextTopic/Progress/Text")));
+        if (before == 4) {
+            EXPECT_EQ(profile.openTopicProgress, 0);
+            EXPECT_TRUE(profile.youJustUnlockTopic);
+            EXPECT_EQ(TextAt("NextTopic/Name"),
+                      topics.topics[size_t(profile.topicUnlockList.back())].topicName);
+            profile.youJustUnlockTopic = false;
+        } else {
+            EXPECT_EQ(profile.openTopicProgress, before + 1);
+        }
+        Node("NextTopic").transform().localScale = {0, 0, 0};
+    }
+    EXPECT_EQ(percents,
+              (std::vector<int>{20, 40, 60, 80, 100, 20, 40, 60, 80, 100, 20, 40, 60, 80, 100}));
+    // Topics 3, 1 and 2 in unlock order, the last entry included.
+    EXPECT_EQ(profile.topicUnlockList, (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(profile.topicUnlockIndex, 3);
+    EXPECT_TRUE(flow->scenes.empty());
+
+    // With every entry unlocked the fifth win goes to the queen event instead.
+    for (int win = 0; win < 5; ++win)
+        level->SummaryGamePlaySessionDone();
+    EXPECT_TRUE(h.log().Contains("Unlock All Topic!"));
+    EXPECT_EQ(flow->scenes, std::vector<int>{kQueenEventScene});
+    EXPECT_EQ(profile.topicUnlockList.size(), 3u);
+}
+
+TEST_F(ResultsTest, UpgradeOffersNeedMoreThanThePrice) {
+    struct Case {
+        float ruby;
+        int level;
+        bool payShown;
+    };
+    const Case cases[] = {{250, 20, false}, {251, 20, true}, {0, 0, false}, {51, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ruby);
+        profile.currentRuby = c.ruby;
+        profile.bonusRubyCost = c.level;
+        Node("Home/Upgrades/Ruby/PayButton").SetActive(true);
+        level->ShowUpgradeRuby();
+        EXPECT_EQ(Node("Home/Upgrades/Ruby/PayButton").activeSelf(), c.payShown);
+        EXPECT_EQ(Node("Home/Upgrades/Ruby/AdButton").activeSelf(), !c.payShown);
+    }
+    // Buying: the price leaves the wallet and the spend is logged.
+    profile.currentRuby = 251;
+    profile.bonusRubyCost = 20;
+    level->UpgradeRubyBonus(false);
+    EXPECT_EQ(profile.currentRuby, 1);
+    EXPECT_EQ(profile.bonusRubyCost, 21);
+    auto spent = Events("spend_virtual_currency");
+    ASSERT_EQ(spent.size(), 1u);
+    EXPECT_EQ(Param(spent[0], "value"), "250");
+    EXPECT_EQ(Param(spent[0], "item_name"), "openRandomModel");
+    // The like bonus: 42 + 10 per level; the ad variant costs nothing.
+    profile.currentRuby = 53;
+    profile.bonusLikeCost = 1;
+    level->UpgradeLikeBonus(false);
+    EXPECT_EQ(profile.currentRuby, 1);
+    EXPECT_EQ(profile.bonusLikeCost, 2);
+    RewardedAdsPayAtOnce();
+    level->UpgradeLikeBonus(true);
+    h.RunFor(0.1);
+    EXPECT_EQ(profile.bonusLikeCost, 3);
+    EXPECT_EQ(profile.currentRuby, 1);
+    EXPECT_EQ(Events("spend_virtual_currency").size(), 1u);
+}
+
+TEST_F(ResultsTest, AClaimGrantsExactlyTheItemOnTheCard) {
+    auto models = std::make_shared<const AllModelData>(LoadAllModelData());
+    auto customize = std::make_shared<const CustomizeData>(LoadCustomizeData());
+    ASSERT_FALSE(models->modelData.empty());
+    level->allModelData = models;
+    level->customizeData = customize;
+    RewardedAdsPayAtOnce();
+    for (int card = 0; card < 3; ++card) {
+        SCOPED_TRACE(card);
+        level->LoadPopupReward(0);
+        EXPECT_EQ(engine::Time::timeScale, 0);
+        const std::string cards[] = {"RewardOffer/Cards/Model", "RewardOffer/Cards/Effect",
+                                     "RewardOffer/Cards/Anim"};
+        const std::string picture =
+            Node(cards[card] + "/Frame/Picture").GetComponent<engine::Image>()->sprite;
+        const int model = ui->tempModelItemIndex, effect = ui->tempEffectItemIndex,
+                  effectType = ui->tempEffectType, walk = ui->tempAnimItemIndex;
+        ASSERT_TRUE(engine::TapNode(Node(cards[card] + "/ClaimButton"), h));
+        h.RunFor(0.1);
+        EXPECT_EQ(engine::Time::timeScale, 1);
+        if (card == 0) {
+            EXPECT_EQ(profile.activeModel[size_t(model)], 1);
+            EXPECT_EQ(profile.currentModel, model);
+            EXPECT_EQ(picture, FindModel(*models, model)->modelUiImg);
+        } else if (card == 1) {
+            const auto type = static_cast<EffectType>(effectType);
+            const std::vector<int>& owned = type == EffectType::Foot    ? profile.activeEffectFoot
+                                            : type == EffectType::Blink ? profile.activeEffectBlink
+                                                                        : profile.activeEffectBody;
+            EXPECT_EQ(owned[size_t(effect)], 1);
+            const int current = type == EffectType::Foot    ? profile.currentEffectFoot
+                                : type == EffectType::Blink ? profile.currentEffectBlink
+                                                            : profile.currentEffectBody;
+            EXPECT_EQ(current, effect);
+            const auto shown =
+                std::find_if(customize->effectItems.begin(), customize->effectItems.end(),
+                             [&](const EffectItem& e) { return e.effectImg == picture; });
+            ASSERT_NE(shown, customize->effectItems.end());
+            EXPECT_EQ(shown->effectID, effect);
+            EXPECT_EQ(static_cast<int>(shown->effectType), effectType);
+        } else {
+            EXPECT_EQ(profile.walkAnimState[size_t(walk)], 1);
+            EXPECT_EQ(profile.currentWalkAnim, walk);
+            EXPECT_EQ(picture, customize->walkItems[size_t(walk)].walkItemImg);
+        }
+    }
+    // A claim the catalogues cannot hold grants nothing.
+    const UserData before = profile;
+    level->UICallClaimWinReward(0, 9999, 0, 0);
+    level->UICallClaimWinReward(1, 2, 7, 0);
+    h.RunFor(0.1);
+    EXPECT_EQ(profile.activeModel, before.activeModel);
+    EXPECT_EQ(profile.currentModel, before.currentModel);
+}
+
+}  // namespace

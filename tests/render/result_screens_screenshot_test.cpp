@@ -1,0 +1,225 @@
+// The result screens of the game-play layout drawn offscreen as a player sees them after a
+// level, over the game's sky: the win screen, the rubies flying to the wallet, the lose screen,
+// the reward offer, the new-map popup over the map bar, and the topic card revealing its topic.
+// Each is saved as a PNG in the tests' output folder (results_*.png) and checked to draw what it
+// should: a panel of many colours with its title's colour among them, rubies where they fly.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "engine/assets/assets.h"
+#include "engine/backends/gl_renderer.h"
+#include "engine/backends/sdl_platform.h"
+#include "engine/core/object.h"
+#include "engine/core/scene.h"
+#include "engine/core/screen.h"
+#include "engine/core/time.h"
+#include "engine/render/render.h"
+#include "engine/testing/harness.h"
+#include "engine/ui/ui.h"
+#include "level/game_play_manager.h"
+#include "records/catalogue_loader.h"
+#include "records/user_data.h"
+#include "ui/ui_manager.h"
+
+using namespace engine;
+
+namespace {
+
+// The game-play scene's sky.
+constexpr Color kSky{0.98f, 0.86f, 0.95f, 1};
+
+std::string OutputPath(const std::string& name) {
+    std::filesystem::create_directories(CATWALK_TEST_OUTPUT);
+    return std::string(CATWALK_TEST_OUTPUT) + "/" + name;
+}
+
+// The colour drawn at the centre of a UI node.
+Color PixelAt(const FrameImage& frame, GameObject& node) {
+    Vec2 p = Canvas::CanvasToScreen(WorldRect(node).center());
+    return frame.PixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
+}
+
+class ResultScreensScreenshotTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        WindowOptions options;
+        options.vsync = false;
+        if (!platform_.Init(options)) {
+            if (std::getenv("CATWALK_SKIP_GL_TESTS"))
+                GTEST_SKIP() << "no OpenGL context can be created on this machine";
+            FAIL() << "no OpenGL context could be created; set CATWALK_SKIP_GL_TESTS=1 to skip";
+        }
+        ASSERT_TRUE(renderer_.Init(nullptr)) << "the renderer's shaders did not build";
+        // The shipped content, whatever folder an earlier test of this program chose.
+        Assets::SetContentRoot(CATWALK_CONTENT_DIR);
+        catalogues_ = LoadCatalogues(CATWALK_CONTENT_DIR);
+    }
+    void TearDown() override {
+        SetRenderBackend(nullptr);
+        renderer_.Shutdown();
+        platform_.Shutdown();
+        Screen::width = 1080;
+        Screen::height = 1920;
+        Time::timeScale = 1;
+    }
+
+    // The layout on a canvas over the sky, its interface bound, the home screen gone and the
+    // ruby counter where the result screens have it.
+    void Boot() {
+        harness_.Boot([this](Scene&) {
+            auto* camera = GameObject::Create("Main Camera")->AddComponent<Camera>();
+            camera->gameObject().tag = "MainCamera";
+            camera->backgroundColor = kSky;
+            GameObject* canvas = GameObject::Create("Canvas");
+            canvas->AddComponent<Canvas>();
+            root_ = LoadLayout("Layouts/GamePlay.json", &canvas->transform());
+            ui_ = GameObject::Create("UIManager")->AddComponent<UIManager>();
+            level_ = GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
+        });
+        ASSERT_NE(root_, nullptr);
+        ui_->BindLayout(*root_);
+        ui_->userData = &profile_;
+        // The level pays the rubies that fly from the result screens to the wallet. The interface
+        // is not handed it: the screens are shown here one by one, not led on by the level.
+        level_->userData = &profile_;
+        level_->uiManager = ui_;
+        level_->rubyTemplate = &Node("RubyFlight/Ruby");
+        level_->spawnPos = &Node("RubyFlight/Spawn");
+        level_->walletPos = &Node("Ruby/Icon");
+        ui_->HideHomeUI();
+        ui_->MoveRubyCounter(506.5f, 0.5f);
+        profile_.currentRuby = 420;
+        ui_->RenderRuby(profile_.currentRuby);
+    }
+
+    FrameImage Render() {
+        SetRenderBackend(&renderer_);
+        harness_.Step();
+        SetRenderBackend(nullptr);
+        return renderer_.ReadFrame();
+    }
+
+    GameObject& Node(const std::string& path) {
+        Transform* t = root_->transform().Find(path);
+        EXPECT_NE(t, nullptr) << path;
+        return t ? t->gameObject() : *root_;
+    }
+
+    engine::testing::Harness harness_;
+    SdlPlatform platform_;
+    GlRenderer renderer_;
+    Catalogues catalogues_;
+    UserData profile_;
+    GameObject* root_ = nullptr;
+    UIManager* ui_ = nullptr;
+    GamePlayManager* level_ = nullptr;
+};
+
+TEST_F(ResultScreensScreenshotTest, EachResultScreenDrawsARealPanel) {
+    const MapData& milan = catalogues_.topicData.topicInMap.at(1);
+    const Topic& topic = catalogues_.topicData.topics.at(3);
+    struct Case {
+        const char* picture;
+        const char* panel;
+        const char* title;  // a label of the panel whose colour must show
+        std::function<void(UIManager&)> show;
+        double settle;
+    };
+    const Case cases[] = {
+        {"results_win.png", "Win", "Win/Title",
+         [](UIManager& ui) {
+             ui.ThrowUIWinData(17, 210);
+             ui.ShowUIWin();
+             ui.ShowBtnBonus(0);
+         },
+         3.2},
+        {"results_lose.png", "Lose", "Lose/Title",
+         [](UIManager& ui) {
+             ui.ThrowUILoseData(4, 130);
+             ui.ShowUILost();
+         },
+         0.5},
+        {"results_offer.png", "RewardOffer", "RewardOffer/Title",
+         [this](UIManager& ui) {
+             ui.LoadRewardItem(profile_, catalogues_.allModelData, catalogues_.customizeData,
+                               false);
+             // The offer freezes the game; the frames here still have to pass.
+             Time::timeScale = 1;
+         },
+         0.5},
+        {"results_newmap.png", "NewMapPopup", "NewMapPopup/Title",
+         [&milan](UIManager& ui) {
+             ui.ShowNextMapProgress(1, milan.mapImg, milan.mapImgPopup, milan.name, true);
+         },
+         3.4},
+        {"results_topic.png", "NextTopic", "NextTopic/Title",
+         [&milan, &topic](UIManager& ui) {
+             ui.ShowNextMapProgress(0.4f, milan.mapImg, milan.mapImgPopup, milan.name, false);
+             ui.ShowUINextTopicProgress(100, topic.topicImage, topic.topicName);
+         },
+         3.8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        ASSERT_NO_FATAL_FAILURE(Boot());
+        c.show(*ui_);
+        harness_.RunFor(c.settle);
+        FrameImage frame = Render();
+        ASSERT_TRUE(renderer_.Screenshot(OutputPath(c.picture)));
+
+        GameObject& panel = Node(c.panel);
+        ASSERT_TRUE(panel.activeInHierarchy());
+        Rect r = WorldRect(panel);
+        Vec2 lo = Canvas::CanvasToScreen(r.min), hi = Canvas::CanvasToScreen(r.max);
+        std::set<uint32_t> colours;
+        int sky = 0, pixels = 0;
+        bool titleColour = false;
+        const Color title = Node(c.title).GetComponent<Text>()->color;
+        for (int y = static_cast<int>(lo.y); y < static_cast<int>(hi.y); y += 2) {
+            for (int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); x += 2) {
+                Color p = frame.PixelAt(x, y);
+                colours.insert(static_cast<uint32_t>(p.r * 31) << 10 |
+                               static_cast<uint32_t>(p.g * 31) << 5 |
+                               static_cast<uint32_t>(p.b * 31));
+                ++pixels;
+                sky += std::abs(p.r - kSky.r) + std::abs(p.g - kSky.g) + std::abs(p.b - kSky.b) <
+                       0.05f;
+                titleColour |=
+                    std::abs(p.r - title.r) + std::abs(p.g - title.g) + std::abs(p.b - title.b) <
+                    0.06f;
+            }
+        }
+        EXPECT_GT(colours.size(), 150u);
+        // The panel covers the sky where it stands.
+        EXPECT_LT(sky, pixels / 10);
+        EXPECT_TRUE(titleColour);
+    }
+}
+
+// Just after the collect tap: the win screen has gone and the level's rubies fly from where its
+// ruby label was to the wallet, each drawn where it is. The picture is results_flight.png.
+TEST_F(ResultScreensScreenshotTest, RubiesFlyFromTheWinScreenToTheWallet) {
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    ui_->ThrowUIWinData(17, 210);
+    ui_->ShowUIWin();
+    level_->sessionRuby = 210;
+    level_->GetRuby();
+    ui_->HideUIWin();
+    harness_.RunFor(0.45);
+    FrameImage frame = Render();
+    ASSERT_TRUE(renderer_.Screenshot(OutputPath("results_flight.png")));
+    Transform& spawn = Node("RubyFlight/Spawn").transform();
+    ASSERT_GT(spawn.childCount(), 0);
+    for (Transform* ruby : spawn.children()) {
+        Color p = PixelAt(frame, ruby->gameObject());
+        EXPECT_GT(p.r, p.g + 0.2f) << "a red ruby, not the sky";
+    }
+}
+
+}  // namespace

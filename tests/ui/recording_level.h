@@ -1,0 +1,50 @@
+// Stands in for the level in the interface's tests: records what the interface asks of it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/str.h"
+#include "ui/game_play_actions.h"
+
+class RecordingLevel : public engine::Component, public GamePlayActions {
+  public:
+    std::vector<std::string> calls;
+
+    void StartGame() override { calls.push_back("StartGame"); }
+    void EquipItemNow() override { calls.push_back("EquipItemNow"); }
+    void OnClickItem(int index) override { calls.push_back(engine::Str("OnClickItem ", index)); }
+    void ChangeSoundState(bool state) override {
+        calls.push_back(state ? "sound on" : "sound off");
+    }
+    void ChangeMusicState(bool state) override {
+        calls.push_back(state ? "music on" : "music off");
+    }
+    void ShowSuggestCustomizeDone() override { calls.push_back("ShowSuggestCustomizeDone"); }
+    void RemoveAds() override { calls.push_back("RemoveAds"); }
+    void MarkHadInternet() override { calls.push_back("MarkHadInternet"); }
+    void CombackHome() override { calls.push_back("CombackHome"); }
+    void GoCustomize() override { calls.push_back("GoCustomize"); }
+    void GoQueenEvent() override { calls.push_back("GoQueenEvent"); }
+    void UpgradeRubyBonus(bool ads) override {
+        calls.push_back(ads ? "UpgradeRubyBonus ad" : "UpgradeRubyBonus");
+    }
+    void UpgradeLikeBonus(bool ads) override {
+        calls.push_back(ads ? "UpgradeLikeBonus ad" : "UpgradeLikeBonus");
+    }
+    void GetRuby() override { calls.push_back("GetRuby"); }
+    void GetRubyReward() override { calls.push_back("GetRubyReward"); }
+    void GetStarReward() override { calls.push_back("GetStarReward"); }
+    void GotoStep4() override { calls.push_back("GotoStep4"); }
+    void ReplayTopic() override { calls.push_back("ReplayTopic"); }
+    void CompareDone() override { calls.push_back("CompareDone"); }
+    void UICallClaimWinReward(int item, int index, int effectType, int animType) override {
+        calls.push_back(
+            engine::Str("UICallClaimWinReward ", item, " ", index, " ", effectType, " ", animType));
+    }
+    const std::shared_ptr<engine::LifeToken>& lifeToken() const override {
+        return engine::Object::lifeToken();
+    }
+};
