@@ -39,12 +39,6 @@ constexpr float kShowFillDelay = 1.25f;
 constexpr int kTopicProgressSteps = 4;
 constexpr int kTopicProgressPercent = 20;
 
-// Reward offer claims: the item kinds, and the animation kinds of item 2.
-constexpr int kClaimModel = 0;
-constexpr int kClaimEffect = 1;
-constexpr int kClaimAnimation = 2;
-constexpr int kClaimWalk = 1;
-
 // Marks entry `index` of an ownership list owned; false when the index is outside it.
 bool Own(std::vector<int>& owned, int index) {
     if (index < 0 || index >= static_cast<int>(owned.size())) return false;
@@ -318,8 +312,8 @@ void GamePlayManager::UICallClaimWinReward(int item, int index, int effectType, 
         if (!self || !self->userData) return;
         UserData& u = *self->userData;
         bool granted = false;
-        if (item == kClaimAnimation) {
-            if (animType == kClaimWalk) {
+        if (item == kRewardAnimation) {
+            if (animType == kRewardWalkAnim) {
                 granted = Own(u.walkAnimState, index);
                 if (granted) u.currentWalkAnim = index;
             } else {
@@ -327,7 +321,7 @@ void GamePlayManager::UICallClaimWinReward(int item, int index, int effectType, 
                 if (granted) u.currentWinAnim = index;
             }
             if (granted) self->LoadPlayerAnim();
-        } else if (item == kClaimEffect) {
+        } else if (item == kRewardEffect) {
             const auto type = static_cast<EffectType>(effectType);
             std::vector<int>* owned = type == EffectType::Foot    ? &u.activeEffectFoot
                                       : type == EffectType::Blink ? &u.activeEffectBlink
@@ -341,7 +335,7 @@ void GamePlayManager::UICallClaimWinReward(int item, int index, int effectType, 
                 *current = index;
                 self->LoadPlayerEffect();
             }
-        } else if (item == kClaimModel) {
+        } else if (item == kRewardModel) {
             granted = Own(u.activeModel, index);
             if (granted) {
                 u.currentModel = index;

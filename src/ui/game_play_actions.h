@@ -7,6 +7,11 @@
 
 #include "engine/core/object.h"
 
+// The reward offer's card kinds as a claim names them, and the animation kinds of a claimed
+// animation.
+enum RewardItem : int { kRewardModel = 0, kRewardEffect = 1, kRewardAnimation = 2 };
+enum RewardAnim : int { kRewardWinAnim = 0, kRewardWalkAnim = 1 };
+
 class GamePlayActions {
   public:
     // The start button: the player walks to the start point.

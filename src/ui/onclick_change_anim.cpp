@@ -3,14 +3,6 @@
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
 
-namespace {
-
-// The claim kinds of the level's reward claim.
-constexpr int kClaimAnimation = 2;
-constexpr int kWinAnimation = 0;
-
-}  // namespace
-
 void OnclickChangeAnim::Start() {
     button_ = gameObject().GetComponent<engine::Button>();
     if (!button_) {
@@ -31,7 +23,7 @@ void OnclickChangeAnim::OnDestroy() {
 void OnclickChangeAnim::OnClick() {
     // The effect type means nothing for an animation.
     if (gamePlayManager)
-        gamePlayManager->UICallClaimWinReward(kClaimAnimation, winAnimIndex, 0, kWinAnimation);
+        gamePlayManager->UICallClaimWinReward(kRewardAnimation, winAnimIndex, 0, kRewardWinAnim);
     if (rewardPanel) {
         rewardPanel->transform().localScale = engine::Vec3::Zero();
         rewardPanel->SetActive(false);

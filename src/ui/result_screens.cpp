@@ -15,16 +15,21 @@
 #include "engine/ui/ui.h"
 #include "records/catalogue.h"
 #include "records/user_data.h"
-#include "ui/clone_node.h"
+#include "ui/layout_nodes.h"
 #include "ui/onclick_change_anim.h"
 #include "ui/sound_manager.h"
 #include "ui/ui_manager.h"
 
-#include "ui/clone_node.h"
+#include "ui/layout_nodes.h"
 
 using engine::GameObject;
 using engine::Image;
 using engine::Text;
+using ui_nodes::CloneNode;
+using ui_nodes::Node;
+using ui_nodes::NodeComponent;
+using ui_nodes::OnTap;
+using ui_nodes::SetActive;
 namespace tween = engine::tween;
 
 namespace {
@@ -38,11 +43,7 @@ constexpr int kDoubleStars = 1;
 constexpr float kCollectDelay = 2.5f;
 constexpr float kCollectGrowSeconds = 0.5f;
 constexpr float kReplaySeconds = 2;
-// The reward offer: its card kinds, as the level's claim takes them, and at most this many
-// win-animation cards.
-constexpr int kClaimModel = 0;
-constexpr int kClaimEffect = 1;
-constexpr int kClaimAnimation = 2;
+// The reward offer shows at most this many win-animation cards.
 constexpr int kMaxWinAnimCards = 3;
 // Cloned win-animation cards are called this, followed by their animation index.
 constexpr std::string_view kWinAnimCardPrefix = "WinAnim_";
@@ -57,10 +58,6 @@ constexpr int kTopicStepPercent = 20;
 // to the centre.
 constexpr float kNextMapShownX = 0;
 
-void SetActive(const engine::Ref<GameObject>& node, bool active) {
-    if (node) node->SetActive(active);
-}
-
 void Show(GameObject* node) {
     if (!node) return;
     node->transform().localScale = engine::Vec3::One();
@@ -71,25 +68,6 @@ void Hide(GameObject* node) {
     if (!node) return;
     node->transform().localScale = engine::Vec3::Zero();
     node->SetActive(false);
-}
-
-GameObject* Node(GameObject& root, std::string_view path) {
-    engine::Transform* t = root.transform().Find(path);
-    return t ? &t->gameObject() : nullptr;
-}
-
-template <class T>
-T* NodeComponent(GameObject& root, std::string_view path) {
-    GameObject* node = Node(root, path);
-    return node ? node->GetComponent<T>() : nullptr;
-}
-
-void OnTap(GameObject& root, std::string_view path, std::function<void()> action) {
-    if (auto* button = NodeComponent<engine::Button>(root, path)) {
-        button->onClick.Add(std::move(action));
-    } else {
-        engine::LogWarning("UIManager: the layout has no button at ", path);
-    }
 }
 
 // An offer card: its picture's grandparent.
@@ -190,7 +168,7 @@ void UIManager::BindResultLayout(GameObject& root) {
         if (self) self->OnClickCloseRewardItem();
     });
     const char* cards[] = {"Model", "Effect", "Anim"};
-    for (int item : {kClaimModel, kClaimEffect, kClaimAnimation}) {
+    for (int item : {kRewardModel, kRewardEffect, kRewardAnimation}) {
         OnTap(root, engine::Str("RewardOffer/Cards/", cards[item], "/ClaimButton"), [self, item] {
             if (self) self->OnClickClaimWinRewardItem(item);
         });
@@ -392,14 +370,14 @@ void UIManager::LoadRewardItem(const UserData& profile, const AllModelData& allM
 void UIManager::OnClickClaimWinRewardItem(int item) {
     if (gamePlayManager) {
         // The offer's own cards claim what they show; one with nothing picked claims nothing.
-        if (item == kClaimModel && tempModelItemIndex >= 0) {
-            gamePlayManager->UICallClaimWinReward(kClaimModel, tempModelItemIndex, 0, 1);
-        } else if (item == kClaimEffect && tempEffectItemIndex >= 0) {
-            gamePlayManager->UICallClaimWinReward(kClaimEffect, tempEffectItemIndex, tempEffectType,
-                                                  1);
-        } else if (item == kClaimAnimation && tempAnimItemIndex >= 0) {
-            gamePlayManager->UICallClaimWinReward(kClaimAnimation, tempAnimItemIndex, 0,
-                                                  animItemType ? 1 : 0);
+        if (item == kRewardModel && tempModelItemIndex >= 0) {
+            gamePlayManager->UICallClaimWinReward(kRewardModel, tempModelItemIndex, 0, 1);
+        } else if (item == kRewardEffect && tempEffectItemIndex >= 0) {
+            gamePlayManager->UICallClaimWinReward(kRewardEffect, tempEffectItemIndex,
+                                                  tempEffectType, 1);
+        } else if (item == kRewardAnimation && tempAnimItemIndex >= 0) {
+            gamePlayManager->UICallClaimWinReward(kRewardAnimation, tempAnimItemIndex, 0,
+                                                  animItemType ? kRewardWalkAnim : kRewardWinAnim);
         }
     }
     Hide(uiCustomizeReward.get());

@@ -16,13 +16,18 @@
 #include "records/user_data.h"
 #include "sdk/network/network.h"
 #include "shell/internet_connection_check.h"
-#include "ui/clone_node.h"
+#include "ui/layout_nodes.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/ga_manager.h"
 
 using engine::GameObject;
 using engine::Image;
 using engine::Text;
+using ui_nodes::CloneNode;
+using ui_nodes::Node;
+using ui_nodes::NodeComponent;
+using ui_nodes::OnTap;
+using ui_nodes::SetActive;
 namespace tween = engine::tween;
 
 namespace {
@@ -32,30 +37,6 @@ constexpr float kInternetCheckSeconds = 5;
 // The score board's heights: shown, and put away below the screen.
 constexpr float kPointHolderShownY = -500;
 constexpr float kPointHolderAwayY = -940;
-
-void SetActive(const engine::Ref<GameObject>& node, bool active) {
-    if (node) node->SetActive(active);
-}
-
-GameObject* Node(GameObject& root, std::string_view path) {
-    engine::Transform* t = root.transform().Find(path);
-    return t ? &t->gameObject() : nullptr;
-}
-
-template <class T>
-T* NodeComponent(GameObject& root, std::string_view path) {
-    GameObject* node = Node(root, path);
-    return node ? node->GetComponent<T>() : nullptr;
-}
-
-// Hooks the button at `path` to `action`; a layout without it keeps working.
-void OnTap(GameObject& root, std::string_view path, std::function<void()> action) {
-    if (auto* button = NodeComponent<engine::Button>(root, path)) {
-        button->onClick.Add(std::move(action));
-    } else {
-        engine::LogWarning("UIManager: the layout has no button at ", path);
-    }
-}
 
 // The truncated amount with its M or B suffix; amounts past the integer range count as the
 // largest integer, so they read as billions.

@@ -1,5 +1,8 @@
-#include "ui/clone_node.h"
+#include "ui/layout_nodes.h"
 
+#include <utility>
+
+#include "engine/core/log.h"
 #include "engine/ui/ui.h"
 #include "ui/button_sound.h"
 
@@ -7,6 +10,21 @@ using engine::GameObject;
 using engine::Image;
 using engine::Text;
 using engine::Transform;
+
+namespace ui_nodes {
+
+GameObject* Node(GameObject& root, std::string_view path) {
+    Transform* t = root.transform().Find(path);
+    return t ? &t->gameObject() : nullptr;
+}
+
+void OnTap(GameObject& root, std::string_view path, std::function<void()> action) {
+    if (auto* button = NodeComponent<engine::Button>(root, path)) {
+        button->onClick.Add(std::move(action));
+    } else {
+        engine::LogWarning("UIManager: the layout has no button at ", path);
+    }
+}
 
 GameObject* CloneNode(const GameObject& from, Transform* parent) {
     GameObject* to = GameObject::Create(from.name, parent);
@@ -55,3 +73,5 @@ GameObject* CloneNode(const GameObject& from, Transform* parent) {
         CloneNode(child->gameObject(), &to->transform());
     return to;
 }
+
+}  // namespace ui_nodes
