@@ -63,8 +63,11 @@ AppSession::InitResult AppSession::Init() {
     engine::Init();
     engineUp_ = true;
     sdkClock_ = std::make_unique<engine::ManualClock>();
-    sdkQueue_ = std::make_unique<engine::WorkerQueue>(
-        engine::WorkerQueueOptions{.now = sdkClock_->Function()});
+    // Off the window the service's work runs on the main thread between frames: the same tasks
+    // at the same game times, without waking a thread every frame.
+    sdkQueue_ = std::make_unique<engine::WorkerQueue>(engine::WorkerQueueOptions{
+        .mode = kind_ == Kind::Window ? engine::WorkerMode::Thread : engine::WorkerMode::Drained,
+        .now = sdkClock_->Function()});
     zelk::AdsManager::SetDefaultServiceQueue(sdkQueue_.get());
 
     if (kind_ == Kind::Window) {

@@ -173,6 +173,8 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
     std::vector<double> wallet;
     int mapBefore = 0;
     int topicsBefore = 0;
+    int likeBonus = 0, rubyBonus = 0;  // the bonus levels the wallet has paid for so far
+    int likeLevelsBought = 0;
     double levelStart = 0;
     int status = 0;
     std::vector<long> memoryKiB;  // after each level
@@ -192,6 +194,8 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
                 gm->topicData ? static_cast<int>(gm->topicData->topics.size()) : 0;
             mapBefore = profile->currentMap;
             topicsBefore = profile->topicUnlockIndex;
+            likeBonus = profile->bonusLikeCost;
+            rubyBonus = profile->bonusRubyCost;
         }
         if (!level && gm->gamePlayManager) {
             level = gm->gamePlayManager;
@@ -228,6 +232,13 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
         levelStart = session.now();
         expected.playTime += 1;
         expected.wallet += r.paid;
+        // Every bonus level bought since the last level was paid at its price.
+        for (; likeBonus < profile->bonusLikeCost; ++likeBonus) {
+            expected.wallet -= GamePlayManager::LikeBonusPrice(likeBonus);
+            ++likeLevelsBought;
+        }
+        for (; rubyBonus < profile->bonusRubyCost; ++rubyBonus)
+            expected.wallet -= GamePlayManager::RubyBonusPrice(rubyBonus);
         const int n = static_cast<int>(results.size());
         std::printf(
             "level %d: topic %s, place %d, score %d, likes %d, rubies paid %d, wallet %.0f\n", n,
@@ -248,6 +259,7 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
     }
     session.Quit();
     PrintReport(results, mapUnlocks, topicUnlocks, wallet, memoryKiB);
+    if (likeLevelsBought > 0) std::printf("  like bonus levels bought: %d\n", likeLevelsBought);
     return status;
 }
 

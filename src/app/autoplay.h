@@ -28,8 +28,8 @@ struct ProfileExpectations {
 
 // The first invariant `profile` breaks, as "field: what it holds, what it should"; "" when
 // it holds them all: ownership entries only 0 or 1, every current choice owned (-1 allowed for
-// effects), the wallet not negative and equal to what was paid, the play count, topic lists of
-// valid indexes, and the current map within the map table.
+// effects), the wallet not negative and equal to what was paid and spent, the play count, topic
+// lists of valid indexes, and the current map within the map table.
 std::string BrokenInvariant(const UserData& profile, const ProfileExpectations& expected);
 
 // Plays `levels` levels headless with `policy`; the player's own draws come from `seed`.

@@ -69,7 +69,8 @@ constexpr SceneChoice kScenes[] = {
     {"gameplay",
      "the game-play scene: the game on a fresh profile (or --data-dir's)\n"
      "              brought into a level by the taps a player makes: consent,\n"
-     "              then start; a screenshot also picks a card every round"},
+     "              then start; a screenshot plays on: a card every round,\n"
+     "              collect or replay, the next level"},
     {"demo",
      "the engine demo: a runway, a walking model, sparkles and a panel\n"
      "              whose button fills a bar"},

@@ -55,6 +55,13 @@ bool ScriptedPlayer::Act() {
     if (goal_ == Goal::Consent) return false;
     // Playing levels, every home screen's start button is tapped; otherwise the first one.
     if (!startTapped_ || goal_ == Goal::Levels) {
+        // On each home screen the best player first buys a like level, if it can pay one.
+        if (goal_ == Goal::Levels && policy_ == Policy::Best &&
+            upgradedBeforeStart_ != startTaps_ && Control(startButton_, kStartButtonPath) &&
+            engine::IsTappable(*Control(startButton_, kStartButtonPath))) {
+            upgradedBeforeStart_ = startTaps_;
+            if (TapIfTappable(likeUpgrade_, kLikeUpgradePath)) return true;
+        }
         if (TapIfTappable(startButton_, kStartButtonPath)) {
             startTapped_ = true;
             ++startTaps_;

@@ -23,6 +23,8 @@ namespace app {
 // The controls the scripted player taps, by node path below their layout's root.
 inline constexpr const char* kConsentAgreePath = "ConsentPopup/Panel/BtnPrimary";
 inline constexpr const char* kStartButtonPath = "Home/StartButton";
+// The like bonus's pay button: the best player buys a level whenever the wallet allows.
+inline constexpr const char* kLikeUpgradePath = "Home/Upgrades/Like/PayButton";
 inline constexpr const char* kCardsPath = "Cards";  // the card panel; cards "Card_0".."Card_3"
 inline constexpr const char* kRoundTimerFillPath = "Timer/Fill";
 inline constexpr int kCardCount = 4;
@@ -59,7 +61,7 @@ class ScriptedPlayer {
     };
     // Which card it picks in a round.
     enum class Policy {
-        Best,    // the best card that needs no ad
+        Best,    // the best card that needs no ad, and a like bonus level whenever it can pay
         Worst,   // the plainest card
         Random,  // any card that needs no ad, drawn from the player's own seeded source
         Idle,    // none: the rounds run out
@@ -100,6 +102,8 @@ class ScriptedPlayer {
     engine::Ref<engine::GameObject> timerFill_;
     std::array<engine::Ref<engine::GameObject>, kCardCount> cards_;
     std::array<engine::Ref<engine::GameObject>, kResultButtonPaths.size()> resultButtons_;
+    engine::Ref<engine::GameObject> likeUpgrade_;
+    int upgradedBeforeStart_ = -1;  // the start tap count when it last bought a like level
     Goal goal_;
     Policy policy_;
     std::mt19937_64 random_;

@@ -17,10 +17,14 @@ lines=$(grep -cE '^level [0-9]+: topic .+, place [1-4], score [0-9]+, likes [0-9
 [ "$lines" -eq 10 ] || fail "$lines level lines, not 10: $(cat "$data/ten.out")"
 grep -q "^balance over 10 levels:" "$data/ten.out" || fail "no balance report"
 
-# The profile agrees: what was paid is in the wallet, and the play count is one more a level.
+# The profile agrees: what was paid, less the like bonus levels the best player bought (42 + 10
+# per level), is in the wallet, and the play count is one more a level.
 paid=$(grep -oE 'rubies paid [0-9]+' "$data/ten.out" | awk '{s += $3} END {print s}')
+bonus=$(field "$data/ten" bonusLikeCost)
+spent=$(awk -v b="$bonus" 'BEGIN { for (l = 1; l < b; ++l) s += 42 + 10 * l; print s + 0 }')
+[ "$bonus" -gt 1 ] || fail "the best player bought no like bonus in ten levels"
 last=$(grep -E '^level 10:' "$data/ten.out" | grep -oE 'wallet [0-9]+$' | cut -d' ' -f2)
-[ "$paid" = "$last" ] || fail "paid $paid in all, the last line's wallet is $last"
+[ $((paid - spent)) = "$last" ] || fail "paid $paid and spent $spent, the last line's wallet is $last"
 wallet=$(field "$data/ten" currentRuby)
 [ "$(printf '%.0f' "$wallet")" = "$last" ] || fail "the profile's wallet is $wallet, the run says $last"
 [ "$(field "$data/ten" playTime)" = 11 ] || fail "playTime is $(field "$data/ten" playTime), not 11"

@@ -178,10 +178,11 @@ TEST(Crash, KilledLevelsKeepEveryFinishedLevelAndPayTheRubiesInFlight) {
     engine::testing::TempDir data, work;
     const std::string& dir = data.path();
     const std::string out = work.path() + "/run.out";
+    // Random cards (and so no bonus bought): every ruby paid stays in the wallet.
     auto autoplay = [&](int levels, int seed) {
-        return std::vector<std::string>{CATWALK_GAME, "--headless",        "--data-dir",
-                                        dir,          "--autoplay",        std::to_string(levels),
-                                        "--seed",     std::to_string(seed)};
+        return std::vector<std::string>{
+            CATWALK_GAME,           "--headless", "--data-dir", dir,      "--autoplay",
+            std::to_string(levels), "--policy",   "random",     "--seed", std::to_string(seed)};
     };
     // One whole level first: its length is the unit of the kill moments.
     Clock::time_point begin = Clock::now();
