@@ -173,6 +173,7 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
     std::vector<double> wallet;
     int mapBefore = 0;
     int topicsBefore = 0;
+    size_t topicListBefore = 0;
     int likeBonus = 0, rubyBonus = 0;  // the bonus levels the wallet has paid for so far
     int likeLevelsBought = 0;
     double levelStart = 0;
@@ -194,6 +195,7 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
                 gm->topicData ? static_cast<int>(gm->topicData->topics.size()) : 0;
             mapBefore = profile->currentMap;
             topicsBefore = profile->topicUnlockIndex;
+            topicListBefore = profile->topicUnlockList.size();
             likeBonus = profile->bonusLikeCost;
             rubyBonus = profile->bonusRubyCost;
         }
@@ -248,7 +250,12 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
         wallet.push_back(profile->currentRuby);
         memoryKiB.push_back(ResidentKiB());
         if (profile->currentMap != mapBefore) mapUnlocks.push_back(n);
-        if (profile->topicUnlockIndex != topicsBefore) topicUnlocks.push_back(n);
+        // A topic unlocked: the unlock order moved on and the topic joined the list (once every
+        // topic is open, every win moves the order on without one).
+        if (profile->topicUnlockIndex != topicsBefore &&
+            profile->topicUnlockList.size() != topicListBefore)
+            topicUnlocks.push_back(n);
+        topicListBefore = profile->topicUnlockList.size();
         mapBefore = profile->currentMap;
         topicsBefore = profile->topicUnlockIndex;
         if (std::string fault = BrokenInvariant(*profile, expected); !fault.empty()) {
