@@ -19,6 +19,7 @@
 #include "core/game_manager.h"
 #include "engine/anim/anim.h"
 #include "engine/assets/assets.h"
+#include "engine/assets/image.h"
 #include "engine/assets/prefab.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_platform.h"
@@ -270,6 +271,25 @@ TEST_F(OffscreenTest, ScreenshotIsAPngOfTheFrame) {
     };
     EXPECT_EQ(be32(16), Screen::width);
     EXPECT_EQ(be32(20), Screen::height);
+}
+
+// The file holds the frame exactly: every pixel of a lit scene, shaded and with hard edges,
+// comes back from decoding it.
+TEST_F(OffscreenTest, ScreenshotFilesDecodeToTheFramesPixels) {
+    harness_.Boot([](Scene&) {
+        AddCameraAndLight({0.2f, 0.3f, 0.4f, 1});
+        AddBox({-0.8f, 0, 5}, {0.9f, 0.3f, 0.2f, 1})->mesh = Mesh::Sphere(0.7f);
+        AddBox({0.9f, 0.2f, 6}, {0.2f, 0.8f, 0.4f, 1})->transform().SetEulerAngles({20, 35, 0});
+    });
+    FrameImage frame = Render();
+    std::string path = OutputPath("decoded.png");
+    ASSERT_TRUE(renderer_.Screenshot(path));
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ImageRgba decoded = DecodeImage(bytes);
+    ASSERT_EQ(decoded.width, frame.width);
+    ASSERT_EQ(decoded.height, frame.height);
+    EXPECT_TRUE(decoded.pixels == frame.rgba);
 }
 
 // A renderer that presents to a window draws there directly; reading the frame back still

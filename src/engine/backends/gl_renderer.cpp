@@ -1101,16 +1101,16 @@ FrameImage GlRenderer::ReadFrame() const {
     }
     image.width = s.width;
     image.height = s.height;
-    std::vector<uint8_t> bottomUp(static_cast<size_t>(s.width) * s.height * 4);
+    image.rgba.resize(static_cast<size_t>(s.width) * s.height * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    image.rgba.resize(bottomUp.size());
-    size_t row = static_cast<size_t>(s.width) * 4;
-    for (int y = 0; y < s.height; ++y) {
-        std::copy_n(&bottomUp[static_cast<size_t>(s.height - 1 - y) * row], row,
-                    &image.rgba[static_cast<size_t>(y) * row]);
+    // GL rows run bottom up: turned over in place, no second copy of the frame.
+    auto row = static_cast<ptrdiff_t>(s.width) * 4;
+    for (int y = 0; y < s.height / 2; ++y) {
+        std::swap_ranges(image.rgba.begin() + y * row, image.rgba.begin() + (y + 1) * row,
+                         image.rgba.begin() + (s.height - 1 - y) * row);
     }
     return image;
 }
