@@ -875,6 +875,7 @@ TEST_F(OffscreenTest, AnObjectTreeDrawsInOneCallWithThePictureOfItsParts) {
         FrameImage merged = Render();
         EXPECT_EQ(renderer_.stats().drawCalls, 1);
         EXPECT_EQ(renderer_.stats().meshInstances, c.armShows ? 3 : 2);
+        EXPECT_EQ(renderer_.stats().gpuMeshes, 1) << "the merge of the tree as it was is freed";
 
         harness_.Boot([&](Scene&) {
             AddCameraAndLight({0.1f, 0.1f, 0.1f, 1});

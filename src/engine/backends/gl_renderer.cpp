@@ -164,9 +164,6 @@ void main() {
 constexpr int kEntryFloats = 24;          // a palette entry: model matrix, colour, emission
 constexpr int kPaletteRowEntries = 128;   // as the mesh shader reads the palette
 constexpr int64_t kMeshIdleFrames = 600;  // GPU copies of meshes unused this long are freed
-// Merged meshes of object trees unused this long are freed: a tree that changes its parts
-// (an outfit tried on) leaves its former merges behind.
-constexpr int64_t kMergeIdleFrames = 120;
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -347,6 +344,7 @@ struct GlRenderer::Impl {
     void DrawTransparent();
     void DrawUi();
     void EvictIdleMeshes();
+    void FreeUndrawnMerges();
     void ReleaseUnused();
 };
 
@@ -883,8 +881,13 @@ void GlRenderer::Impl::EvictIdleMeshes() {
         FreeMesh(entry.second);
         return true;
     });
+}
+
+// A merge the frame did not draw is freed at once: a tree whose parts changed (an outfit tried
+// on, a part hidden) has its new merge, and the old one's memory is there for the next.
+void GlRenderer::Impl::FreeUndrawnMerges() {
     std::erase_if(merges, [this](const auto& entry) {
-        if (frame - entry.second.gpu.lastUsed < kMergeIdleFrames) return false;
+        if (entry.second.gpu.lastUsed == frame) return false;
         FreeMesh(entry.second.gpu);
         return true;
     });
@@ -896,11 +899,6 @@ void GlRenderer::Impl::ReleaseUnused() {
     std::erase_if(meshes, [this](const auto& entry) {
         if (entry.second.lastUsed == frame) return false;
         FreeMesh(entry.second);
-        return true;
-    });
-    std::erase_if(merges, [this](const auto& entry) {
-        if (entry.second.gpu.lastUsed == frame) return false;
-        FreeMesh(entry.second.gpu);
         return true;
     });
     textures.ReleaseUnused();
@@ -1074,6 +1072,7 @@ void GlRenderer::RenderFrame() {
         s.sceneChanged = false;
     }
     s.EvictIdleMeshes();
+    s.FreeUndrawnMerges();
     s.stats.gpuMeshes = static_cast<int>(s.meshes.size() + s.merges.size());
     s.stats.gpuTextures = s.textures.count() + s.ui.textureCount();
     RenderStats::Publish(s.stats);

@@ -5,9 +5,9 @@
 // Draw calls: the opaque renderers of one object tree that share a texture are one draw, their
 // meshes merged into one whose vertices carry their part's number, the parts' matrices and
 // colours read from a palette texture each frame, so parts move freely; a part shown, hidden or
-// given another mesh makes the tree merge again (merges are kept by their list of meshes, so
-// going back costs nothing). Trees of the same meshes, and single meshes used more than once,
-// are instances of one draw. Transparent renderers are not merged: they blend farthest first.
+// given another mesh makes the tree merge again, and a merge no tree drew in a frame is freed at
+// its end. Trees of the same meshes, and single meshes used more than once, are instances of
+// one draw. Transparent renderers are not merged: they blend farthest first.
 //
 // With a window (a `present` callback) whose buffer has depth, a frame is drawn straight into
 // the window's back buffer; otherwise into an offscreen framebuffer of Screen::width ×
