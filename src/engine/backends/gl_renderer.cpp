@@ -212,7 +212,6 @@ struct Group {
 // The opaque parts of one object tree with one texture, `count` of the frame's tree-ordered
 // draws from `first`.
 struct Tree {
-    const Transform* root;
     GLuint texture;
     int first, count;
     MergedMesh* merged = nullptr;
@@ -647,8 +646,8 @@ void GlRenderer::Impl::GatherTrees() {
                opaque[j].texture == opaque[i].texture)
             ++j;
         if (j - i >= 2) {
-            trees.push_back({opaque[i].draw->root, opaque[i].texture,
-                             static_cast<int>(treeParts.size()), static_cast<int>(j - i)});
+            trees.push_back(
+                {opaque[i].texture, static_cast<int>(treeParts.size()), static_cast<int>(j - i)});
             treeParts.insert(treeParts.end(), opaque.begin() + static_cast<ptrdiff_t>(i),
                              opaque.begin() + static_cast<ptrdiff_t>(j));
         } else {
