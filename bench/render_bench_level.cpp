@@ -2,7 +2,7 @@
 // from the topics' items, one of every slot each (two in full dresses, two in shirts and
 // skirts) and a cosmetic effect each, seen from the level's camera behind and above the
 // runway. The CPU time to gather a frame (goal: 0.3 ms) and whole frames with the draw calls
-// they took (goal: 150). CATWALK_CONTENT_ROOT builds it from another content folder.
+// they took (goal: 100). CATWALK_CONTENT_ROOT builds it from another content folder.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -19,6 +19,7 @@
 #include "core/game_manager.h"
 #include "engine/anim/anim.h"
 #include "engine/assets/assets.h"
+#include "engine/assets/image.h"
 #include "engine/assets/prefab.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_platform.h"
@@ -270,6 +271,25 @@ TEST_F(OffscreenTest, ScreenshotIsAPngOfTheFrame) {
     };
     EXPECT_EQ(be32(16), Screen::width);
     EXPECT_EQ(be32(20), Screen::height);
+}
+
+// The file holds the frame exactly: every pixel of a lit scene, shaded and with hard edges,
+// comes back from decoding it.
+TEST_F(OffscreenTest, ScreenshotFilesDecodeToTheFramesPixels) {
+    harness_.Boot([](Scene&) {
+        AddCameraAndLight({0.2f, 0.3f, 0.4f, 1});
+        AddBox({-0.8f, 0, 5}, {0.9f, 0.3f, 0.2f, 1})->mesh = Mesh::Sphere(0.7f);
+        AddBox({0.9f, 0.2f, 6}, {0.2f, 0.8f, 0.4f, 1})->transform().SetEulerAngles({20, 35, 0});
+    });
+    FrameImage frame = Render();
+    std::string path = OutputPath("decoded.png");
+    ASSERT_TRUE(renderer_.Screenshot(path));
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ImageRgba decoded = DecodeImage(bytes);
+    ASSERT_EQ(decoded.width, frame.width);
+    ASSERT_EQ(decoded.height, frame.height);
+    EXPECT_TRUE(decoded.pixels == frame.rgba);
 }
 
 // A renderer that presents to a window draws there directly; reading the frame back still
@@ -765,6 +785,131 @@ TEST_F(OffscreenTest, TransparentPiecesBatchUnlessSomethingBetweenCoversThem) {
         Color centre = PixelAt(frame, Project({c.nearX, 0, 4.9f}));
         EXPECT_GT(centre.b, centre.r) << "a farther piece was drawn over the nearest";
     }
+}
+
+// [SECTION] Object trees in one draw
+
+// A figure of rigid parts: a body, a head on it and an arm turned out from it, each its own
+// shape and colour. Built as one object tree, or with every part its own tree at the same
+// place (drawn one by one); the parts are returned in that order.
+std::vector<MeshRenderer*> AddFigure(Vec3 at, bool oneTree) {
+    struct Part {
+        Vec3 position, euler;
+        Color color;
+        std::shared_ptr<const Mesh> mesh;
+    };
+    const Part parts[] = {
+        {{0, 0, 0}, {0, 30, 0}, {0.9f, 0.2f, 0.3f, 1}, Mesh::Box({0.8f, 1.2f, 0.5f})},
+        {{0, 0.9f, 0}, {0, 0, 0}, {0.95f, 0.8f, 0.6f, 1}, Mesh::Sphere(0.35f)},
+        {{0.6f, 0.2f, 0}, {0, 0, 50}, {0.2f, 0.5f, 0.9f, 1}, Mesh::Cylinder(0.12f, 1.0f)},
+    };
+    GameObject* root = oneTree ? GameObject::Create("Figure") : nullptr;
+    if (root) root->transform().localPosition = at;
+    std::vector<MeshRenderer*> renderers;
+    for (const Part& part : parts) {
+        auto* r = GameObject::Create("Part")->AddComponent<MeshRenderer>();
+        Transform& t = r->transform();
+        if (root) {
+            t.SetParent(&root->transform(), false);
+            t.localPosition = part.position;
+        } else {
+            t.localPosition = at + part.position;
+        }
+        t.SetEulerAngles(part.euler);
+        r->mesh = part.mesh;
+        r->material = std::make_shared<Material>();
+        r->material->color = part.color;
+        renderers.push_back(r);
+    }
+    return renderers;
+}
+
+// Pixels of `a` and `b` whose channels differ by more than 1 of 255.
+int PixelsApart(const FrameImage& a, const FrameImage& b) {
+    int apart = 0;
+    for (size_t i = 0; i + 3 < std::min(a.rgba.size(), b.rgba.size()); i += 4) {
+        for (size_t k = 0; k < 3; ++k) {
+            if (std::abs(a.rgba[i + k] - b.rgba[i + k]) > 1) {
+                ++apart;
+                break;
+            }
+        }
+    }
+    return apart + static_cast<int>(std::max(a.rgba.size(), b.rgba.size()) -
+                                    std::min(a.rgba.size(), b.rgba.size())) /
+                       4;
+}
+
+// A tree's parts drawn in one call show what drawing them one by one shows, after a part is
+// hidden (which takes it out of the merged mesh) or moved (its matrix follows every frame).
+TEST_F(OffscreenTest, AnObjectTreeDrawsInOneCallWithThePictureOfItsParts) {
+    struct Case {
+        const char* name;
+        std::function<void(MeshRenderer&)> change;  // done to the arm after a first frame
+        bool armShows;
+    };
+    const Case cases[] = {
+        {"as built", [](MeshRenderer&) {}, true},
+        {"the arm's renderer disabled", [](MeshRenderer& r) { r.SetEnabled(false); }, false},
+        {"the arm's material invisible", [](MeshRenderer& r) { r.material->invisible = true; },
+         false},
+        {"the arm's object inactive", [](MeshRenderer& r) { r.gameObject().SetActive(false); },
+         false},
+        {"the arm turned down",
+         [](MeshRenderer& r) {
+             r.transform().SetEulerAngles({0, 0, -40});
+         },
+         true},
+    };
+    const Vec3 at{0, -0.2f, 5};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<MeshRenderer*> tree;
+        harness_.Boot([&](Scene&) {
+            AddCameraAndLight({0.1f, 0.1f, 0.1f, 1});
+            tree = AddFigure(at, true);
+        });
+        Render();
+        EXPECT_EQ(renderer_.stats().drawCalls, 1);
+        c.change(*tree[2]);
+        FrameImage merged = Render();
+        EXPECT_EQ(renderer_.stats().drawCalls, 1);
+        EXPECT_EQ(renderer_.stats().meshInstances, c.armShows ? 3 : 2);
+        EXPECT_EQ(renderer_.stats().gpuMeshes, 1) << "the merge of the tree as it was is freed";
+
+        harness_.Boot([&](Scene&) {
+            AddCameraAndLight({0.1f, 0.1f, 0.1f, 1});
+            std::vector<MeshRenderer*> parts = AddFigure(at, false);
+            c.change(*parts[2]);
+            // One by one, the arm turned in its own tree: the same world pose as in the figure.
+        });
+        FrameImage oneByOne = Render();
+        EXPECT_EQ(renderer_.stats().drawCalls, c.armShows ? 3 : 2);
+        EXPECT_EQ(PixelsApart(merged, oneByOne), 0);
+        Color arm = PixelAt(merged, Project(at + Vec3{0.6f, 0.2f, -0.2f}));
+        EXPECT_EQ(HueSimilarity(arm, {0.2f, 0.5f, 0.9f, 1}) > 0.97f, c.armShows);
+    }
+}
+
+// Trees of the same parts are instances of one draw; a tree of other parts draws on its own.
+TEST_F(OffscreenTest, TreesOfTheSamePartsShareOneDraw) {
+    std::vector<MeshRenderer*> left, right;
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight({0.1f, 0.1f, 0.1f, 1});
+        left = AddFigure({-1.2f, -0.2f, 6}, true);
+        right = AddFigure({1.2f, -0.2f, 6}, true);
+        right[0]->material->color = {0.2f, 0.9f, 0.3f, 1};
+    });
+    FrameImage frame = Render();
+    EXPECT_EQ(renderer_.stats().drawCalls, 1);
+    EXPECT_GT(HueSimilarity(PixelAt(frame, Project({-1.2f, -0.2f, 5.7f})), {0.9f, 0.2f, 0.3f, 1}),
+              0.97f);
+    EXPECT_GT(HueSimilarity(PixelAt(frame, Project({1.2f, -0.2f, 5.7f})), {0.2f, 0.9f, 0.3f, 1}),
+              0.97f);
+
+    right[1]->mesh = Mesh::Box(Vec3::One() * 0.5f);  // the right figure gets a square head
+    Render();
+    EXPECT_EQ(renderer_.stats().drawCalls, 2);
 }
 
 TEST_F(OffscreenTest, FlaggedObjectsCastASoftShadowOnTheGround) {

@@ -1,16 +1,15 @@
 // Shaders, images, material textures and fonts for the OpenGL renderer.
 #include <SDL2/SDL_ttf.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/backends/gl_internal.h"
 #include "engine/core/log.h"
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 namespace engine::gl {
 
@@ -68,13 +67,111 @@ GLuint BuildProgram(const char* name, const char* vertexBody, const char* fragme
 
 // [SECTION] Images
 
+namespace {
+
+// PNG numbers are big-endian.
+void PutU32(uint8_t* at, uint32_t v) {
+    at[0] = static_cast<uint8_t>(v >> 24);
+    at[1] = static_cast<uint8_t>(v >> 16);
+    at[2] = static_cast<uint8_t>(v >> 8);
+    at[3] = static_cast<uint8_t>(v);
+}
+
+void AppendChunk(std::string& out, const char* type, const uint8_t* data, size_t size) {
+    uint8_t head[8];
+    PutU32(head, static_cast<uint32_t>(size));
+    std::memcpy(head + 4, type, 4);
+    out.append(reinterpret_cast<const char*>(head), 8);
+    out.append(reinterpret_cast<const char*>(data), size);
+    uint8_t crc[4];
+    PutU32(crc, static_cast<uint32_t>(crc32(crc32(0, head + 4, 4), data, static_cast<uInt>(size))));
+    out.append(reinterpret_cast<const char*>(crc), 4);
+}
+
+// The filter of each row is the one whose bytes are smallest as signed numbers, the usual
+// guess at what compresses best.
+void FilterRow(const uint8_t* row, const uint8_t* above, size_t bytes, uint8_t* best,
+               uint8_t* trial) {
+    auto paeth = [](int a, int b, int c) {
+        int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    };
+    long bestCost = -1;
+    for (uint8_t filter = 0; filter < 5; ++filter) {
+        trial[0] = filter;
+        long cost = 0;
+        for (size_t i = 0; i < bytes; ++i) {
+            int a = i >= 4 ? row[i - 4] : 0, b = above ? above[i] : 0;
+            int c = i >= 4 && above ? above[i - 4] : 0;
+            int predicted = filter == 1   ? a
+                            : filter == 2 ? b
+                            : filter == 3 ? (a + b) / 2
+                            : filter == 4 ? paeth(a, b, c)
+                                          : 0;
+            auto v = static_cast<uint8_t>(row[i] - predicted);
+            trial[i + 1] = v;
+            cost += v < 128 ? v : 256 - v;
+        }
+        if (bestCost < 0 || cost < bestCost) {
+            bestCost = cost;
+            std::memcpy(best, trial, bytes + 1);
+        }
+    }
+}
+
+}  // namespace
+
+// Rows are filtered and deflated one at a time into IDAT chunks, so encoding holds two rows
+// and the compressor's state, not a second copy of the image.
 std::string EncodePng(const ImageRgba& image) {
-    std::string out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data), size);
-        },
-        &out, image.width, image.height, 4, image.pixels.data(), image.width * 4);
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() < static_cast<size_t>(image.width) * image.height * 4)
+        return {};
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    const auto w = static_cast<uint32_t>(image.width), h = static_cast<uint32_t>(image.height);
+    uint8_t header[13] = {};
+    PutU32(header, w);
+    PutU32(header + 4, h);
+    header[8] = 8;  // bits per channel
+    header[9] = 6;  // RGBA
+    AppendChunk(out, "IHDR", header, sizeof header);
+
+    z_stream z{};
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return {};
+    const size_t bytes = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> filtered(bytes + 1), trial(bytes + 1), chunk(size_t(64) << 10);
+    z.next_out = chunk.data();
+    z.avail_out = static_cast<uInt>(chunk.size());
+    bool ok = true;
+    for (uint32_t y = 0; y < h && ok; ++y) {
+        const uint8_t* row = &image.pixels[y * bytes];
+        FilterRow(row, y ? row - bytes : nullptr, bytes, filtered.data(), trial.data());
+        z.next_in = filtered.data();
+        z.avail_in = static_cast<uInt>(filtered.size());
+        while (ok && z.avail_in > 0) {
+            ok = deflate(&z, Z_NO_FLUSH) != Z_STREAM_ERROR;
+            if (z.avail_out == 0) {
+                AppendChunk(out, "IDAT", chunk.data(), chunk.size());
+                z.next_out = chunk.data();
+                z.avail_out = static_cast<uInt>(chunk.size());
+            }
+        }
+    }
+    int status = Z_OK;
+    while (ok && status != Z_STREAM_END) {
+        status = deflate(&z, Z_FINISH);
+        ok = status != Z_STREAM_ERROR;
+        size_t filled = chunk.size() - z.avail_out;
+        if (filled && (z.avail_out == 0 || status == Z_STREAM_END)) {
+            AppendChunk(out, "IDAT", chunk.data(), filled);
+            z.next_out = chunk.data();
+            z.avail_out = static_cast<uInt>(chunk.size());
+        }
+    }
+    deflateEnd(&z);
+    if (!ok) return {};
+    const uint8_t none[1] = {};
+    AppendChunk(out, "IEND", none, 0);
     return out;
 }
 

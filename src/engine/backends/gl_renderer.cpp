@@ -19,34 +19,42 @@ namespace {
 
 // [SECTION] Shaders
 
-// Meshes: one instanced draw per mesh and texture. Normals go through the model matrix with
-// each axis divided by its squared scale, which is the inverse transpose for rotation × scale.
+// Meshes. What each drawn copy needs (model matrix, colour, emission) is an entry of the frame's
+// palette, a float texture of six texels per entry, kPaletteRowEntries entries to a row. A draw
+// reads `uParts` entries per instance from `uFirst` on, and each vertex picks its own by aPart:
+// a plain mesh has no part attribute (it reads 0, one entry per instance); an object tree's
+// merged mesh numbers its vertices by the part they came from, so a whole tree of rigid parts is
+// one draw. Normals go through the model matrix with each axis divided by its squared scale,
+// which is the inverse transpose for rotation x scale.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec4 aColor;
-layout(location = 8) in vec4 aEmission;
+layout(location = 3) in float aPart;
 uniform mat4 uViewProj;
+uniform highp sampler2D uPalette;
+uniform int uFirst;
+uniform int uParts;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vEmission;
 void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    int entry = uFirst + gl_InstanceID * uParts + int(aPart);
+    ivec2 at = ivec2(entry % 128 * 6, entry / 128);
+    vec4 m0 = texelFetch(uPalette, at, 0);
+    vec4 m1 = texelFetch(uPalette, at + ivec2(1, 0), 0);
+    vec4 m2 = texelFetch(uPalette, at + ivec2(2, 0), 0);
+    vec4 m3 = texelFetch(uPalette, at + ivec2(3, 0), 0);
+    mat4 model = mat4(m0, m1, m2, m3);
     vec4 world = model * vec4(aPos, 1.0);
-    vec3 scale2 = vec3(dot(aModel0.xyz, aModel0.xyz), dot(aModel1.xyz, aModel1.xyz),
-                       dot(aModel2.xyz, aModel2.xyz));
+    vec3 scale2 = vec3(dot(m0.xyz, m0.xyz), dot(m1.xyz, m1.xyz), dot(m2.xyz, m2.xyz));
     vNormal = mat3(model) * (aNormal / max(scale2, vec3(1e-8)));
     vWorld = world.xyz;
     vUv = aUv;
-    vColor = aColor;
-    vEmission = aEmission.rgb;
+    vColor = texelFetch(uPalette, at + ivec2(4, 0), 0);
+    vEmission = texelFetch(uPalette, at + ivec2(5, 0), 0).rgb;
     gl_Position = uViewProj * world;
 }
 )";
@@ -153,13 +161,27 @@ void main() {
 
 // [SECTION] Frame data
 
-constexpr int kInstanceFloats = 24;       // model matrix, colour, emission
+constexpr int kEntryFloats = 24;          // a palette entry: model matrix, colour, emission
+constexpr int kPaletteRowEntries = 128;   // as the mesh shader reads the palette
 constexpr int64_t kMeshIdleFrames = 600;  // GPU copies of meshes unused this long are freed
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     int64_t lastUsed = 0;
+};
+
+// The opaque parts of an object tree that share a texture, as one mesh: their vertices one after
+// the other, each with the index of its part. Kept by the list of the parts' mesh ids (meshes
+// never change and ids are never reused, so the list says everything about the vertices).
+struct MergedMesh {
+    GpuMesh gpu;
+    std::vector<uint64_t> parts;
+};
+
+struct MergedVertex {
+    MeshVertex vertex;
+    float part;
 };
 
 struct ShadowInstance {
@@ -177,11 +199,22 @@ struct Prepared {
     float depth;                // distance along the view direction
 };
 
-// One instanced draw: `count` instances from `first` of the instance buffer.
+// One instanced draw of a mesh (or of a merged tree): `count` instances of `parts` palette
+// entries each, from entry `first`.
 struct Group {
-    const Mesh* mesh;
+    const Mesh* mesh;    // null for a merged tree
+    MergedMesh* merged;  // the merged tree, or null
     GLuint texture;
     int first, count;
+    int parts = 1;
+};
+
+// The opaque parts of one object tree with one texture, `count` of the frame's tree-ordered
+// draws from `first`.
+struct Tree {
+    GLuint texture;
+    int first, count;
+    MergedMesh* merged = nullptr;
 };
 
 // One step of the blended pass, farthest first: a group of transparent meshes, or a run of
@@ -238,13 +271,16 @@ struct GlRenderer::Impl {
     GLuint meshProgram = 0, shadowProgram = 0, particleProgram = 0;
     struct {
         GLint viewProj, tex, lightDir, lightColor, ambient, cameraPos, bands, softness, rim,
-            fogColor, fog;
+            fogColor, fog, palette, first, parts;
     } mu{};
     GLint shadowViewProj = -1, shadowColor = -1, particleViewProj = -1, particleRight = -1,
           particleUp = -1;
 
-    GLuint instanceVbo = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes;
+    // Merged trees by a hash of their parts' mesh ids (MergedMesh::parts tells a clash apart).
+    std::unordered_map<uint64_t, MergedMesh> merges;
+    GLuint paletteTexture = 0;
+    int paletteRows = 0;  // rows paletteTexture holds; grows, never shrinks
     gl::TextureCache textures;
     gl::UiRenderer ui;
 
@@ -271,7 +307,10 @@ struct GlRenderer::Impl {
     std::vector<MeshDraw> draws;
     std::vector<Prepared> opaque, transparent;
     std::vector<Group> opaqueGroups, transparentGroups;
-    std::vector<float> instances;
+    std::vector<Prepared> treeParts;  // opaque draws of merged trees, tree by tree
+    std::vector<Tree> trees;
+    std::vector<uint64_t> partIds;
+    std::vector<float> palette;
     std::vector<ShadowInstance> shadows;
     std::vector<ParticleDraw> particles, sortedParticles;
     struct ParticleKey {
@@ -291,6 +330,10 @@ struct GlRenderer::Impl {
     void DrawFrame(GLuint framebuffer);
     void ReleaseTarget();
     GpuMesh& Upload(const Mesh& mesh);
+    MergedMesh& Merge(const Tree& tree);
+    static void FreeMesh(const GpuMesh& g);
+    void GatherTrees();
+    void UploadPalette();
     void SetUpCamera();
     void PrepareDraws();
     void DrawGroups(std::span<const Group> list);
@@ -300,6 +343,7 @@ struct GlRenderer::Impl {
     void DrawTransparent();
     void DrawUi();
     void EvictIdleMeshes();
+    void FreeUndrawnMerges();
     void ReleaseUnused();
 };
 
@@ -309,9 +353,9 @@ bool GlRenderer::Impl::BuildPrograms() {
     particleProgram = gl::BuildProgram("particle", kParticleVertex, kParticleFragment);
     if (!meshProgram || !shadowProgram || !particleProgram) return false;
     auto u = [this](const char* name) { return glGetUniformLocation(meshProgram, name); };
-    mu = {u("uViewProj"), u("uTex"),       u("uLightDir"), u("uLightColor"),
-          u("uAmbient"),  u("uCameraPos"), u("uBands"),    u("uSoftness"),
-          u("uRim"),      u("uFogColor"),  u("uFog")};
+    mu = {u("uViewProj"),  u("uTex"),     u("uLightDir"), u("uLightColor"), u("uAmbient"),
+          u("uCameraPos"), u("uBands"),   u("uSoftness"), u("uRim"),        u("uFogColor"),
+          u("uFog"),       u("uPalette"), u("uFirst"),    u("uParts")};
     shadowViewProj = glGetUniformLocation(shadowProgram, "uViewProj");
     shadowColor = glGetUniformLocation(shadowProgram, "uShadowColor");
     particleViewProj = glGetUniformLocation(particleProgram, "uViewProj");
@@ -375,16 +419,70 @@ GpuMesh& GlRenderer::Impl::Upload(const Mesh& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(uint32_t)),
                  mesh.indices().data(), GL_STATIC_DRAW);
-    // The per-instance attributes read the shared instance buffer; their offsets are set per
-    // draw.
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    for (GLuint a = 3; a <= 8; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
-    }
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(mesh.indices().size());
     return g;
+}
+
+// The tree's parts one after the other in one buffer, each vertex numbered by its part; only
+// the GPU keeps them.
+MergedMesh& GlRenderer::Impl::Merge(const Tree& tree) {
+    partIds.clear();
+    uint64_t hash = 14695981039346656037ull;
+    for (int i = tree.first; i < tree.first + tree.count; ++i) {
+        uint64_t id = treeParts[i].draw->mesh->id();
+        partIds.push_back(id);
+        hash = (hash ^ id) * 1099511628211ull;
+    }
+    MergedMesh& m = merges[hash];
+    m.gpu.lastUsed = frame;
+    if (m.gpu.vao && m.parts == partIds) return m;
+    if (m.gpu.vao) FreeMesh(m.gpu);  // another tree's parts under the same hash
+    m.parts = partIds;
+    std::vector<MergedVertex> vertices;
+    std::vector<uint32_t> indices;
+    for (int k = 0; k < tree.count; ++k) {
+        const Mesh& mesh = *treeParts[tree.first + k].draw->mesh;
+        auto base = static_cast<uint32_t>(vertices.size());
+        for (const MeshVertex& v : mesh.vertices())
+            vertices.push_back({v, static_cast<float>(k)});
+        for (uint32_t i : mesh.indices())
+            indices.push_back(base + i);
+    }
+    GpuMesh& g = m.gpu;
+    g = {0, 0, 0, 0, frame};
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MergedVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    const struct {
+        GLint size;
+        size_t offset;
+    } attributes[] = {{3, offsetof(MergedVertex, vertex.position)},
+                      {3, offsetof(MergedVertex, vertex.normal)},
+                      {2, offsetof(MergedVertex, vertex.uv)},
+                      {1, offsetof(MergedVertex, part)}};
+    for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, attributes[a].size, GL_FLOAT, GL_FALSE, sizeof(MergedVertex),
+                              reinterpret_cast<void*>(attributes[a].offset));
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    g.indexCount = static_cast<GLsizei>(indices.size());
+    return m;
+}
+
+void GlRenderer::Impl::FreeMesh(const GpuMesh& g) {
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
 }
 
 void GlRenderer::Impl::SetUpCamera() {
@@ -423,17 +521,20 @@ void GlRenderer::Impl::PrepareDraws() {
         p.depth = Dot((p.boundsMin + p.boundsMax) * 0.5f - cameraPos, cameraForward);
         (d.material->transparent ? transparent : opaque).push_back(p);
     }
-    // Opaque: grouped by mesh and texture, so each group is one instanced draw.
-    std::stable_sort(opaque.begin(), opaque.end(), [](const Prepared& a, const Prepared& b) {
+    GatherTrees();
+    // Opaque draws outside the merged trees: grouped by mesh and texture, so each group is one
+    // instanced draw.
+    std::sort(opaque.begin(), opaque.end(), [](const Prepared& a, const Prepared& b) {
         if (a.draw->mesh->id() != b.draw->mesh->id())
             return a.draw->mesh->id() < b.draw->mesh->id();
-        return a.texture < b.texture;
+        if (a.texture != b.texture) return a.texture < b.texture;
+        return a.draw < b.draw;  // in the order they were collected
     });
     // Transparent: farthest first, so nearer surfaces blend over farther ones.
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const Prepared& a, const Prepared& b) { return a.depth > b.depth; });
 
-    instances.clear();
+    palette.clear();
     opaqueGroups.clear();
     transparentGroups.clear();
     PrepareParticles();
@@ -449,21 +550,36 @@ void GlRenderer::Impl::PrepareDraws() {
             {true, -1, static_cast<int>(first), static_cast<int>(nextParticle - first)});
         return true;
     };
-    auto appendInstance = [this](const Prepared& p, bool forceOpaque) {
+    auto entries = [this] { return static_cast<int>(palette.size() / kEntryFloats); };
+    auto appendEntry = [this](const Prepared& p, bool forceOpaque) {
         const Material& m = *p.draw->material;
-        instances.insert(instances.end(), p.draw->localToWorld.m, p.draw->localToWorld.m + 16);
-        instances.insert(instances.end(),
-                         {m.color.r, m.color.g, m.color.b, forceOpaque ? 1.0f : m.color.a,
-                          m.emission.r, m.emission.g, m.emission.b, 0.0f});
+        palette.insert(palette.end(), p.draw->localToWorld.m, p.draw->localToWorld.m + 16);
+        palette.insert(palette.end(),
+                       {m.color.r, m.color.g, m.color.b, forceOpaque ? 1.0f : m.color.a,
+                        m.emission.r, m.emission.g, m.emission.b, 0.0f});
     };
     for (const Prepared& p : opaque) {
-        appendInstance(p, true);
+        appendEntry(p, true);
         if (!opaqueGroups.empty() && opaqueGroups.back().mesh == p.draw->mesh &&
             opaqueGroups.back().texture == p.texture) {
             ++opaqueGroups.back().count;
         } else {
-            int index = static_cast<int>(instances.size() / kInstanceFloats) - 1;
-            opaqueGroups.push_back({p.draw->mesh, p.texture, index, 1});
+            opaqueGroups.push_back({p.draw->mesh, nullptr, p.texture, entries() - 1, 1});
+        }
+    }
+    // Merged trees: trees of the same parts and texture (two figures dressed alike) are
+    // instances of one draw, their entries one tree after the other.
+    for (size_t t = 0; t < trees.size(); ++t) {
+        Tree& tree = trees[t];
+        if (!tree.merged) continue;  // already drawn with an earlier tree like it
+        opaqueGroups.push_back({nullptr, tree.merged, tree.texture, entries(), 0, tree.count});
+        for (size_t u = t; u < trees.size(); ++u) {
+            Tree& other = trees[u];
+            if (other.merged != tree.merged || other.texture != tree.texture) continue;
+            for (int i = other.first; i < other.first + other.count; ++i)
+                appendEntry(treeParts[i], true);
+            ++opaqueGroups.back().count;
+            if (u != t) other.merged = nullptr;
         }
     }
 
@@ -501,30 +617,77 @@ void GlRenderer::Impl::PrepareDraws() {
         }
     }
     for (const Pending& g : pendingGroups) {
-        int first = static_cast<int>(instances.size() / kInstanceFloats);
+        int first = entries();
         for (const Prepared* p : g.members)
-            appendInstance(*p, false);
-        transparentGroups.push_back({g.members.front()->draw->mesh, g.members.front()->texture,
-                                     first, static_cast<int>(g.members.size())});
+            appendEntry(*p, false);
+        transparentGroups.push_back({g.members.front()->draw->mesh, nullptr,
+                                     g.members.front()->texture, first,
+                                     static_cast<int>(g.members.size())});
     }
     particlesBefore(-1e30f);  // the nearest particles, in front of every transparent mesh
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)),
-                 instances.data(), GL_STREAM_DRAW);
-    stats.meshInstances = static_cast<int>(opaque.size() + transparent.size());
+    UploadPalette();
+    stats.meshInstances = static_cast<int>(opaque.size() + treeParts.size() + transparent.size());
+}
+
+// The opaque draws of every object tree that has two or more of one texture move from `opaque`
+// to `treeParts`, tree by tree in the order they were collected, each tree with its merged mesh.
+void GlRenderer::Impl::GatherTrees() {
+    treeParts.clear();
+    trees.clear();
+    std::stable_sort(opaque.begin(), opaque.end(), [](const Prepared& a, const Prepared& b) {
+        if (a.draw->root != b.draw->root)
+            return std::less<const Transform*>()(a.draw->root, b.draw->root);
+        return a.texture < b.texture;
+    });
+    size_t kept = 0;
+    for (size_t i = 0; i < opaque.size();) {
+        size_t j = i + 1;
+        while (j < opaque.size() && opaque[j].draw->root == opaque[i].draw->root &&
+               opaque[j].texture == opaque[i].texture)
+            ++j;
+        if (j - i >= 2) {
+            trees.push_back(
+                {opaque[i].texture, static_cast<int>(treeParts.size()), static_cast<int>(j - i)});
+            treeParts.insert(treeParts.end(), opaque.begin() + static_cast<ptrdiff_t>(i),
+                             opaque.begin() + static_cast<ptrdiff_t>(j));
+        } else {
+            opaque[kept++] = opaque[i];
+        }
+        i = j;
+    }
+    opaque.resize(kept);
+    std::sort(trees.begin(), trees.end(), [this](const Tree& a, const Tree& b) {
+        return treeParts[a.first].draw < treeParts[b.first].draw;
+    });
+    for (Tree& tree : trees)
+        tree.merged = &Merge(tree);
+}
+
+// The frame's palette into its texture on unit 1, where the mesh shader reads it; whole rows,
+// the texture grown when it has too few.
+void GlRenderer::Impl::UploadPalette() {
+    int rows =
+        std::max(1, (static_cast<int>(palette.size() / kEntryFloats) + kPaletteRowEntries - 1) /
+                        kPaletteRowEntries);
+    palette.resize(static_cast<size_t>(rows) * kPaletteRowEntries * kEntryFloats);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, paletteTexture);
+    constexpr int kWidth = kPaletteRowEntries * kEntryFloats / 4;
+    if (rows > paletteRows) {
+        paletteRows = std::max(rows, paletteRows * 2);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kWidth, paletteRows, 0, GL_RGBA, GL_FLOAT,
+                     nullptr);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, rows, GL_RGBA, GL_FLOAT, palette.data());
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void GlRenderer::Impl::DrawGroups(std::span<const Group> list) {
-    constexpr GLsizei kStride = kInstanceFloats * sizeof(float);
     for (const Group& g : list) {
-        GpuMesh& gpu = Upload(*g.mesh);
+        const GpuMesh& gpu = g.merged ? g.merged->gpu : Upload(*g.mesh);
         glBindVertexArray(gpu.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        size_t base = static_cast<size_t>(g.first) * kStride;
-        for (GLuint a = 0; a < 6; ++a) {
-            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, kStride,
-                                  reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
-        }
+        glUniform1i(mu.first, g.first);
+        glUniform1i(mu.parts, g.parts);
         glBindTexture(GL_TEXTURE_2D, g.texture);
         glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, g.count);
         ++stats.drawCalls;
@@ -542,6 +705,7 @@ void GlRenderer::Impl::DrawOpaque() {
     glUseProgram(meshProgram);
     glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, viewProj.m);
     glUniform1i(mu.tex, 0);
+    glUniform1i(mu.palette, 1);
     glUniform3f(mu.lightDir, lightDir.x, lightDir.y, lightDir.z);
     glUniform3f(mu.lightColor, lc.r * intensity, lc.g * intensity, lc.b * intensity);
     glUniform3f(mu.ambient, ambient.r, ambient.g, ambient.b);
@@ -587,6 +751,7 @@ void GlRenderer::Impl::DrawShadows() {
         }
     };
     add(opaque);
+    add(treeParts);
     add(transparent);
     shadows.clear();
     float ground = RenderSettings::groundHeight;
@@ -710,33 +875,31 @@ void GlRenderer::Impl::EvictIdleMeshes() {
     // Meshes die with their last holder, but their ids are never reused, so an idle GPU copy
     // is either gone for good or cheap to upload again.
     if (frame % 60 != 0) return;
-    for (auto it = meshes.begin(); it != meshes.end();) {
-        GpuMesh& g = it->second;
-        if (frame - g.lastUsed < kMeshIdleFrames) {
-            ++it;
-            continue;
-        }
-        glDeleteVertexArrays(1, &g.vao);
-        glDeleteBuffers(1, &g.vbo);
-        glDeleteBuffers(1, &g.ibo);
-        it = meshes.erase(it);
-    }
+    std::erase_if(meshes, [this](const auto& entry) {
+        if (frame - entry.second.lastUsed < kMeshIdleFrames) return false;
+        FreeMesh(entry.second);
+        return true;
+    });
+}
+
+// A merge the frame did not draw is freed at once: a tree whose parts changed (an outfit tried
+// on, a part hidden) has its new merge, and the old one's memory is there for the next.
+void GlRenderer::Impl::FreeUndrawnMerges() {
+    std::erase_if(merges, [this](const auto& entry) {
+        if (entry.second.gpu.lastUsed == frame) return false;
+        FreeMesh(entry.second.gpu);
+        return true;
+    });
 }
 
 // What the first frame of a new scene did not draw belonged to the scene that went (or to no
 // scene): its meshes, material textures and UI pictures are freed now rather than left to idle.
 void GlRenderer::Impl::ReleaseUnused() {
-    for (auto it = meshes.begin(); it != meshes.end();) {
-        GpuMesh& g = it->second;
-        if (g.lastUsed == frame) {
-            ++it;
-            continue;
-        }
-        glDeleteVertexArrays(1, &g.vao);
-        glDeleteBuffers(1, &g.vbo);
-        glDeleteBuffers(1, &g.ibo);
-        it = meshes.erase(it);
-    }
+    std::erase_if(meshes, [this](const auto& entry) {
+        if (entry.second.lastUsed == frame) return false;
+        FreeMesh(entry.second);
+        return true;
+    });
     textures.ReleaseUnused();
     ui.ReleaseUnused();
 }
@@ -777,8 +940,17 @@ bool GlRenderer::Init(std::function<void()> present) {
         Shutdown();
         return false;
     }
-    glGenBuffers(1, &s.instanceVbo);
     s.textures.Init();
+    // The palette: float texels read one by one, never filtered. Plain meshes have no part
+    // attribute and read its current value, 0.
+    glGenTextures(1, &s.paletteTexture);
+    glBindTexture(GL_TEXTURE_2D, s.paletteTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glVertexAttrib1f(3, 0);
     s.sceneListener = SceneManager::sceneLoaded.Add([&s](Scene&) { s.sceneChanged = true; });
 
     // Blob shadows: a unit quad strip plus one disc per instance.
@@ -821,23 +993,26 @@ bool GlRenderer::Init(std::function<void()> present) {
 void GlRenderer::Shutdown() {
     Impl& s = *impl_;
     if (!s.holdsGl) return;
-    for (auto& [id, g] : s.meshes) {
-        glDeleteVertexArrays(1, &g.vao);
-        glDeleteBuffers(1, &g.vbo);
-        glDeleteBuffers(1, &g.ibo);
-    }
+    for (auto& [id, g] : s.meshes)
+        s.FreeMesh(g);
     s.meshes.clear();
+    for (auto& [hash, m] : s.merges)
+        s.FreeMesh(m.gpu);
+    s.merges.clear();
+    if (s.paletteTexture) glDeleteTextures(1, &s.paletteTexture);
+    s.paletteTexture = 0;
+    s.paletteRows = 0;
     s.ui.Shutdown();
     s.textures.Shutdown();
     s.ReleaseTarget();
-    GLuint buffers[] = {s.instanceVbo, s.quadVbo, s.shadowVbo, s.particleVbo};
-    glDeleteBuffers(4, buffers);
+    GLuint buffers[] = {s.quadVbo, s.shadowVbo, s.particleVbo};
+    glDeleteBuffers(3, buffers);
     GLuint arrays[] = {s.shadowVao, s.particleVao};
     glDeleteVertexArrays(2, arrays);
     for (GLuint p : {s.meshProgram, s.shadowProgram, s.particleProgram}) {
         if (p) glDeleteProgram(p);
     }
-    s.instanceVbo = s.quadVbo = s.shadowVbo = s.particleVbo = s.shadowVao = s.particleVao = 0;
+    s.quadVbo = s.shadowVbo = s.particleVbo = s.shadowVao = s.particleVao = 0;
     s.particleCapacity = 0;
     s.meshProgram = s.shadowProgram = s.particleProgram = 0;
     s.ready = false;
@@ -896,7 +1071,8 @@ void GlRenderer::RenderFrame() {
         s.sceneChanged = false;
     }
     s.EvictIdleMeshes();
-    s.stats.gpuMeshes = static_cast<int>(s.meshes.size());
+    s.FreeUndrawnMerges();
+    s.stats.gpuMeshes = static_cast<int>(s.meshes.size() + s.merges.size());
     s.stats.gpuTextures = s.textures.count() + s.ui.textureCount();
     RenderStats::Publish(s.stats);
     if (s.present) s.present();
@@ -923,16 +1099,16 @@ FrameImage GlRenderer::ReadFrame() const {
     }
     image.width = s.width;
     image.height = s.height;
-    std::vector<uint8_t> bottomUp(static_cast<size_t>(s.width) * s.height * 4);
+    image.rgba.resize(static_cast<size_t>(s.width) * s.height * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    image.rgba.resize(bottomUp.size());
-    size_t row = static_cast<size_t>(s.width) * 4;
-    for (int y = 0; y < s.height; ++y) {
-        std::copy_n(&bottomUp[static_cast<size_t>(s.height - 1 - y) * row], row,
-                    &image.rgba[static_cast<size_t>(y) * row]);
+    // GL rows run bottom up: turned over in place, no second copy of the frame.
+    auto row = static_cast<ptrdiff_t>(s.width) * 4;
+    for (int y = 0; y < s.height / 2; ++y) {
+        std::swap_ranges(image.rgba.begin() + y * row, image.rgba.begin() + (y + 1) * row,
+                         image.rgba.begin() + (s.height - 1 - y) * row);
     }
     return image;
 }

@@ -2,6 +2,13 @@
 // shadows, particles as camera-facing quads, then every live UI canvas on top. Runs on an
 // OpenGL 3.3 core or OpenGL ES 3 context that the caller made current (SdlPlatform does).
 //
+// Draw calls: the opaque renderers of one object tree that share a texture are one draw, their
+// meshes merged into one whose vertices carry their part's number, the parts' matrices and
+// colours read from a palette texture each frame, so parts move freely; a part shown, hidden or
+// given another mesh makes the tree merge again, and a merge no tree drew in a frame is freed at
+// its end. Trees of the same meshes, and single meshes used more than once, are instances of
+// one draw. Transparent renderers are not merged: they blend farthest first.
+//
 // With a window (a `present` callback) whose buffer has depth, a frame is drawn straight into
 // the window's back buffer; otherwise into an offscreen framebuffer of Screen::width ×
 // Screen::height, copied to the window when there is one. The latest frame can always be read

@@ -77,12 +77,16 @@ struct TexturedRect {
 // vertices still point into it): the kind gets one more page instead, so a frame never loses
 // what it already drew. Entries remember their page's generation, which grows when it is
 // emptied, and are placed again when they are next needed.
+//
+// Pages are small (1 MB each), so the atlas grows with what is shown: the game's screens fill
+// one glyph page and one or two sprite pages, where a single large page each would hold mostly
+// nothing. At most 8 MB of glyph pages and 16 MB of sprite pages before evictions start.
 class Atlas {
   public:
-    static constexpr int kPageSize = 1024;
+    static constexpr int kPageSize = 512;  // holds the largest atlas sprite with its border
     static constexpr int kPad = 1;
     enum Kind { kGlyphs = 0, kSprites = 1 };
-    static constexpr int kMaxPages[2] = {2, 4};
+    static constexpr int kMaxPages[2] = {8, 16};
 
     struct Entry {
         int layer = -1;  // -1: not in the atlas
@@ -234,6 +238,7 @@ class Atlas {
 
 // Sprites small enough go into the atlas; larger ones get a texture of their own.
 constexpr int kAtlasSpriteLimit = 256;
+static_assert(kAtlasSpriteLimit + 2 * Atlas::kPad <= Atlas::kPageSize);
 
 struct Line {
     size_t begin, end;  // code point range

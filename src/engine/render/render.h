@@ -283,7 +283,9 @@ struct MeshDraw {
     const Mesh* mesh = nullptr;
     const Material* material = nullptr;
     Mat4 localToWorld;
-    const Transform* root = nullptr;  // the top of its object tree (blob shadows merge by it)
+    // The top of its object tree: blob shadows merge by it, and the backend draws the opaque
+    // parts of one tree (a figure's body and clothes, a map's props) as one mesh.
+    const Transform* root = nullptr;
     bool castsBlobShadow = false;
 };
 
