@@ -53,6 +53,11 @@ struct Word {
     std::string word;
 };
 
+// A type whose assets stay for the run once read.
+struct KeptNote {
+    std::string text;
+};
+
 void WriteText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
@@ -274,6 +279,34 @@ TEST_F(AssetsTest, RequestMadeBeforeDeliveryInAFrameWaitsForTheNextFrame) {
     h.Step();
     EXPECT_EQ(requester->doneFrame, requester->requestFrame + 1);
     EXPECT_EQ(requester->handle.Result()->text, "Hello, runway!\n");
+}
+
+TEST_F(AssetsTest, AKeptTypeIsReadOnceARunHeldOrNot) {
+    Assets::RegisterLoader<KeptNote>([](const std::string&, const std::string& bytes) {
+        return std::make_shared<KeptNote>(KeptNote{bytes});
+    });
+    Assets::KeepLoaded<KeptNote>();
+    testing::TempDir tmp;
+    Assets::SetContentRoot(tmp.path());
+    const fs::path file = fs::path(tmp.path()) / "kept.txt";
+    WriteText(file, "one");
+    auto first = Assets::LoadAsync<KeptNote>("kept.txt");
+    h.Step();
+    ASSERT_NE(first.Result(), nullptr);
+    first.Release();
+    // Released and changed on disk: the kept copy is handed out, the file is not read again.
+    WriteText(file, "two");
+    auto second = Assets::LoadAsync<KeptNote>("kept.txt");
+    h.Step();
+    ASSERT_NE(second.Result(), nullptr);
+    EXPECT_EQ(second.Result()->text, "one");
+    // And across a scene change.
+    second.Release();
+    h.Boot([](Scene&) {});
+    auto third = Assets::LoadAsync<KeptNote>("kept.txt");
+    h.Step();
+    ASSERT_NE(third.Result(), nullptr);
+    EXPECT_EQ(third.Result()->text, "one");
 }
 
 TEST_F(AssetsTest, CacheHandsOutHeldAssetsAndForgetsReleasedOnes) {

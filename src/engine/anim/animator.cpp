@@ -64,6 +64,9 @@ bool RegisterAnimationTypes() {
             if (!controller) Assets::ReportLoadError(error);
             return controller;
         });
+    // Every level dresses and animates its contestants from the same clips and controllers.
+    Assets::KeepLoaded<AnimationClip>();
+    Assets::KeepLoaded<AnimatorController>();
     // {"type": "Animator", "controller": "Anim/Character.controller.json", "speed": 1}
     // Reading rule: the prefab's (prefab.h); the controller starts loading only when every
     // field read, since an entry with a bad field is not kept.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "engine/assets/prefab.h"
 #include "engine/core/frame_hooks.h"
@@ -38,6 +39,9 @@ struct AssetState {
     // Requests not yet completed, in the order they were made (so by request frame too).
     std::vector<std::shared_ptr<AssetRequest>> pending;
     std::string loadError;  // the reason a loader gave while it runs
+    // Types whose assets stay for the run once read (Assets::KeepLoaded), and those assets.
+    std::set<std::type_index> keptTypes;
+    std::vector<std::shared_ptr<const void>> kept;
 };
 
 // Parses a content file's JSON; on failure reports where it stops being JSON as the load error.
@@ -183,6 +187,7 @@ std::shared_ptr<const void> LoadNow(const AssetRequest& request) {
         return nullptr;
     }
     s.cache[key] = asset;
+    if (s.keptTypes.count(request.type)) s.kept.push_back(asset);
     return asset;
 }
 
@@ -282,6 +287,10 @@ void AddLoader(std::type_index type, ErasedLoader loader) {
     State().loaders[type] = std::move(loader);
 }
 
+void KeepLoadedType(std::type_index type) {
+    State().keptTypes.insert(type);
+}
+
 void DeliverAssetLoads() {
     AssetState& s = State();
     std::erase_if(s.cache, [](const auto& entry) { return entry.second.expired(); });
@@ -311,6 +320,7 @@ void ShutdownAssets() {
     AssetState& s = State();
     s.pending.clear();
     s.cache.clear();
+    s.kept.clear();
     s.loadError.clear();
 }
 

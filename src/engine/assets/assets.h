@@ -87,6 +87,7 @@ std::shared_ptr<AssetRequest> RequestLoad(std::type_index type, std::string addr
 void AddCompletion(const std::shared_ptr<AssetRequest>& request,
                    std::function<void(const std::shared_ptr<AssetRequest>&)> fn);
 void AddLoader(std::type_index type, ErasedLoader loader);
+void KeepLoadedType(std::type_index type);
 }  // namespace detail
 
 // The caller's side of a load. Copies share the request. An empty handle (default-constructed
@@ -154,6 +155,14 @@ class Assets {
     static void RegisterLoader(
         std::function<std::shared_ptr<T>(const std::string& path, const std::string& bytes)> fn) {
         detail::AddLoader(std::type_index(typeid(T)), std::move(fn));
+    }
+    // Assets of type T stay loaded for the rest of the run once read, held or not: for small,
+    // unchanging content that every scene uses again (animation clips and controllers), which
+    // would otherwise be read and parsed anew after each scene change. Kept across engine
+    // restarts like the loaders; what was kept goes at shutdown.
+    template <class T>
+    static void KeepLoaded() {
+        detail::KeepLoadedType(std::type_index(typeid(T)));
     }
     // Called by a loader about to return null: `reason` ends the line logged for the failure.
     static void ReportLoadError(std::string reason);
