@@ -296,6 +296,19 @@ TEST_P(AdServiceTest, BannerIsAStripWhereItIsPlacedOnceFilled) {
     EXPECT_EQ(top.max, (engine::Vec2{1080, 1920}));
     EXPECT_TRUE(engine::TapNode("B", h));
     EXPECT_TRUE(Has("clicked B"));
+    // Wherever the strip sits, its badge and message are inside it.
+    for (ViewPosition at : {ViewPosition::BottomCenter, ViewPosition::TopCenter}) {
+        ads->SetBannerPosition("B", at);
+        engine::Rect strip = engine::WorldRect(*engine::FindNode("B"));
+        for (const char* part : {"B/Badge", "B/Message"}) {
+            SCOPED_TRACE(part);
+            engine::Rect r = engine::WorldRect(*engine::FindNode(part));
+            EXPECT_GE(r.min.y, strip.min.y);
+            EXPECT_LE(r.max.y, strip.max.y);
+            EXPECT_GE(r.min.x, strip.min.x);
+            EXPECT_LE(r.max.x, strip.max.x);
+        }
+    }
 
     ads->HideBanner("B");
     EXPECT_FALSE(ads->IsBannerVisible("B"));

@@ -287,11 +287,7 @@ class AdScreen : public engine::Component {
         }
         node->name = unitId;
         ui->size = format == AdFormat::MRec ? kMRecSize : kBannerSize;
-        // The badge sits in the upper-left corner, the message fills the rest.
-        if (engine::Transform* badge = node->transform().Find("Badge"))
-            badge->localPosition = {-ui->size.x / 2 + 60, ui->size.y / 2 - 45, 0};
         if (engine::Transform* message = node->transform().Find("Message")) {
-            message->localPosition = {60, 0, 0};
             if (auto* messageNode = message->gameObject().GetComponent<engine::UINode>())
                 messageNode->size = {ui->size.x - 260, ui->size.y - 20};
         }
@@ -397,10 +393,20 @@ class AdScreen : public engine::Component {
     static void Place(engine::GameObject& node, ViewPosition position) {
         int index = static_cast<int>(position);
         float column = static_cast<float>(index % 3), row = static_cast<float>(index / 3);
-        if (auto* ui = node.GetComponent<engine::UINode>())
-            ui->pivot = {column * 0.5f, 1 - row * 0.5f};
         node.transform().localPosition = {(column - 1) * engine::kCanvasWidth / 2,
                                           (1 - row) * engine::kCanvasHeight / 2, 0};
+        auto* ui = node.GetComponent<engine::UINode>();
+        if (!ui) return;
+        ui->pivot = {column * 0.5f, 1 - row * 0.5f};
+        // The children are placed from the pivot, which sits on the view's edge or corner: the
+        // badge in the upper-left corner, the message filling the rest, both from the centre.
+        const engine::Vec2 centre{(0.5f - ui->pivot.x) * ui->size.x,
+                                  (0.5f - ui->pivot.y) * ui->size.y};
+        if (engine::Transform* badge = node.transform().Find("Badge"))
+            badge->localPosition = {centre.x - ui->size.x / 2 + 60, centre.y + ui->size.y / 2 - 45,
+                                    0};
+        if (engine::Transform* message = node.transform().Find("Message"))
+            message->localPosition = {centre.x + 60, centre.y, 0};
     }
 
     std::optional<Fullscreen> showing_;
