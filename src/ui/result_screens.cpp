@@ -20,8 +20,6 @@
 #include "ui/sound_manager.h"
 #include "ui/ui_manager.h"
 
-#include "ui/layout_nodes.h"
-
 using engine::GameObject;
 using engine::Image;
 using engine::Text;
