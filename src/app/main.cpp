@@ -103,8 +103,8 @@ void PrintUsage() {
         "usage: catwalk-crown [--scene NAME] [--data-dir DIR] [--seed S]\n"
         "         Plays in a window (portrait 540 x 960, resizable); with no arguments, the game.\n"
         "         --seconds N: the scripted player plays level after level (start, a card\n"
-        "         every round, collect, home) for N seconds, then the game quits; the window\n"
-        "         may be invisible.\n"
+        "         every round, collect, home) for N seconds of game time (a slow machine takes\n"
+        "         longer to get there), then the game quits; the window may be invisible.\n"
         "         --record FILE: writes the seed and every tap with its frame to FILE.\n"
         "       catwalk-crown --headless --replay FILE --data-dir DIR\n"
         "         Plays a recording headless on DIR (the recorded run's data directory as it\n"
@@ -394,20 +394,24 @@ int RunScreenshot(const Options& options) {
     return written && reached ? 0 : 1;
 }
 
-// A window run the scripted player plays for `seconds` (level after level: start, a card every
-// round, collect or replay, home), then ends as a closed window ends it. Prints how long it ran.
+// A window run the scripted player plays for `seconds` of game time (level after level: start, a
+// card every round, collect or replay, home), then ends as a closed window ends it. Game time, not
+// the wall clock: a machine that draws slowly reaches the same moment of the game, only later.
+// Prints how long it ran.
 void PlayWindowFor(app::AppSession& session, double seconds) {
     app::ScriptedPlayer player([&session] { session.Frame(); }, app::ScriptedPlayer::Goal::Levels);
-    while (!engine::Application::QuitRequested() && engine::Time::realtimeSinceStartup < seconds) {
+    while (!engine::Application::QuitRequested() && engine::Time::unscaledTime < seconds) {
         if (!player.Act()) session.Frame();
     }
     if (!engine::Application::QuitRequested()) {
         engine::Application::Quit();
         session.Frame();
     }
-    std::printf("catwalk-crown: played in the window for %.2f s (%lld frames), %d card(s) picked\n",
-                engine::Time::realtimeSinceStartup,
-                static_cast<long long>(engine::Time::frameCount), player.cardsPicked());
+    std::printf(
+        "catwalk-crown: played in the window for %.2f s of game time, %.2f s of wall time (%lld "
+        "frames), %d card(s) picked\n",
+        engine::Time::unscaledTime, engine::Time::realtimeSinceStartup,
+        static_cast<long long>(engine::Time::frameCount), player.cardsPicked());
 }
 
 int RunWindow(const Options& options) {
