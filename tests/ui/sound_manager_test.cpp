@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,7 +104,7 @@ TEST_F(SoundManagerTest, EachSwitchFlipsItsOwnKeyAndPlayerAndBackAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        (manager->*c.flip)();
+        std::invoke(c.flip, manager);
         // Saved at once: the store read back from disk has it.
         engine::Prefs::Reload();
         EXPECT_EQ(engine::Prefs::GetInt(c.key, -1), 0);
@@ -111,7 +112,7 @@ TEST_F(SoundManagerTest, EachSwitchFlipsItsOwnKeyAndPlayerAndBackAgain) {
         EXPECT_FLOAT_EQ(c.player->volume, 0);
         EXPECT_FLOAT_EQ(c.other->volume, 1);
 
-        (manager->*c.flip)();
+        std::invoke(c.flip, manager);
         engine::Prefs::Reload();
         EXPECT_EQ(engine::Prefs::GetInt(c.key, -1), 1);
         EXPECT_TRUE(c.isOn());
