@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "ads_game/game_ads.h"
 #include "engine/core/log.h"
+#include "records/game_events.h"
 #include "sdk/ads/ad_service.h"
 #include "zelk/ads/ads_manager.h"
 
@@ -30,4 +32,49 @@ void MyAdController::UpdateBannerPosition(int position) {
         return;
     }
     zelk::AdsManager::SetBannerPosition(static_cast<sdk::ViewPosition>(position));
+}
+
+// [SECTION] GameAds
+
+std::string_view PlacementName(AdPlacement placement) {
+    switch (placement) {
+        case AdPlacement::ClaimDoubleRuby:
+            return "GamePlay Claim x2 Ruby";
+        case AdPlacement::ClaimWinReward:
+            return "UI Call Claim Win Reward";
+        case AdPlacement::UpgradeRubyBonus:
+            return "Upgrade Ruby Bonus";
+        case AdPlacement::UpgradeLikeBonus:
+            return "Upgrade Like Bonus";
+        case AdPlacement::ClickAdsItem:
+            return "Click Ads Item";
+        case AdPlacement::NoInternetRecall:
+            return "No internet connection recall";
+    }
+    return "";
+}
+
+namespace {
+
+// GameAds through the controller of the moment: it is made on demand and lives for the run.
+class ControllerAds final : public GameAds {
+  public:
+    bool ShowRewarded(AdPlacement placement, std::function<void()> onReward) override {
+        return MyAdController::Instance().ShowRewardedAd(
+            std::string(PlacementName(placement)), [placement, onReward = std::move(onReward)] {
+                game_events::Raise(AdRewardEarned{PlacementName(placement)});
+                if (onReward) onReward();
+            });
+    }
+    bool ShowInterstitial(AdPlacement placement, std::function<void()> preShow) override {
+        return MyAdController::Instance().ShowInterAd(std::string(PlacementName(placement)),
+                                                      std::move(preShow));
+    }
+};
+
+}  // namespace
+
+GameAds& GameAds::Default() {
+    static ControllerAds ads;
+    return ads;
 }

@@ -1,6 +1,7 @@
 #include "core/game_manager.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "ads_game/my_ad_controller.h"
 #include "core/save_problem_banner.h"
@@ -15,6 +16,7 @@
 #include "level/game_play_manager.h"
 #include "queen_event/queen_event_manager.h"
 #include "records/catalogue_loader.h"
+#include "records/game_events.h"
 #include "records/profile_store.h"
 #include "ui/game_play_sound.h"
 #include "ui/sound_manager.h"
@@ -22,9 +24,6 @@
 #include "zelk/services/game_settings.h"
 
 namespace {
-
-// The most one level pays, with room to spare: a larger amount in flight is not a payment.
-constexpr float kMaxRubyInFlight = 1e6f;
 
 void RemoveFirst(std::vector<int>& list, int value) {
     auto it = std::find(list.begin(), list.end(), value);
@@ -88,17 +87,18 @@ void GameManager::LoadUserData() {
         *userData = std::move(loaded);
     else
         userData = std::make_unique<UserData>(std::move(loaded));
+    if (!wallet) wallet = std::make_unique<Wallet>(*userData, [this] { SaveUserData(); });
     // The last game stopped while rubies flew to the wallet: they are paid now (a value that
     // is no amount of rubies pays nothing).
-    if (!(userData->rubyInFlight == 0)) {
-        const float flying = userData->rubyInFlight;
-        userData->rubyInFlight = 0;
-        if (flying > 0 && flying < kMaxRubyInFlight) {
-            engine::Log("GameManager: ", flying, " rubies of a stopped flight are paid");
-            userData->currentRuby += flying;
-        }
-        SaveUserData();
-    }
+    const float flying = userData->rubyInFlight;
+    if (flying > 0 && flying < Wallet::kMaxRubyInFlight)
+        engine::Log("GameManager: ", flying, " rubies of a stopped flight are paid");
+    wallet->Settle({});
+}
+
+Wallet& GameManager::GetWallet() {
+    assert(wallet && "GameManager::GetWallet: load the profile first (LoadUserData)");
+    return *wallet;
 }
 
 void GameManager::SaveUserData() {
@@ -162,6 +162,7 @@ engine::Routine GameManager::SceneStart(int index) {
         controller.StartScene();
     }
     startedScene_ = index;
+    game_events::Raise(SceneEntered{index});
 }
 
 void GameManager::GamePlayStart(GamePlayManager& level) {

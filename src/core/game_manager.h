@@ -14,6 +14,7 @@
 #include "records/catalogue.h"
 #include "records/profile_gate.h"
 #include "records/user_data.h"
+#include "records/wallet.h"
 #include "zelk/services/singleton.h"
 
 class GamePlayManager;
@@ -58,6 +59,8 @@ class GameManager : public zelk::SingletonComponent<GameManager, GameFlow> {
     // The profile; empty until loaded. Created once, it keeps its address for the whole run
     // (a later LoadUserData reads into the same object), so controllers may point at it.
     std::unique_ptr<UserData> userData;
+    // The wallet over the profile, made with it.
+    std::unique_ptr<Wallet> wallet;
 
     engine::DateTime loginAppTime;
     bool loginApp = false;
@@ -77,6 +80,8 @@ class GameManager : public zelk::SingletonComponent<GameManager, GameFlow> {
     void CallLoadScene(int sceneIndex) override;
     void LoadUserData();
     void SaveUserData() override;
+    // The wallet; the profile must have been loaded.
+    Wallet& GetWallet() override;
     // Chooses the level's topic by the fixed, just-unlocked and random rules and hands it to
     // the game-play controller.
     void SelectTopic();

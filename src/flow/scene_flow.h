@@ -10,6 +10,7 @@
 #include "engine/core/object.h"
 
 struct UserData;
+class Wallet;
 
 // Scenes by build index.
 enum SceneIndex : int {
@@ -26,6 +27,9 @@ class GameFlow : public engine::Component {
   public:
     // Writes the profile now; every feature calls it right after changing the profile.
     virtual void SaveUserData() = 0;
+    // The one wallet over the profile (records/wallet.h): every currency change goes through
+    // it. It lives as long as the flow.
+    virtual Wallet& GetWallet() = 0;
     // Goes to scene `sceneIndex` through the transition scene.
     virtual void CallLoadScene(int sceneIndex) = 0;
 };

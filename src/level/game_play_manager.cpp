@@ -16,7 +16,9 @@
 #include "level/map_manager.h"
 #include "level/score_manager.h"
 #include "records/catalogue_loader.h"
+#include "records/game_events.h"
 #include "records/user_data.h"
+#include "records/wallet.h"
 #include "ui/game_play_sound.h"
 #include "ui/ui_manager.h"
 #include "zelk/ads/ads_manager.h"
@@ -397,6 +399,7 @@ void GamePlayManager::StartChoseEvent() {
 
 void GamePlayManager::ClickedItem(engine::GameObject& item, int itemIndex) {
     if (characterManager) characterManager->PlayerEquipItem(item);
+    game_events::Raise(ItemWorn{item.name});
     if (const Item* picked = item.GetComponent<Item>()) tempItemScore = picked->sessionScore;
     if (characterManager && characterManager->player)
         characterManager->player->CharacterSelectReaction(itemIndex);
@@ -407,6 +410,7 @@ void GamePlayManager::AddItemToIventory(const std::string& itemName) {
     if (!userData) return;
     userData->inventoryNameList.push_back(itemName);
     Save();
+    game_events::Raise(ItemGranted{GrantedKind::Item, -1, itemName});
 }
 
 void GamePlayManager::EquipItemNow() {
@@ -550,15 +554,14 @@ void GamePlayManager::UpgradeRubyBonus(bool adsReward) {
         if (self->gamePlaySound) self->gamePlaySound->TriggerSound(ClipName::UpgradeRuby);
     };
     if (adsReward) {
-        MyAdController::Instance().ShowRewardedAd("Upgrade Ruby Bonus", upgrade);
+        if (ads) ads->ShowRewarded(AdPlacement::UpgradeRubyBonus, upgrade);
         return;
     }
     int price = RubyBonusPrice(userData->bonusRubyCost);
     // The pay button stays up once shown: a wallet that no longer covers the price buys nothing.
-    if (userData->currentRuby < price) return;
-    userData->currentRuby -= static_cast<float>(price);
+    if (!gameManager || !gameManager->GetWallet().Spend(Currency::Ruby, price, "openRandomModel"))
+        return;
     upgrade();
-    zelk::GAManager::VirtualCurrencySpent("ruby", price, "openRandomModel");
 }
 
 void GamePlayManager::UpgradeLikeBonus(bool adsReward) {
@@ -574,11 +577,11 @@ void GamePlayManager::UpgradeLikeBonus(bool adsReward) {
         if (self->gamePlaySound) self->gamePlaySound->TriggerSound(ClipName::UpgradeLike);
     };
     if (adsReward) {
-        MyAdController::Instance().ShowRewardedAd("Upgrade Like Bonus", upgrade);
+        if (ads) ads->ShowRewarded(AdPlacement::UpgradeLikeBonus, upgrade);
         return;
     }
     int price = LikeBonusPrice(userData->bonusLikeCost);
-    if (userData->currentRuby < price) return;
-    userData->currentRuby -= static_cast<float>(price);
+    // The analytics plan reports no spend for the like bonus.
+    if (!gameManager || !gameManager->GetWallet().Spend(Currency::Ruby, price, {})) return;
     upgrade();
 }

@@ -15,8 +15,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ads_game/game_ads.h"
 #include "engine/core/math.h"
 #include "engine/core/wallclock.h"
 #include "flow/scene_flow.h"
@@ -75,6 +77,8 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     engine::Ref<MapManager> mapManager;
     // The level's one-shot sounds and the sound switches; the flow hands it the sound manager.
     engine::Ref<GamePlaySound> gamePlaySound;
+    // Where the level's rewarded ads are asked for; tests give a fake.
+    GameAds* ads = &GameAds::Default();
     engine::Ref<engine::GameObject> _playerCamera;  // the camera rig
     std::array<engine::Ref<engine::GameObject>, kBots> botPos;
     // The bot asset template, and the canvas node the figures' name plates go under.
@@ -205,14 +209,15 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     // The bottom and top of the map progress column the player's figure climbs (bound).
     engine::Ref<engine::GameObject> mapProgressFirstPoint;
     engine::Ref<engine::GameObject> mapProgressFinalPoint;
-    int rubiesInFlight = 0;   // flying rubies not yet in the wallet
+    int rubiesInFlight = 0;  // flying rubies not yet in the wallet
 
     // The level summary, once the camera has closed in after the ranking: play count, stars,
     // the place's rubies and analytics, then the win or the lose screen. Runs once.
     void SummaryGamePlaySession();
     // Pays `amount` rubies in `pieces` rubies that fly to the wallet, later ones faster; each
     // adds its share to the wallet and saves as it lands.
-    void SpawnRubys(float amount, int pieces);
+    // `source` names the payment for the analytics currency event.
+    void SpawnRubys(float amount, int pieces, std::string_view source);
     // The likes of the level against the map's requirement, after step 4: the map progress,
     // and the next map when the requirement is met.
     void CompareLike();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "ads_game/my_ad_controller.h"
 #include "characters/item.h"
 #include "engine/anim/anim.h"
 #include "engine/assets/assets.h"
@@ -17,7 +16,6 @@
 
 namespace {
 constexpr int kAdCard = 3;
-constexpr const char* kAdPlacement = "Click Ads Item";
 }  // namespace
 
 void ItemManager::GetData(const Topic& chosen,
@@ -151,7 +149,7 @@ void ItemManager::OnClickItem(int index) {
     if (index < 0 || index > kAdAreaIndex) return;
     if (index == kAdAreaIndex && !freeThisTime) {
         engine::Ref<ItemManager> self(this);
-        RequestRewardedAd(kAdPlacement, [self] {
+        ads->ShowRewarded(AdPlacement::ClickAdsItem, [self] {
             if (!self) return;
             engine::GameObject* item = self->itemsSpawner[kAdCard].get();
             if (!item) return;
@@ -173,9 +171,4 @@ void ItemManager::PickCard(int card) {
     tempChoseItem = choseItems[k];
     if (tempChoseItem) tempChoseItem->YouAreSelected();
     if (gamePlayManager) gamePlayManager->ClickedItem(*object, card);
-}
-
-bool ItemManager::RequestRewardedAd(const std::string& placement, std::function<void()> onReward) {
-    if (showRewardedAd) return showRewardedAd(placement, std::move(onReward));
-    return MyAdController::Instance().ShowRewardedAd(placement, std::move(onReward));
 }

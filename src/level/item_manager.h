@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ads_game/game_ads.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "records/catalogue.h"
@@ -28,11 +29,8 @@ class ItemManager : public engine::Component {
     static constexpr float kPanelSlide = 500;
     static constexpr float kPanelSlideSeconds = 0.5f;
 
-    // Asks for a rewarded ad: true when one is on its way, and then `onReward` runs once the
-    // player has earned it. The game's ad controller unless a test gives another.
-    using RewardedAdRequest =
-        std::function<bool(const std::string& placement, std::function<void()> onReward)>;
-    RewardedAdRequest showRewardedAd;
+    // Where the ad-unlocked card's rewarded ad is asked for; tests give a fake.
+    GameAds* ads = &GameAds::Default();
 
     engine::Ref<GamePlayManager> gamePlayManager;
     const Topic* topic = nullptr;
@@ -75,7 +73,6 @@ class ItemManager : public engine::Component {
     void LoadItem(const std::string& address, int card, int value);
     void SlidePanel(float x);
     void PickCard(int card);
-    bool RequestRewardedAd(const std::string& placement, std::function<void()> onReward);
 
     float panelRestX_ = 0;  // the card panel's local x while out of sight
 };

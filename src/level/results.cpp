@@ -16,7 +16,9 @@
 #include "level/character_manager.h"
 #include "level/game_play_manager.h"
 #include "level/score_manager.h"
+#include "records/game_events.h"
 #include "records/user_data.h"
+#include "records/wallet.h"
 #include "ui/game_play_sound.h"
 #include "ui/ui_manager.h"
 #include "zelk/services/ga_manager.h"
@@ -93,15 +95,14 @@ void GamePlayManager::SummaryGamePlaySession() {
             uiManager->ThrowUIWinData(scoreManager ? scoreManager->playerScore : 0, sessionRuby);
             uiManager->ShowUIWin();
         }
-        u.newStar += stars;
         u.playWinTime += 1;
         // The two bonus buttons take turns from win to win.
         if (uiManager) uiManager->ShowBtnBonus(u.whatIsBonus);
         u.whatIsBonus = u.whatIsBonus <= 0 ? u.whatIsBonus + 1 : 0;
-        Save();
+        // The stars are the last change: the wallet's save keeps the others too.
+        if (gameManager) gameManager->GetWallet().Earn(Currency::Star, stars, {});
     } else {
-        u.newStar += stars;
-        Save();
+        if (gameManager) gameManager->GetWallet().Earn(Currency::Star, stars, {});
         if (uiManager) {
             uiManager->ThrowUILoseData(scoreManager ? scoreManager->playerScore : 0, sessionRuby);
             uiManager->ShowUILost();
@@ -109,40 +110,38 @@ void GamePlayManager::SummaryGamePlaySession() {
         zelk::GAManager::LogEvent("level_fail", {{"level", topicName}});
     }
     if (uiManager) uiManager->MoveRubyCounter(kRubyResultY, 0.5f);
+    game_events::Raise(
+        LevelFinished{rank, winner, stars, sessionRuby, topicName, topic ? topic->topicID : -1});
 }
 
 // [SECTION] Paying rubies
 
 void GamePlayManager::GetRuby() {
-    SpawnRubys(static_cast<float>(sessionRuby), kRubyPieces);
-    zelk::GAManager::VirtualCurrencyEarn("ruby", sessionRuby, "levelCompleted");
+    SpawnRubys(static_cast<float>(sessionRuby), kRubyPieces, "levelCompleted");
 }
 
 void GamePlayManager::GetRubyReward() {
-    SpawnRubys(static_cast<float>(2 * sessionRuby), kRubyRewardPieces);
-    zelk::GAManager::VirtualCurrencyEarn("ruby", 2 * sessionRuby, "levelCompletedRewardAds");
+    SpawnRubys(static_cast<float>(2 * sessionRuby), kRubyRewardPieces, "levelCompletedRewardAds");
     zelk::GAManager::LogEvent("ads_xGold");
 }
 
 void GamePlayManager::GetStarReward() {
-    if (!userData) return;
-    userData->newStar += scoreManager ? scoreManager->score : 0;
-    Save();
+    if (!userData || !gameManager) return;
+    gameManager->GetWallet().Earn(Currency::Star, scoreManager ? scoreManager->score : 0, {});
 }
 
-void GamePlayManager::SpawnRubys(float amount, int pieces) {
-    if (pieces <= 0 || !userData) return;
+void GamePlayManager::SpawnRubys(float amount, int pieces, std::string_view source) {
+    if (pieces <= 0 || !userData || !gameManager) return;
+    Wallet& wallet = gameManager->GetWallet();
     if (!spawnPos || !walletPos) {
         // Nowhere to fly: the payment lands at once.
-        userData->currentRuby += amount;
-        Save();
+        wallet.Earn(Currency::Ruby, amount, source);
         if (uiManager) uiManager->RenderRuby(userData->currentRuby);
         return;
     }
     // The whole payment is on record before the first piece flies: a game stopped mid-flight
-    // pays the rest at its next start.
-    userData->rubyInFlight += amount;
-    Save();
+    // pays it at its next start. The pieces only move the counter; the last one pays.
+    wallet.BeginDelivery(amount, source);
     const float value = amount / static_cast<float>(pieces);
     const auto* look = rubyTemplate ? rubyTemplate->GetComponent<engine::UINode>() : nullptr;
     const auto* picture = rubyTemplate ? rubyTemplate->GetComponent<engine::Image>() : nullptr;
@@ -174,14 +173,12 @@ void GamePlayManager::MoveRubyToWallet(engine::GameObject& ruby, float value, fl
     engine::Ref<engine::GameObject> piece(&ruby);
     auto land = [self, piece, value] {
         if (piece) engine::Destroy(piece.get());
-        if (!self || !self->userData) return;
-        UserData& u = *self->userData;
-        u.currentRuby += value;
-        // The last piece leaves nothing on record: the pieces' sum may differ from the payment
-        // in the last bits.
-        u.rubyInFlight = --self->rubiesInFlight > 0 ? std::max(0.0f, u.rubyInFlight - value) : 0;
-        self->Save();
-        if (self->uiManager) self->uiManager->RenderRuby(u.currentRuby);
+        if (!self || !self->gameManager) return;
+        Wallet& wallet = self->gameManager->GetWallet();
+        wallet.DeliverPiece(value);
+        if (--self->rubiesInFlight == 0) wallet.CompleteDelivery();
+        if (self->uiManager)
+            self->uiManager->RenderRuby(static_cast<float>(wallet.ShownBalance(Currency::Ruby)));
         if (self->gamePlaySound) self->gamePlaySound->TriggerSound(ClipName::AddRuby);
     };
     engine::Sequence flight = tween::NewSequence();
@@ -193,11 +190,9 @@ void GamePlayManager::MoveRubyToWallet(engine::GameObject& ruby, float value, fl
 
 void GamePlayManager::OnDestroy() {
     // Rubies still flying when the scene goes are the player's all the same.
-    if (userData && userData->rubyInFlight > 0) {
-        userData->currentRuby += userData->rubyInFlight;
-        userData->rubyInFlight = 0;
+    if (rubiesInFlight > 0 && gameManager) {
         rubiesInFlight = 0;
-        Save();
+        gameManager->GetWallet().Settle({});
     }
     SceneController::OnDestroy();
 }
@@ -347,8 +342,13 @@ void GamePlayManager::UICallClaimWinReward(int item, int index, int effectType, 
             return;
         }
         self->Save();
+        const GrantedKind kind = item == kRewardModel          ? GrantedKind::Model
+                                 : item == kRewardEffect       ? GrantedKind::Effect
+                                 : animType == kRewardWalkAnim ? GrantedKind::WalkAnim
+                                                               : GrantedKind::WinAnim;
+        game_events::Raise(ItemGranted{kind, index, {}});
     };
-    MyAdController::Instance().ShowRewardedAd("UI Call Claim Win Reward", grant);
+    if (ads) ads->ShowRewarded(AdPlacement::ClaimWinReward, grant);
 }
 
 // [SECTION] Next scene

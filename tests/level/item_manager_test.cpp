@@ -11,6 +11,7 @@
 #include "characters/item.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/ui.h"
+#include "fake_ads.h"
 #include "level/game_play_manager.h"
 #include "level_test_support.h"
 #include "records/user_data.h"
@@ -46,8 +47,8 @@ struct ItemManagerTest : ::testing::Test {
     GamePlayManager* level = nullptr;
     ItemManager* items = nullptr;
     std::array<engine::Ref<engine::GameObject>, ItemManager::kCards> holders, cards;
-    std::vector<std::string> adPlacements;
-    std::function<void()> pendingReward;
+    FakeAds ads;
+    std::vector<std::string>& adPlacements = ads.rewarded;
 
     void SetUp() override {
         h.Boot([this](engine::Scene&) {
@@ -55,12 +56,7 @@ struct ItemManagerTest : ::testing::Test {
             level = engine::GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
             level->userData = &profile;
             items = engine::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
-            items->showRewardedAd = [this](const std::string& placement,
-                                           std::function<void()> onReward) {
-                adPlacements.push_back(placement);
-                pendingReward = std::move(onReward);
-                return true;
-            };
+            items->ads = &ads;
             engine::GameObject* panel = engine::GameObject::Create("Cards");
             for (int k = 0; k < ItemManager::kCards; ++k) {
                 engine::GameObject* card =
@@ -171,7 +167,7 @@ TEST_F(ItemManagerTest, TheAdAreaPicksCardThreeOnlyOnceTheRewardIsEarned) {
     EXPECT_TRUE(Active(3, "AdIcon"));
     EXPECT_EQ(level->tempItemScore, 2);
 
-    pendingReward();
+    ads.Reward();
     EXPECT_FALSE(Active(1, "Selected"));
     EXPECT_TRUE(Active(3, "Selected"));
     EXPECT_FALSE(Active(3, "AdIcon"));

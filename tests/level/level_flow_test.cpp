@@ -32,6 +32,7 @@
 #include "records/user_data.h"
 #include "scenes/game_scenes.h"
 #include "sdk/analytics/analytics.h"
+#include "test_flow.h"
 #include "ui/sound_manager.h"
 #include "zelk/services/game_settings.h"
 
@@ -267,20 +268,13 @@ TEST_F(LevelFlowTest, CadencesMatchMultiplesZeroNeverMinusOneAlways) {
     }
 }
 
-// The flow as the level sees it: saves are counted.
-class CountingFlow : public GameFlow {
-  public:
-    int saves = 0;
-    void SaveUserData() override { ++saves; }
-    void CallLoadScene(int) override {}
-};
-
 std::vector<std::string> LoggedEvents(std::string_view prefix);
 
 TEST_F(LevelFlowTest, TheSecondPlayLogsItsCheckpointsOnce) {
     zelk::GameSettings::ResetInstance();
     zelk::GameSettings& settings = zelk::GameSettings::Instance();
-    auto* flow = GameObject::Create("Flow")->AddComponent<CountingFlow>();
+    auto* flow = GameObject::Create("Flow")->AddComponent<TestFlow>();
+    flow->Use(profile);
     sdk::Analytics::Recorder().Clear();
     profile.playTime = 2;
     level->GetData(profile, *flow, settings, 3, 3, true);

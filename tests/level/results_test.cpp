@@ -21,9 +21,11 @@
 #include "level_test_support.h"
 #include "records/catalogue.h"
 #include "records/catalogue_loader.h"
+#include "records/game_events.h"
 #include "records/user_data.h"
 #include "sdk/analytics/analytics.h"
 #include "sdk/attribution/attribution.h"
+#include "test_flow.h"
 #include "ui/game_play_sound.h"
 #include "ui/sound_manager.h"
 #include "ui/ui_manager.h"
@@ -34,15 +36,6 @@
 using engine::GameObject;
 
 namespace {
-
-// The flow as the level sees it: saves and scene changes are recorded.
-class RecordingFlow : public GameFlow {
-  public:
-    int saves = 0;
-    std::vector<int> scenes;
-    void SaveUserData() override { ++saves; }
-    void CallLoadScene(int sceneIndex) override { scenes.push_back(sceneIndex); }
-};
 
 // Three topics, unlocked in the order 3, 1, 2, and three maps.
 TopicData SmallTopics() {
@@ -71,7 +64,7 @@ struct ResultsTest : ::testing::Test {
     UIManager* ui = nullptr;
     CharacterManager* contestants = nullptr;
     ScoreManager* scores = nullptr;
-    RecordingFlow* flow = nullptr;
+    TestFlow* flow = nullptr;
     GameObject* root = nullptr;
     std::vector<ClipName> sounds;
     int soundListener = 0;
@@ -84,7 +77,8 @@ struct ResultsTest : ::testing::Test {
             GameObject* canvas = GameObject::Create("Canvas");
             canvas->AddComponent<engine::Canvas>();
             root = engine::LoadLayout("Layouts/GamePlay.json", &canvas->transform());
-            flow = GameObject::Create("Flow")->AddComponent<RecordingFlow>();
+            flow = GameObject::Create("Flow")->AddComponent<TestFlow>();
+            flow->Use(profile);
             level = GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
             ui = GameObject::Create("UIManager")->AddComponent<UIManager>();
             contestants = GameObject::Create("CharacterManager")->AddComponent<CharacterManager>();
@@ -188,24 +182,29 @@ TEST_F(ResultsTest, RubiesOfAPlaceFlyToTheWalletPieceByPiece) {
         EXPECT_EQ(profile.rubyInFlight, static_cast<float>(c.paid));
         EXPECT_EQ(flow->saves, 1);
 
-        // Every landing adds one piece; the last one thrown is the fastest, so it lands first.
-        std::vector<float> steps;
-        float wallet = profile.currentRuby;
+        // Every landing moves the counter on by one piece; the last one thrown is the fastest,
+        // so it lands first. The profile keeps the payment in flight until the last piece.
+        std::vector<double> steps;
         double firstLanding = -1, start = h.clock().now();
+        game_events::Subscription landings =
+            game_events::Subscribe<CurrencyChanged>([&](const CurrencyChanged& e) {
+                if (e.change == 0) return;
+                steps.push_back(e.change);
+                if (firstLanding < 0) firstLanding = h.clock().now() - start;
+            });
         while (level->rubiesInFlight > 0 && h.clock().now() - start < 3) {
             h.Step();
-            if (profile.currentRuby == wallet) continue;
-            steps.push_back(profile.currentRuby - wallet);
-            wallet = profile.currentRuby;
-            if (firstLanding < 0) firstLanding = h.clock().now() - start;
+            if (level->rubiesInFlight > 0) {
+                EXPECT_EQ(profile.currentRuby, 5);
+            }
         }
         ASSERT_EQ(level->rubiesInFlight, 0);
-        EXPECT_EQ(steps, std::vector<float>(size_t(c.pieces), c.piece));
+        EXPECT_EQ(steps, std::vector<double>(size_t(c.pieces), c.piece));
         EXPECT_EQ(profile.currentRuby, 5.0f + static_cast<float>(c.paid));
         const double fastest = 2 * (0.75 - (c.pieces - 1) / 25.0);
         EXPECT_NEAR(firstLanding, fastest, 0.05);
         EXPECT_EQ(profile.rubyInFlight, 0);
-        EXPECT_EQ(flow->saves, 1 + c.pieces);  // and once more as each piece lands
+        EXPECT_EQ(flow->saves, 2);  // once more as the last piece lands
         EXPECT_EQ(std::count(sounds.begin(), sounds.end(), ClipName::AddRuby), c.pieces);
         EXPECT_EQ(TextAt("Ruby/Text"), engine::Str(5 + c.paid));
         h.Step();  // the landed rubies are gone

@@ -24,6 +24,7 @@
 #include "level/game_play_manager.h"
 #include "records/catalogue_loader.h"
 #include "records/user_data.h"
+#include "test_flow.h"
 #include "ui/ui_manager.h"
 
 using namespace engine;
@@ -81,13 +82,15 @@ class ResultScreensScreenshotTest : public ::testing::Test {
             root_ = LoadLayout("Layouts/GamePlay.json", &canvas->transform());
             ui_ = GameObject::Create("UIManager")->AddComponent<UIManager>();
             level_ = GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
+            flow_ = GameObject::Create("Flow")->AddComponent<TestFlow>();
         });
         ASSERT_NE(root_, nullptr);
         ui_->BindLayout(*root_);
         ui_->userData = &profile_;
         // The level pays the rubies that fly from the result screens to the wallet. The interface
         // is not handed it: the screens are shown here one by one, not led on by the level.
-        level_->userData = &profile_;
+        flow_->Use(profile_);
+        level_->ReceiveData(profile_, *flow_);
         level_->uiManager = ui_;
         level_->rubyTemplate = &Node("RubyFlight/Ruby");
         level_->spawnPos = &Node("RubyFlight/Spawn");
@@ -119,6 +122,7 @@ class ResultScreensScreenshotTest : public ::testing::Test {
     GameObject* root_ = nullptr;
     UIManager* ui_ = nullptr;
     GamePlayManager* level_ = nullptr;
+    TestFlow* flow_ = nullptr;
 };
 
 TEST_F(ResultScreensScreenshotTest, EachResultScreenDrawsARealPanel) {

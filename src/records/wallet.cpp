@@ -1,0 +1,90 @@
+#include "records/wallet.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "records/game_events.h"
+#include "records/user_data.h"
+#include "zelk/services/ga_manager.h"
+
+namespace {
+
+// The analytics name of the one currency the analytics plan reports.
+constexpr std::string_view kRubyName = "ruby";
+
+}  // namespace
+
+Wallet::Wallet(UserData& profile, SaveAction save) : profile_(profile), save_(std::move(save)) {}
+
+double Wallet::Balance(Currency currency) const {
+    return currency == Currency::Ruby ? double(profile_.currentRuby) : double(profile_.newStar);
+}
+
+double Wallet::ShownBalance(Currency currency) const {
+    return Balance(currency) + (currency == Currency::Ruby ? landed_ : 0);
+}
+
+void Wallet::Earn(Currency currency, double amount, std::string_view source) {
+    if (currency == Currency::Ruby) {
+        profile_.currentRuby += static_cast<float>(amount);
+    } else {
+        profile_.newStar += static_cast<int>(amount);
+    }
+    if (save_) save_();
+    if (currency == Currency::Ruby && !source.empty())
+        zelk::GAManager::VirtualCurrencyEarn(kRubyName, amount, source);
+    Changed(currency, amount, source);
+}
+
+bool Wallet::Spend(Currency currency, double amount, std::string_view itemName) {
+    if (Balance(currency) < amount) return false;
+    if (currency == Currency::Ruby) {
+        profile_.currentRuby -= static_cast<float>(amount);
+    } else {
+        profile_.newStar -= static_cast<int>(amount);
+    }
+    if (save_) save_();
+    if (currency == Currency::Ruby && !itemName.empty())
+        zelk::GAManager::VirtualCurrencySpent(kRubyName, amount, itemName);
+    Changed(currency, -amount, itemName);
+    return true;
+}
+
+void Wallet::BeginDelivery(double amount, std::string_view source) {
+    profile_.rubyInFlight += static_cast<float>(amount);
+    if (save_) save_();
+    if (!source.empty()) zelk::GAManager::VirtualCurrencyEarn(kRubyName, amount, source);
+}
+
+void Wallet::DeliverPiece(double amount) {
+    landed_ += amount;
+    Changed(Currency::Ruby, amount, {});
+}
+
+void Wallet::CompleteDelivery() {
+    Settle({});
+}
+
+void Wallet::Settle(std::string_view source) {
+    // The pieces already shown are not a change to whoever watches the counter.
+    const double shownBefore = ShownBalance(Currency::Ruby);
+    landed_ = 0;
+    const float flying = profile_.rubyInFlight;
+    if (flying == 0) return;
+    profile_.rubyInFlight = 0;
+    const bool payable = flying > 0 && flying < kMaxRubyInFlight;  // false for NaN too
+    if (payable) profile_.currentRuby += flying;
+    if (save_) save_();
+    if (!payable) {
+        engine::LogWarning("Wallet: ", flying, " rubies in flight are no payment; nothing paid");
+        return;
+    }
+    if (!source.empty()) zelk::GAManager::VirtualCurrencyEarn(kRubyName, flying, source);
+    Changed(Currency::Ruby, Balance(Currency::Ruby) - shownBefore, source);
+}
+
+void Wallet::Changed(Currency currency, double change, std::string_view source) {
+    game_events::Raise(
+        CurrencyChanged{currency, change, Balance(currency), ShownBalance(currency), source});
+}
