@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
+#include <utility>
 
 #include "ads_game/my_ad_controller.h"
 #include "core/save_problem_banner.h"
@@ -78,7 +80,19 @@ void GameManager::OnApplicationQuit() {
     FlushProfile();
 }
 
-// [SECTION] Profile
+// [SECTION] Catalogues and profile
+
+void GameManager::LoadCatalogues() {
+    Catalogues catalogues = ::LoadCatalogues();
+    profileLimits =
+        ProfileLimits::Of(catalogues.topicData, catalogues.allModelData, catalogues.customizeData,
+                          catalogues.queenEventData, catalogues.onlineRewardData);
+    topicData = std::make_shared<const TopicData>(std::move(catalogues.topicData));
+    queenEventData = std::make_shared<const QueenEventData>(std::move(catalogues.queenEventData));
+    allModelData = std::make_shared<const AllModelData>(std::move(catalogues.allModelData));
+    customizeData = std::make_shared<const CustomizeData>(std::move(catalogues.customizeData));
+    audioClipData = std::make_shared<const AudioClipData>(std::move(catalogues.audioClipData));
+}
 
 void GameManager::LoadUserData() {
     UserData loaded = LoadProfile(sdk::SaveStore::Default(), profileLimits);

@@ -31,8 +31,9 @@ class GameSettings;
 }
 
 // A singleton component (zelk/services/singleton.h) that is never made on demand: the start-up
-// scene builds it inactive, binds the catalogues and activates it. GameManager::FindInstance()
-// is null before the start-up scene has created it; a second manager gives way to the first.
+// scene builds it inactive, has it read the catalogues and activates it.
+// GameManager::FindInstance() is null before the start-up scene has created it; a second
+// manager gives way to the first.
 class GameManager : public zelk::SingletonComponent<GameManager, GameFlow> {
   public:
     static constexpr const char* kClassName = "GameManager";
@@ -49,10 +50,14 @@ class GameManager : public zelk::SingletonComponent<GameManager, GameFlow> {
     // The run's sound manager, bound by the start-up scene.
     engine::Ref<SoundManager> soundManager;
 
-    // Catalogues and settings bound by the start-up scene before the manager wakes, so that
-    // the profile it loads is checked against them.
+    // The catalogues the scenes are handed, read once for the whole run (LoadCatalogues), and
+    // the settings; bound by the start-up scene before the manager wakes, so that the profile
+    // it loads is checked against them.
     std::shared_ptr<const TopicData> topicData;
     std::shared_ptr<const QueenEventData> queenEventData;
+    std::shared_ptr<const AllModelData> allModelData;
+    std::shared_ptr<const CustomizeData> customizeData;
+    std::shared_ptr<const AudioClipData> audioClipData;
     zelk::GameSettings* gameSettings = nullptr;
     ProfileLimits profileLimits;
 
@@ -68,6 +73,10 @@ class GameManager : public zelk::SingletonComponent<GameManager, GameFlow> {
     engine::DateTime requireTime;
     int tempSceneIndex = kGamePlayScene;  // where the transition scene goes next
     engine::Ref<engine::GameObject> currentMap;
+
+    // Reads every catalogue from the content root (each problem logged; what reads is kept)
+    // into the fields above, and the profile limits they set.
+    void LoadCatalogues();
 
     void Awake() override;
     void OnEnable() override;

@@ -6,6 +6,7 @@
 // check lists the problems; the game logs them and plays with what was read.
 #include "records/catalogue_loader.h"
 
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -98,6 +99,28 @@ class Reader {
     engine::FieldSink sink_;
     nlohmann::json root_;
 };
+
+// One file of a catalogue: its address under the content root and its field table, which reads
+// the members the file holds into the catalogue.
+template <class T>
+struct CatalogueFile {
+    std::string_view file;
+    void (*readFields)(const FieldReader& root, T& catalogue);
+};
+
+// A catalogue read from its files in order: each opened, parsed and read by its field table,
+// its problems reported naming it. A file that does not open is one problem and leaves the
+// members it holds at their defaults.
+template <class T>
+T LoadCatalogue(std::initializer_list<CatalogueFile<T>> files, const std::string& contentRoot,
+                std::vector<ContentProblem>* problems) {
+    T catalogue;
+    for (const CatalogueFile<T>& file : files) {
+        Reader reader(std::string(file.file), problems);
+        file.readFields(reader.Open(contentRoot), catalogue);
+    }
+    return catalogue;
+}
 
 // The member "rewardTime" of `r`, as [hours, minutes, seconds]: all three or none.
 void ReadRewardTime(const FieldReader& r, RewardTime& out) {
@@ -226,121 +249,126 @@ static void ReadFields(const FieldReader& r, AudioClipEntry& out) {
     r.Field("clipReference", out.clipReference);
 }
 
+// [SECTION] Catalogue files
+// What each file holds: its members, read into the catalogue it belongs to.
+
+static void ReadTopicsFile(const FieldReader& r, TopicData& out) {
+    r.Field("topics", out.topics);
+    r.Field("fixedTopics", out.fixedTopics);
+    r.Field("unlockTopic", out.unlockTopic);
+    std::vector<LableEntry> lables;
+    r.Field("lables", lables);
+    out.lables.assign(kWhatIsItemCount, std::string());
+    // A slot named twice keeps its first signboard.
+    for (size_t i = 0; i < lables.size(); ++i) {
+        int slotIndex = int(lables[i].whatIsItem);
+        if (slotIndex < 0 || slotIndex >= kWhatIsItemCount) continue;
+        std::string& slot = out.lables[size_t(slotIndex)];
+        if (!slot.empty()) {
+            r.Member("lables")
+                .Entry(i)
+                .Member("whatIsItem")
+                .Problem("this slot already has a signboard");
+            continue;
+        }
+        slot = std::move(lables[i].prefab);
+    }
+}
+
+static void ReadMapsFile(const FieldReader& r, TopicData& out) {
+    r.Field("topicInMap", out.topicInMap);
+}
+
+static void ReadReactionsFile(const FieldReader& r, TopicData& out) {
+    r.Field("itemReactionTMPs", out.itemReactionTMPs);
+}
+
+static void ReadFields(const FieldReader& r, AllModelData& out) {
+    r.Field("modelData", out.modelData);
+}
+
+static void ReadFields(const FieldReader& r, CustomizeData& out) {
+    r.Field("effectItems", out.effectItems);
+    r.Field("winItems", out.winItems);
+    r.Field("walkItems", out.walkItems);
+}
+
+static void ReadFields(const FieldReader& r, DailyRewardData& out) {
+    r.Field("dayRewards", out.dayRewards);
+}
+
+static void ReadFields(const FieldReader& r, OnlineRewardData& out) {
+    r.Field("onceOnlineReward", out.onceOnlineReward);
+}
+
+static void ReadFields(const FieldReader& r, AchievementData& out) {
+    r.Field("achievements", out.achievements);
+}
+
+static void ReadFields(const FieldReader& r, QueenEventData& out) {
+    r.Field("startPointPath", out.startPointPath);
+    r.Field("middelPointPath", out.middelPointPath);
+    r.Field("lastPointPath", out.lastPointPath);
+    r.Field("playerRoadLocalPos", out.playerRoadLocalPos);
+    r.Field("playerPointLocalPos", out.playerPointLocalPos);
+    r.Field("playerLastPointLocalPos", out.playerLastPointLocalPos);
+    r.Field("spawnPosRate", out.spawnPosRate);
+    r.Field("spawnPosConnect", out.spawnPosConnect);
+    r.Field("rank", out.rank);
+}
+
+static void ReadFields(const FieldReader& r, AudioClipData& out) {
+    r.Field("clipList", out.clipList);
+    r.Field("bgAudioClips", out.bgAudioClips);
+}
+
+// [SECTION] Loading
+
 std::string DefaultContentRoot() {
     return engine::Assets::ContentRoot();
 }
 
 TopicData LoadTopicData(const std::string& contentRoot, std::vector<ContentProblem>* problems) {
-    TopicData data;
-    {
-        Reader reader(std::string(kTopicsFile), problems);
-        FieldReader root = reader.Open(contentRoot);
-        root.Field("topics", data.topics);
-        root.Field("fixedTopics", data.fixedTopics);
-        root.Field("unlockTopic", data.unlockTopic);
-        std::vector<LableEntry> lables;
-        root.Field("lables", lables);
-        data.lables.assign(kWhatIsItemCount, std::string());
-        // A slot named twice keeps its first signboard.
-        for (size_t i = 0; i < lables.size(); ++i) {
-            int slotIndex = int(lables[i].whatIsItem);
-            if (slotIndex < 0 || slotIndex >= kWhatIsItemCount) continue;
-            std::string& slot = data.lables[size_t(slotIndex)];
-            if (!slot.empty()) {
-                root.Member("lables")
-                    .Entry(i)
-                    .Member("whatIsItem")
-                    .Problem("this slot already has a signboard");
-                continue;
-            }
-            slot = std::move(lables[i].prefab);
-        }
-    }
-    {
-        Reader reader(std::string(kMapsFile), problems);
-        FieldReader root = reader.Open(contentRoot);
-        root.Field("topicInMap", data.topicInMap);
-    }
-    {
-        Reader reader(std::string(kReactionsFile), problems);
-        FieldReader root = reader.Open(contentRoot);
-        root.Field("itemReactionTMPs", data.itemReactionTMPs);
-    }
-    return data;
+    return LoadCatalogue<TopicData>({{kTopicsFile, ReadTopicsFile},
+                                     {kMapsFile, ReadMapsFile},
+                                     {kReactionsFile, ReadReactionsFile}},
+                                    contentRoot, problems);
 }
 
 AllModelData LoadAllModelData(const std::string& contentRoot,
                               std::vector<ContentProblem>* problems) {
-    AllModelData data;
-    Reader reader(std::string(kModelsFile), problems);
-    FieldReader root = reader.Open(contentRoot);
-    root.Field("modelData", data.modelData);
-    return data;
+    return LoadCatalogue<AllModelData>({{kModelsFile, ReadFields}}, contentRoot, problems);
 }
 
 CustomizeData LoadCustomizeData(const std::string& contentRoot,
                                 std::vector<ContentProblem>* problems) {
-    CustomizeData data;
-    Reader reader(std::string(kCustomizeFile), problems);
-    FieldReader root = reader.Open(contentRoot);
-    root.Field("effectItems", data.effectItems);
-    root.Field("winItems", data.winItems);
-    root.Field("walkItems", data.walkItems);
-    return data;
+    return LoadCatalogue<CustomizeData>({{kCustomizeFile, ReadFields}}, contentRoot, problems);
 }
 
 DailyRewardData LoadDailyRewardData(const std::string& contentRoot,
                                     std::vector<ContentProblem>* problems) {
-    DailyRewardData data;
-    Reader reader(std::string(kDailyRewardFile), problems);
-    FieldReader root = reader.Open(contentRoot);
-    root.Field("dayRewards", data.dayRewards);
-    return data;
+    return LoadCatalogue<DailyRewardData>({{kDailyRewardFile, ReadFields}}, contentRoot, problems);
 }
 
 OnlineRewardData LoadOnlineRewardData(const std::string& contentRoot,
                                       std::vector<ContentProblem>* problems) {
-    OnlineRewardData data;
-    Reader reader(std::string(kOnlineRewardFile), problems);
-    FieldReader root = reader.Open(contentRoot);
-    root.Field("onceOnlineReward", data.onceOnlineReward);
-    return data;
+    return LoadCatalogue<OnlineRewardData>({{kOnlineRewardFile, ReadFields}}, contentRoot,
+                                           problems);
 }
 
 AchievementData LoadAchievementData(const std::string& contentRoot,
                                     std::vector<ContentProblem>* problems) {
-    AchievementData data;
-    Reader reader(std::string(kAchievementsFile), problems);
-    FieldReader root = reader.Open(contentRoot);
-    root.Field("achievements", data.achievements);
-    return data;
+    return LoadCatalogue<AchievementData>({{kAchievementsFile, ReadFields}}, contentRoot, problems);
 }
 
 QueenEventData LoadQueenEventData(const std::string& contentRoot,
                                   std::vector<ContentProblem>* problems) {
-    QueenEventData data;
-    Reader reader(std::string(kQueenEventFile), problems);
-    FieldReader root = reader.Open(contentRoot);
-    root.Field("startPointPath", data.startPointPath);
-    root.Field("middelPointPath", data.middelPointPath);
-    root.Field("lastPointPath", data.lastPointPath);
-    root.Field("playerRoadLocalPos", data.playerRoadLocalPos);
-    root.Field("playerPointLocalPos", data.playerPointLocalPos);
-    root.Field("playerLastPointLocalPos", data.playerLastPointLocalPos);
-    root.Field("spawnPosRate", data.spawnPosRate);
-    root.Field("spawnPosConnect", data.spawnPosConnect);
-    root.Field("rank", data.rank);
-    return data;
+    return LoadCatalogue<QueenEventData>({{kQueenEventFile, ReadFields}}, contentRoot, problems);
 }
 
 AudioClipData LoadAudioClipData(const std::string& contentRoot,
                                 std::vector<ContentProblem>* problems) {
-    AudioClipData data;
-    Reader reader(std::string(kAudioClipsFile), problems);
-    FieldReader root = reader.Open(contentRoot);
-    root.Field("clipList", data.clipList);
-    root.Field("bgAudioClips", data.bgAudioClips);
-    return data;
+    return LoadCatalogue<AudioClipData>({{kAudioClipsFile, ReadFields}}, contentRoot, problems);
 }
 
 Catalogues LoadCatalogues(const std::string& contentRoot, std::vector<ContentProblem>* problems) {

@@ -654,15 +654,10 @@ void CheckMapCountAgainstSettings(Checker& c, size_t mapCount) {
     }
 }
 
-}  // namespace
-
-bool IsSafeAddress(std::string_view address) {
-    return engine::IsSafeAddress(address);
-}
-
-std::vector<ContentProblem> ValidateContent(const std::string& contentRoot) {
-    std::vector<ContentProblem> problems;
-    Catalogues cat = LoadCatalogues(contentRoot, &problems);
+// The checks of the catalogues `cat` read from `contentRoot`, whose loading problems `problems`
+// already holds, and of every file the content ships; `problems` gets theirs too.
+void CheckContent(const std::string& contentRoot, const Catalogues& cat,
+                  std::vector<ContentProblem>& problems) {
     // A catalogue file that could not be read is reported once; checking its empty records
     // would only repeat that.
     std::set<std::string> unreadable;
@@ -688,6 +683,18 @@ std::vector<ContentProblem> ValidateContent(const std::string& contentRoot) {
         CheckAudio(c, cat.audioClipData, mapCount);
     if (readable(kMapsFile)) CheckMapCountAgainstSettings(c, mapCount);
     CheckShippedFiles(c);
+}
+
+}  // namespace
+
+bool IsSafeAddress(std::string_view address) {
+    return engine::IsSafeAddress(address);
+}
+
+std::vector<ContentProblem> ValidateContent(const std::string& contentRoot) {
+    std::vector<ContentProblem> problems;
+    Catalogues cat = LoadCatalogues(contentRoot, &problems);
+    CheckContent(contentRoot, cat, problems);
     return problems;
 }
 
@@ -721,7 +728,10 @@ std::vector<std::pair<std::string, int>> SummarizeContent(const Catalogues& c) {
 }
 
 int RunValidateContent(const std::string& contentRoot) {
-    std::vector<ContentProblem> problems = ValidateContent(contentRoot);
+    // The catalogues are read once: for the checks, then for the summary of what they hold.
+    std::vector<ContentProblem> problems;
+    const Catalogues cat = LoadCatalogues(contentRoot, &problems);
+    CheckContent(contentRoot, cat, problems);
     for (const ContentProblem& p : problems) {
         if (p.field.empty()) {
             std::printf("%s: %s\n", p.file.c_str(), p.message.c_str());
@@ -729,9 +739,8 @@ int RunValidateContent(const std::string& contentRoot) {
             std::printf("%s: %s: %s\n", p.file.c_str(), p.field.c_str(), p.message.c_str());
         }
     }
-    // What the content holds, read quietly: its problems were listed above.
-    std::vector<ContentProblem> ignored;
-    for (const auto& [kind, n] : SummarizeContent(LoadCatalogues(contentRoot, &ignored)))
+    // What the content holds.
+    for (const auto& [kind, n] : SummarizeContent(cat))
         std::printf("%s: %d\n", kind.c_str(), n);
     if (problems.empty()) {
         std::printf("Content OK: no problems under %s\n", contentRoot.c_str());

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +28,7 @@
 #include "level/map_manager.h"
 #include "level/score_manager.h"
 #include "queen_event/queen_event_manager.h"
-#include "records/catalogue_loader.h"
+#include "records/catalogue.h"
 #include "ui/button_sound.h"
 #include "ui/chose_item.h"
 #include "ui/game_play_sound.h"
@@ -58,9 +59,9 @@ engine::Image* FindImage(GameObject* root, const char* path) {
     return t ? t->gameObject().GetComponent<engine::Image>() : nullptr;
 }
 
-// The run's sound manager with its music and effects players, made by the first start-up scene
-// (a later one's gives way to it). Returns the live manager.
-SoundManager* BuildSoundManager() {
+// The run's sound manager with its music and effects players and the run's sound table, made
+// by the first start-up scene (a later one's gives way to it). Returns the live manager.
+SoundManager* BuildSoundManager(std::shared_ptr<const AudioClipData> clips) {
     GameObject* object = GameObject::Create(SoundManager::kClassName);
     object->SetActive(false);
     auto* manager = object->AddComponent<SoundManager>();
@@ -74,7 +75,7 @@ SoundManager* BuildSoundManager() {
         sound->playOnAwake = false;
         manager->music = music;
         manager->sound = sound;
-        manager->clipReferenceData = std::make_shared<const AudioClipData>(LoadAudioClipData());
+        manager->clipReferenceData = std::move(clips);
     }
     object->SetActive(true);
     return SoundManager::FindInstance();
@@ -97,23 +98,19 @@ void BuildStartupScene(engine::Scene&) {
     GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
 
     // The game manager comes first: it loads the profile every later component reads, and
-    // checks it against the catalogues, so they are bound before it wakes. It survives scene
-    // loads: a later start-up scene's manager gives way to it and needs nothing bound.
+    // checks it against the catalogues, so they are read before it wakes. It survives scene
+    // loads, and with it the catalogues, read once a run: a later start-up scene's manager
+    // gives way to it and needs nothing bound.
     GameObject* managerObject = GameObject::Create("GameManager");
     managerObject->SetActive(false);
     auto* gm = managerObject->AddComponent<GameManager>();
     if (!GameManager::HasInstance()) {
-        Catalogues catalogues = LoadCatalogues();
-        gm->profileLimits = ProfileLimits::Of(catalogues.topicData, catalogues.allModelData,
-                                              catalogues.customizeData, catalogues.queenEventData,
-                                              catalogues.onlineRewardData);
-        gm->topicData = std::make_shared<const TopicData>(std::move(catalogues.topicData));
-        gm->queenEventData =
-            std::make_shared<const QueenEventData>(std::move(catalogues.queenEventData));
+        gm->LoadCatalogues();
         gm->gameSettings = &zelk::GameSettings::Instance();
     }
     managerObject->SetActive(true);
-    if (GameManager* live = GameManager::FindInstance()) live->soundManager = BuildSoundManager();
+    if (GameManager* live = GameManager::FindInstance())
+        live->soundManager = BuildSoundManager(live->audioClipData);
 
     // The framework services, in this order, each made by its Instance() when it is not live
     // yet. All but the consent flow are kept for the whole run, so a second start-up scene
@@ -174,8 +171,11 @@ std::shared_ptr<const engine::Prefab> LoadFigureTemplate() {
 
 void BuildGamePlayScene(engine::Scene&) {
     auto* level = AddTagged<GamePlayManager>("GamePlayManager", GamePlayManager::kTag);
-    level->allModelData = std::make_shared<const AllModelData>(LoadAllModelData());
-    level->customizeData = std::make_shared<const CustomizeData>(LoadCustomizeData());
+    // Every level shares the run's catalogues.
+    if (const GameManager* gm = GameManager::FindInstance()) {
+        level->allModelData = gm->allModelData;
+        level->customizeData = gm->customizeData;
+    }
 
     // The scene's listener stays off while the loading screen is up.
     auto* listener = GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();

@@ -19,6 +19,7 @@
 #include "level/game_play_manager.h"
 #include "records/profile_store.h"
 #include "scenes/game_scenes.h"
+#include "ui/sound_manager.h"
 #include "zelk/services/game_settings.h"
 
 using engine::GameObject;
@@ -409,6 +410,43 @@ TEST_F(GameScenesTest, StartUpReachesGamePlayAndSceneChangesPassThroughTheTransi
     // Its home button leads back to a level.
     ASSERT_TRUE(engine::TapNode("QueenEventScreen/HomeButton", h));
     ASSERT_TRUE(h.RunUntil([&] { return gm.SceneReady(kGamePlayScene); }, 10));
+}
+
+// The catalogues are read once a run, at start-up: every level, the first and the next, and the
+// sound manager are handed the game manager's own, never a copy read again.
+TEST_F(GameScenesTest, EveryLevelIsHandedTheCataloguesReadAtStartUp) {
+    BootToConsent(h);
+    GameManager& gm = *GameManager::FindInstance();
+    ASSERT_TRUE(gm.allModelData && gm.customizeData && gm.audioClipData);
+    EXPECT_FALSE(gm.allModelData->modelData.empty());
+    EXPECT_FALSE(gm.customizeData->walkItems.empty());
+    ASSERT_TRUE(gm.soundManager);
+    EXPECT_EQ(gm.soundManager->clipReferenceData.get(), gm.audioClipData.get());
+
+    auto expectTheRunsCatalogues = [&gm](const GamePlayManager& level) {
+        const struct {
+            const char* catalogue;
+            const void* level;
+            const void* run;
+        } held[] = {
+            {"models", level.allModelData.get(), gm.allModelData.get()},
+            {"customize", level.customizeData.get(), gm.customizeData.get()},
+            {"topics", level.topicData, gm.topicData.get()},
+            {"queen event", level.queenEventData, gm.queenEventData.get()},
+        };
+        for (const auto& c : held) {
+            SCOPED_TRACE(c.catalogue);
+            EXPECT_NE(c.level, nullptr);
+            EXPECT_EQ(c.level, c.run);
+        }
+    };
+    ASSERT_TRUE(h.RunUntil([&] { return gm.SceneReady(kGamePlayScene); }, 30));
+    engine::Ref<GamePlayManager> first = gm.gamePlayManager;
+    expectTheRunsCatalogues(*first);
+
+    gm.CallLoadScene(kGamePlayScene);
+    ASSERT_TRUE(h.RunUntil([&] { return !first && gm.SceneReady(kGamePlayScene); }, 30));
+    expectTheRunsCatalogues(*gm.gamePlayManager);
 }
 
 }  // namespace
