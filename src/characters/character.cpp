@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "characters/clone.h"
 #include "characters/figure.h"
 #include "characters/item.h"
 #include "engine/anim/anim.h"
@@ -20,7 +19,6 @@
 #include "engine/ui/ui.h"
 
 using namespace engine;
-using characters_detail::CloneObject;
 
 namespace {
 
@@ -123,7 +121,7 @@ void Character::EquipItem(GameObject& item) {
         case WhatIsItem::FullDress:
             BackToBaseSkin();
             if (data->useInvisible) CheckInvisible(*data);
-            copy = CloneObject(item, nullptr);
+            copy = Instantiate(item);
             ClearAnchor(kDressAnchor);
             if (!attach(copy, kDressAnchor)) return;
             for (const Ref<MeshRenderer>& mesh : clothMesh) {
@@ -138,7 +136,7 @@ void Character::EquipItem(GameObject& item) {
                 ApplyItemMaterial(*data, {0, 1, 2, 3, 10, 11}, kShirtGroup);
                 return;
             }
-            copy = CloneObject(item, nullptr);
+            copy = Instantiate(item);
             if (!attach(copy, kDressAnchor)) return;
             ++materialSerial_[kShirtGroup];
             SetRegionMaterial({0, 1, 2, 3, 10, 11}, nullptr);
@@ -149,7 +147,7 @@ void Character::EquipItem(GameObject& item) {
                 ApplyItemMaterial(*data, {6, 7, 8, 9}, kSkirtGroup);
                 return;
             }
-            copy = CloneObject(item, nullptr);
+            copy = Instantiate(item);
             if (!attach(copy, kSkirtAnchor)) return;
             ++materialSerial_[kSkirtGroup];
             SetRegionMaterial({6, 7, 8, 9}, nullptr);
@@ -160,32 +158,32 @@ void Character::EquipItem(GameObject& item) {
             int anchor = data->_whatIsItem == WhatIsItem::Hair    ? kHairAnchor
                          : data->_whatIsItem == WhatIsItem::Glass ? kGlassAnchor
                                                                   : kWingAnchor;
-            copy = CloneObject(item, nullptr);
+            copy = Instantiate(item);
             ClearAnchor(anchor);
             if (!attach(copy, anchor)) return;
             break;
         }
         case WhatIsItem::Hat:
-            copy = CloneObject(item, nullptr);
+            copy = Instantiate(item);
             ClearAnchor(kHatAnchor);
             ClearAnchor(kNeckAnchor);
             if (!attach(copy, kHatAnchor)) return;
             break;
         case WhatIsItem::Neck:
-            copy = CloneObject(item, nullptr);
+            copy = Instantiate(item);
             ClearAnchor(kNeckAnchor);
             ClearAnchor(kHatAnchor);
             if (!attach(copy, kNeckAnchor)) return;
             break;
         case WhatIsItem::Effect:
-            copy = CloneObject(item, nullptr);
+            copy = Instantiate(item);
             ClearAnchor(kEffectAnchor);
             if (!attach(copy, kEffectAnchor, true)) return;
             if (copy->transform().childCount() > 0)
                 copy->transform().GetChild(0)->localScale = Vec3::One();
             break;
         case WhatIsItem::Shoe: {
-            copy = CloneObject(item, nullptr);
+            copy = Instantiate(item);
             Transform* shoes =
                 copy->transform().childCount() > 0 ? copy->transform().GetChild(0) : nullptr;
             Transform* left = shoes ? shoes->GetChild(0) : nullptr;
@@ -546,7 +544,7 @@ Routine Character::TurnOffReaction(int index) {
 
 void Character::CharacterSelectReaction(int reactionIndex) {
     if (!SelectReaction || !SelectReactionParent) return;
-    GameObject* copy = CloneObject(*SelectReaction, &SelectReactionParent->transform());
+    GameObject* copy = Instantiate(*SelectReaction, &SelectReactionParent->transform());
     copy->SetActive(true);
     Ref<Image> image = copy->GetComponent<Image>();
     if (image && reactionIndex >= 0 && reactionIndex < static_cast<int>(icon.size()))

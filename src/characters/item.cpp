@@ -10,6 +10,19 @@ using namespace engine;
 
 Item::~Item() = default;
 
+Component* Item::CopyTo(GameObject& target) const {
+    auto* copy = target.AddComponent<Item>();
+    copy->_whatIsItem = _whatIsItem;
+    copy->equipByMaterial = equipByMaterial;
+    copy->mat = mat;
+    copy->matAddress = matAddress;
+    copy->sessionScore = sessionScore;
+    copy->iconImg = iconImg;
+    copy->useInvisible = useInvisible;
+    copy->whereInvisibles = whereInvisibles;
+    return copy;
+}
+
 namespace {
 
 // An asset address member: a string the address rule accepts, else one problem at its path.

@@ -39,6 +39,9 @@ class Item : public engine::Component {
     // Body regions hidden while the item is worn, when useInvisible is set.
     bool useInvisible = false;
     std::vector<WhereInvisible> whereInvisibles;
+
+    // Dressing never changes an item's own material, so the copy shares it.
+    Component* CopyTo(engine::GameObject& target) const override;
 };
 
 // Registers "Item" and the figure's small data-readable components ("UpArrow",

@@ -22,10 +22,18 @@ void UpArrow::Start() {
     tween::LocalMove(transform(), {p.x, p.y + 10, 0}, 0.5f).SetLoops(-1, LoopType::Yoyo);
 }
 
+Component* UpArrow::CopyTo(GameObject& target) const {
+    return target.AddComponent<UpArrow>();
+}
+
 // [SECTION] FootParticleAutoPlay
 
 void FootParticleAutoPlay::Start() {
     particle_ = gameObject().GetComponent<ParticleSystem>();
+}
+
+Component* FootParticleAutoPlay::CopyTo(GameObject& target) const {
+    return target.AddComponent<FootParticleAutoPlay>();
 }
 
 void FootParticleAutoPlay::FixedUpdate() {

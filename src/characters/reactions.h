@@ -10,6 +10,7 @@
 class UpArrow : public engine::Component {
   public:
     void Start() override;
+    Component* CopyTo(engine::GameObject& target) const override;
 };
 
 // Plays the particle effect on its object whenever the object comes down on a surface tagged
@@ -18,6 +19,7 @@ class FootParticleAutoPlay : public engine::Component {
   public:
     void Start() override;
     void FixedUpdate() override;
+    Component* CopyTo(engine::GameObject& target) const override;
 
   private:
     engine::Ref<engine::ParticleSystem> particle_;

@@ -14,6 +14,12 @@ void ButtonSound::Start() {
     listener_ = button_->onClick.Add([clip] { SoundManager::PlayOneShot(clip); });
 }
 
+engine::Component* ButtonSound::CopyTo(engine::GameObject& target) const {
+    auto* copy = target.AddComponent<ButtonSound>();
+    copy->clipName = clipName;
+    return copy;
+}
+
 void ButtonSound::OnDestroy() {
     if (button_ && listener_) button_->onClick.Remove(listener_);
     listener_ = 0;

@@ -16,6 +16,8 @@ class ButtonSound : public engine::Component {
     // Without a button on the object it warns and plays nothing.
     void Start() override;
     void OnDestroy() override;
+    // The copy hooks the button on its own object when it starts.
+    Component* CopyTo(engine::GameObject& target) const override;
 
   private:
     engine::Ref<engine::Button> button_;

@@ -1,6 +1,5 @@
 // The interface's helpers over the nodes of its layout: finding a node or its component by
-// path, hooking a button, and copying a UI tree (the map ruler's marks and the reward offer's
-// extra win-animation cards are made from template nodes this way).
+// path, and hooking a button.
 #pragma once
 
 #include <functional>
@@ -25,9 +24,5 @@ inline void SetActive(const engine::Ref<engine::GameObject>& node, bool active) 
 
 // Hooks the button at `path` to `action`; a layout without it keeps working (and says so).
 void OnTap(engine::GameObject& root, std::string_view path, std::function<void()> action);
-
-// A copy of the UI tree `from` under `parent`: sizes, pictures, labels, buttons (without their
-// listeners) and their sounds, each node as active as its original.
-engine::GameObject* CloneNode(const engine::GameObject& from, engine::Transform* parent);
 
 }  // namespace ui_nodes

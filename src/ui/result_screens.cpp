@@ -23,7 +23,6 @@
 using engine::GameObject;
 using engine::Image;
 using engine::Text;
-using ui_nodes::CloneNode;
 using ui_nodes::Node;
 using ui_nodes::NodeComponent;
 using ui_nodes::OnTap;
@@ -299,7 +298,7 @@ void UIManager::LoadRewardItem(const UserData& profile, const AllModelData& allM
             candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(k));
             animItemType = false;
             if (!animCard) continue;
-            GameObject* card = CloneNode(*animCard, animCard->transform().parent());
+            GameObject* card = engine::Instantiate(*animCard, animCard->transform().parent());
             card->name = engine::Str(kWinAnimCardPrefix, index);
             if (auto* label = ChildComponent<Text>(*card, kCardLabel)) label->text = "Winning";
             engine::Transform* frame =

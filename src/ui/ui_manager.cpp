@@ -23,7 +23,6 @@
 using engine::GameObject;
 using engine::Image;
 using engine::Text;
-using ui_nodes::CloneNode;
 using ui_nodes::Node;
 using ui_nodes::NodeComponent;
 using ui_nodes::OnTap;
@@ -302,7 +301,7 @@ void UIManager::RenderNextMapProgress(int likeRequire, int /*maxLike*/) {
     }
     int marks = likeRequire / step;
     for (int i = 0; i < marks; ++i) {
-        GameObject* mark = CloneNode(*likePrefab, &likeContainer->transform());
+        GameObject* mark = engine::Instantiate(*likePrefab, &likeContainer->transform());
         mark->SetActive(true);
         engine::Transform& t = mark->transform();
         if (i == 0) {

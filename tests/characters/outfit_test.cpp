@@ -2,6 +2,7 @@
 #include <string>
 
 #include "characters/item.h"
+#include "characters/reactions.h"
 #include "engine/core/log.h"
 #include "engine/render/render.h"
 #include "figure_fixture.h"
@@ -42,6 +43,34 @@ TEST_F(FigureTest, ItemEntryReadsItsFieldsAndASkippedEntryNamesEachBadField) {
     EXPECT_EQ(bad->GetComponent<Item>(), nullptr);
     for (const char* path : {"whatIsItem", "mat", "whereInvisibles/0"})
         EXPECT_TRUE(h.log().Contains(path)) << path;
+}
+
+TEST_F(FigureTest, TheWornCopyCarriesTheItemsSettingsAndItsSmallComponents) {
+    Character* c = MakeFigure();
+    GameObject* cap = MakeItem("cap", R"({"components": [{"type": "Item", "whatIsItem": 6,
+        "mat": "Materials/skirt.mat", "iconImg": "Sprites/Items/tint.png", "useInvisible": true,
+        "whereInvisibles": [6]}, {"type": "UpArrow"}, {"type": "FootParticleAutoPlay"}]})");
+    h.Step();
+    h.Step();
+    const Item* original = cap->GetComponent<Item>();
+    ASSERT_NE(original->mat, nullptr);
+    cap->GetComponent<Item>()->sessionScore = 30;
+
+    c->EquipItem(*cap);
+    ASSERT_EQ(Children(*c, 5), 1);
+    GameObject& worn = c->itemsHolder[5]->transform().GetChild(0)->gameObject();
+    ASSERT_NE(&worn, cap);
+    const Item* item = worn.GetComponent<Item>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->_whatIsItem, WhatIsItem::Hat);
+    EXPECT_EQ(item->mat, original->mat);  // shared, as dressing never changes it
+    EXPECT_EQ(item->matAddress, "Materials/skirt.mat");
+    EXPECT_EQ(item->sessionScore, 30);
+    EXPECT_EQ(item->iconImg, "Sprites/Items/tint.png");
+    EXPECT_TRUE(item->useInvisible);
+    EXPECT_EQ(item->whereInvisibles, std::vector<WhereInvisible>{WhereInvisible::Leg_L_1});
+    EXPECT_NE(worn.GetComponent<UpArrow>(), nullptr);
+    EXPECT_NE(worn.GetComponent<FootParticleAutoPlay>(), nullptr);
 }
 
 TEST_F(FigureTest, ShirtAfterFullDressReplacesTheDressButRegionMeshesStayHidden) {

@@ -231,6 +231,17 @@ TEST_F(SoundManagerTest, TheGamePlayScreensButtonsClickWhenTapped) {
     EXPECT_EQ(PlayedClips(), (std::vector<std::string>{"ButtonClick"}));
 }
 
+TEST_F(SoundManagerTest, ACopiedButtonPlaysItsOriginalsClip) {
+    GameObject* original = GameObject::Create("Claim");
+    original->AddComponent<engine::Button>();
+    original->AddComponent<ButtonSound>()->clipName = ClipName::EquipItem;
+    GameObject* copy = engine::Instantiate(*original);
+    h.Step();
+    copy->GetComponent<engine::Button>()->onClick.Invoke();
+    ASSERT_TRUE(RunUntilPlayed(1));
+    EXPECT_EQ(PlayedClips(), (std::vector<std::string>{"EquipItem"}));
+}
+
 TEST(SoundManagerAbsent, PlayOneShotBeforeAnyManagerPlaysNothing) {
     engine::testing::Harness h;
     h.Boot([](engine::Scene&) {

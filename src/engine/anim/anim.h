@@ -266,6 +266,9 @@ class Animator : public Component {
 
     void OnEnable() override;
     void OnDisable() override;
+    // The copy runs the same controller (or asks for the one still loading) from its default
+    // state, at the same speed; it binds to its own rig.
+    Component* CopyTo(GameObject& target) const override;
 
   private:
     struct NodePose {

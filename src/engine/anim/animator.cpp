@@ -145,6 +145,19 @@ void Animator::SetController(std::string address) {
     });
 }
 
+Component* Animator::CopyTo(GameObject& target) const {
+    auto* copy = target.AddComponent<Animator>();
+    copy->speed = speed;
+    if (override_) {
+        copy->SetController(override_);
+    } else if (controller_) {
+        copy->SetController(controller_);
+    } else if (!pendingAddress_.empty()) {
+        copy->SetController(pendingAddress_);
+    }
+    return copy;
+}
+
 void Animator::Use(std::shared_ptr<const AnimatorController> controller,
                    std::shared_ptr<const AnimatorOverrideController> overrideController) {
     controller_ = std::move(controller);

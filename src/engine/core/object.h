@@ -283,6 +283,12 @@ class Component : public Object {
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
 
+    // The copy step of Instantiate: adds a component of this type to `target`, gives it this
+    // one's settings (never its running state: listeners, routines, what it found at Start) and
+    // returns it. The base has no copy step and returns null; a subclass with settings of its
+    // own overrides it again, or it would be copied as its base.
+    virtual Component* CopyTo(GameObject& /*target*/) const { return nullptr; }
+
   protected:
     Component() = default;
 
@@ -312,6 +318,17 @@ void Destroy(const Ref<GameObject>& object);
 void DestroyImmediate(Object* object);
 // Keeps a root object (and its children) alive across scene loads.
 void DontDestroyOnLoad(GameObject* object);
+
+// [SECTION] Copies
+
+// A copy of the live tree `source` under `parent` (null: the active scene's root): every node's
+// name, tag, active flag and local position, rotation and scale, the children in order, and of
+// every component the copy its CopyTo adds, enabled or not as the original. The copy is built
+// inactive and then takes the source's active flag, so Awake and OnEnable run with the whole
+// tree in place. A component whose type has no copy step is left out, with one warning per type
+// and copy. Copy steps copy settings and shared assets, no references to other objects, so
+// nothing in the copy points back into the original.
+GameObject* Instantiate(const GameObject& source, Transform* parent = nullptr);
 
 // [SECTION] Template definitions
 

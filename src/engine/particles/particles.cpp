@@ -121,6 +121,29 @@ ParticleSystem::~ParticleSystem() {
     std::erase(Registry(), this);
 }
 
+Component* ParticleSystem::CopyTo(GameObject& target) const {
+    auto* copy = target.AddComponent<ParticleSystem>();
+    copy->duration = duration;
+    copy->looping = looping;
+    copy->playOnAwake = playOnAwake;
+    copy->startLifetime = startLifetime;
+    copy->startSpeed = startSpeed;
+    copy->startSize = startSize;
+    copy->startColor = startColor;
+    copy->gravityModifier = gravityModifier;
+    copy->rateOverTime = rateOverTime;
+    copy->bursts = bursts;
+    copy->shape = shape;
+    copy->radius = radius;
+    copy->angle = angle;
+    copy->boxSize = boxSize;
+    copy->simulationSpace = simulationSpace;
+    copy->maxParticles = maxParticles;
+    copy->sizeOverLifetime = sizeOverLifetime;
+    copy->colorOverLifetime = colorOverLifetime;
+    return copy;
+}
+
 void ParticleSystem::Play() {
     if (emitting_) return;
     time_ = 0;

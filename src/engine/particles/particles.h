@@ -117,6 +117,8 @@ class ParticleSystem : public Component {
     void OnEnable() override;
     void Start() override;
     void OnDisable() override;
+    // The copy has the settings and no particles; it plays when it starts, if playOnAwake.
+    Component* CopyTo(GameObject& target) const override;
 
   private:
     void Emit(int count);

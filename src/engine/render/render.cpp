@@ -62,6 +62,13 @@ void MeshRenderer::OnEnable() {
 void MeshRenderer::OnDisable() {
     RenderWorldList::Get().Remove(this);
 }
+Component* MeshRenderer::CopyTo(GameObject& target) const {
+    auto* copy = target.AddComponent<MeshRenderer>();
+    copy->mesh = mesh;
+    copy->material = material;
+    copy->castsBlobShadow = castsBlobShadow;
+    return copy;
+}
 MeshRenderer::~MeshRenderer() {
     RenderWorldList::Get().Remove(this);
 }

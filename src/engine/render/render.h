@@ -214,6 +214,8 @@ class MeshRenderer : public Component {
 
     void OnEnable() override;
     void OnDisable() override;
+    // The copy shares the mesh and the material.
+    Component* CopyTo(GameObject& target) const override;
     ~MeshRenderer() override;
 
   private:

@@ -266,6 +266,42 @@ GameObject* FindNode(std::string_view path) {
     return nullptr;
 }
 
+Component* UINode::CopyTo(GameObject& target) const {
+    auto* copy = target.AddComponent<UINode>();
+    copy->size = size;
+    copy->pivot = pivot;
+    copy->stretch = stretch;
+    return copy;
+}
+
+Component* Image::CopyTo(GameObject& target) const {
+    auto* copy = target.AddComponent<Image>();
+    copy->color = color;
+    copy->raycastTarget = raycastTarget;
+    copy->sprite = sprite;
+    copy->type = type;
+    copy->border = border;
+    copy->borderScale = borderScale;
+    copy->fillMethod = fillMethod;
+    copy->fillOrigin = fillOrigin;
+    copy->fillClockwise = fillClockwise;
+    copy->fillAmount_ = fillAmount_;
+    return copy;
+}
+
+Component* Text::CopyTo(GameObject& target) const {
+    auto* copy = target.AddComponent<Text>();
+    copy->color = color;
+    copy->raycastTarget = raycastTarget;
+    copy->text = text;
+    copy->fontSize = fontSize;
+    copy->align = align;
+    copy->wrap = wrap;
+    copy->bold = bold;
+    copy->minFontSize = minFontSize;
+    return copy;
+}
+
 void Image::SetFillAmount(float amount) {
     fillAmount_ = std::isnan(amount) ? 0 : Clamp01(amount);
 }

@@ -110,6 +110,8 @@ class UINode : public Component {
     Vec2 pivot{0.5f, 0.5f};
     bool stretch = false;  // size follows the parent's size
 
+    Component* CopyTo(GameObject& target) const override;
+
   private:
     friend const detail::NodeParts& detail::PartsOf(GameObject& object, UINode* node);
     detail::NodeParts parts_;
@@ -155,6 +157,8 @@ class Image : public Graphic {
     // Clamped to [0, 1]; NaN counts as 0 (a ratio over an empty range).
     void SetFillAmount(float amount);
 
+    Component* CopyTo(GameObject& target) const override;
+
   private:
     float fillAmount_ = 1;
 };
@@ -177,6 +181,8 @@ class Text : public Graphic {
         if (minFontSize <= 0) return fontSize * 0.6f;
         return minFontSize < fontSize ? minFontSize : fontSize;
     }
+
+    Component* CopyTo(GameObject& target) const override;
 };
 
 // Multiplies its alpha into everything below it; can switch off interaction and hit tests of
@@ -217,6 +223,9 @@ class Selectable : public Component {
 class Button : public Selectable {
   public:
     Event<> onClick;
+
+    // The copy starts without listeners: each belongs to whoever added it.
+    Component* CopyTo(GameObject& target) const override;
 
   protected:
     void OnClick() override { onClick.Invoke(); }

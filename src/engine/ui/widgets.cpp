@@ -42,6 +42,16 @@ bool Selectable::IsInteractable() const {
     return true;
 }
 
+// [SECTION] Button
+
+Component* Button::CopyTo(GameObject& target) const {
+    auto* copy = target.AddComponent<Button>();
+    copy->interactable = interactable;
+    copy->pressedColor = pressedColor;
+    copy->disabledColor = disabledColor;
+    return copy;
+}
+
 // [SECTION] Toggle
 
 void Toggle::SetIsOn(bool on) {
