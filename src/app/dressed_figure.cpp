@@ -10,6 +10,7 @@
 #include "engine/anim/anim.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/render/render.h"
 
@@ -56,7 +57,7 @@ std::map<std::string, std::shared_ptr<Material>, std::less<>>& MaterialCache() {
 std::optional<nlohmann::json> ReadJson(const std::string& address) {
     std::optional<std::string> text = engine::Assets::LoadSettingsText(address);
     if (!text) return std::nullopt;  // logged by LoadSettingsText
-    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+    nlohmann::json doc = engine::ParseJson(*text);
     if (doc.is_discarded()) {
         engine::LogError("Figure: ", address, " is not JSON");
         return std::nullopt;

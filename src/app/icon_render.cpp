@@ -21,6 +21,7 @@
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
 #include "engine/backends/gl_renderer.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -276,7 +277,7 @@ const nlohmann::json& Catalogue(const std::string& name) {
     if (added) {
         std::optional<std::string> text =
             engine::Assets::LoadSettingsText("Catalogue/" + name + ".json");
-        nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+        nlohmann::json doc = text ? engine::ParseJson(*text) : nlohmann::json();
         if (doc.is_object()) it->second = std::move(doc);
     }
     return it->second;

@@ -14,6 +14,7 @@
 
 #include "app/app_session.h"
 #include "engine/core/engine.h"
+#include "engine/core/json_read.h"
 #include "engine/core/random.h"
 #include "engine/core/screen.h"
 #include "engine/core/str.h"
@@ -190,7 +191,7 @@ std::string ReadLine(std::string_view line, Recording& out) {
         }
         case 't': {
             std::string_view quoted = line.substr(size_t(w[1].data() - line.data()) + w[1].size());
-            nlohmann::json text = nlohmann::json::parse(quoted, nullptr, false);
+            nlohmann::json text = engine::ParseJson(quoted);
             if (!text.is_string()) return "a \"t\" line's text is not a JSON string";
             feed.kind = engine::InputFeed::Kind::Text;
             feed.text = text.get<std::string>();

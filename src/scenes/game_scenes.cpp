@@ -16,6 +16,7 @@
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
 #include "engine/audio/audio.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/str.h"
@@ -162,7 +163,7 @@ constexpr float kCloseInCameraSeconds = 0.5f;
 std::shared_ptr<const engine::Prefab> LoadFigureTemplate() {
     std::optional<std::string> text = engine::Assets::LoadSettingsText(kContestantPrefab);
     if (!text) return nullptr;
-    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    auto doc = engine::ParseJson(*text);
     std::string error;
     auto prefab = doc.is_discarded() ? nullptr : engine::Prefab::FromJson("Contestant", doc, error);
     if (!prefab) engine::LogError("GamePlay: ", kContestantPrefab, " does not read: ", error);

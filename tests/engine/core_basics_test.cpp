@@ -15,6 +15,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/str.h"
 #include "engine/core/wallclock.h"
 
 namespace engine {
@@ -117,6 +118,31 @@ TEST(Random, DrawsAreRoughlyUniform) {
         EXPECT_NEAR(ints[b], kDraws / 4, 500) << "int bucket " << b;
         EXPECT_NEAR(reals[b], kDraws / 4, 500) << "real bucket " << b;
     }
+}
+
+// [SECTION] Number text
+
+// Saved files and logs hold floats as their shortest exact text: a float keeps its own short
+// form, and a float widened to a double shows the double it became.
+TEST(Str, FloatsAreWrittenInTheShortestTextThatReadsBackExactly) {
+    struct Case {
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Str(5.5f), "5.5"},
+        {Str(0.1f), "0.1"},
+        {Str(0.1), "0.1"},
+        {Str(static_cast<double>(0.1f)), "0.10000000149011612"},
+        {Str(100.0f), "100"},
+        {Str(-0.0f), "-0"},
+        {Str(1e20), "1e+20"},
+        {Str(1e-7f), "1e-07"},
+        {Str(3.4028235e38f), "3.4028235e+38"},
+        {Str("map ", 3, " of ", 5.5f), "map 3 of 5.5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, c.expected);
 }
 
 // [SECTION] DateTime

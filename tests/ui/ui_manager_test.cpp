@@ -1,9 +1,12 @@
 // The game-play interface on the shipped layout: counters and labels, the map-progress ruler,
 // the first-play home, the entry panels' analytics, taps forwarded to the level, the upgrade
-// offers, the connectivity gate and the rewarded-ad fallbacks, and the desktop reachability.
+// offers, the connectivity gate and the rewarded-ad fallbacks, and the desktop network.
 #include "ui/ui_manager.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -375,6 +378,62 @@ TEST(DesktopReachability, ADefaultRouteOnAnInterfaceThatIsUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         EXPECT_EQ(sdk::DesktopReachability(folder + c.file, c.up), c.expected);
+    }
+}
+
+// A page on this machine: a free loopback port that accepts connections, or one that refuses
+// them (bound, so that nobody else takes it, but not listening).
+class LoopbackPage {
+  public:
+    explicit LoopbackPage(bool answers) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        auto* any = reinterpret_cast<sockaddr*>(&address);
+        EXPECT_EQ(bind(fd_, any, size), 0);
+        EXPECT_EQ(getsockname(fd_, any, &size), 0);
+        if (answers) {
+            EXPECT_EQ(listen(fd_, 4), 0);
+        }
+        uri = engine::Str("http://127.0.0.1:", ntohs(address.sin_port), "/");
+    }
+    ~LoopbackPage() { close(fd_); }
+    LoopbackPage(const LoopbackPage&) = delete;
+    LoopbackPage& operator=(const LoopbackPage&) = delete;
+
+    std::string uri;
+
+  private:
+    int fd_;
+};
+
+// The desktop's page fetch connects on the network's queue: drained on the main thread, the
+// connect runs inside the drain, and the probe takes its answer in the next frame.
+TEST(DesktopFetch, TheProbeConnectsOnTheNetworkQueueAndAnswersInTheNextFrame) {
+    struct Case {
+        bool answers;
+        const char* logged;
+    };
+    const Case cases[] = {{true, "has internet connection"}, {false, "no internet connection"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        engine::testing::Harness h({.workerMode = engine::WorkerMode::Drained});
+        LoopbackPage page(c.answers);
+        sdk::Network::SetReachability(
+            [] { return sdk::NetworkReachability::ReachableViaLocalAreaNetwork; });
+        sdk::Network::SetQueue(&h.workerQueue());
+        h.Boot([](engine::Scene&) {});
+        InternetConnectionCheck& probe = InternetConnectionCheck::Instance();
+        probe.uri = page.uri;
+        h.Step();  // the probe starts and asks for the page
+        EXPECT_EQ(h.workerQueue().RunDue(), 1) << "the fetch did not go to the queue";
+        EXPECT_FALSE(h.log().Contains(c.logged)) << "answered outside a frame";
+        h.Step();
+        EXPECT_TRUE(h.log().Contains(c.logged));
+        EXPECT_EQ(probe.hasConnection, c.answers);
+        sdk::Network::SetQueue(nullptr);
+        sdk::Network::SetReachability({});
     }
 }
 

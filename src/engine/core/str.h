@@ -9,6 +9,12 @@
 
 namespace engine {
 
+// Appends the shortest text that reads back as exactly `v` (5.5f: "5.5", 1e20: "1e+20"). The
+// one place the engine turns floating-point numbers into text, so that a standard library
+// without floating-point to_chars needs a replacement here only.
+void AppendFloat(std::string& out, float v);
+void AppendFloat(std::string& out, double v);
+
 namespace detail {
 inline void AppendOne(std::string& out, std::string_view s) {
     out.append(s);
@@ -26,11 +32,16 @@ inline void AppendOne(std::string& out, bool b) {
     out.append(b ? "true" : "false");
 }
 template <class T>
-requires std::is_arithmetic_v<T>
+requires std::is_integral_v<T>
 void AppendOne(std::string& out, T v) {
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, res.ptr);
+}
+template <class T>
+requires std::is_floating_point_v<T>
+void AppendOne(std::string& out, T v) {
+    AppendFloat(out, v);
 }
 template <class T>
 requires std::is_enum_v<T>

@@ -9,13 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "engine/core/log.h"
+#include "engine/platform/worker_queue.h"
 
 extern char** environ;
 
@@ -26,6 +27,8 @@ namespace {
 constexpr const char* kRouteTable = "/proc/net/route";
 // The route flag of the table for a route that is up.
 constexpr unsigned kRouteUp = 0x1;
+// How often the exit of a settings program is looked for.
+constexpr std::chrono::seconds kSettingsExitPoll{1};
 
 std::mutex& HooksMutex() {
     static std::mutex m;
@@ -44,10 +47,28 @@ Network::OpenSettingsFn& OpenSettingsHook() {
     return fn;
 }
 
+engine::WorkerQueue*& QueueHook() {
+    static engine::WorkerQueue* queue = nullptr;
+    return queue;
+}
+
 template <class Fn>
 Fn Hook(Fn& fn) {
     std::lock_guard lock(HooksMutex());
     return fn;
+}
+
+// Runs `task` `delay` from now, on the set queue or else on the network's own thread. That
+// thread is never stopped: a connect under way ends only when the system gives up, and the
+// game's exit must not wait for it.
+void PostAfter(std::chrono::duration<double> delay, engine::WorkerQueue::Task task) {
+    std::lock_guard lock(HooksMutex());
+    engine::WorkerQueue* queue = QueueHook();
+    if (!queue) {
+        static auto* own = new engine::WorkerQueue();
+        queue = own;
+    }
+    queue->PostAfter(delay, std::move(task));
 }
 
 // The page's host and port: 443 for https, 80 for http, or the one the address names.
@@ -89,16 +110,25 @@ bool ConnectsTo(const std::string& uri) {
 
 std::shared_ptr<PageRequest> DesktopFetch(const std::string& uri) {
     auto request = std::make_shared<PageRequest>();
-    std::thread([request, uri] {
+    PostAfter(std::chrono::seconds(0), [request, uri] {
         request->succeeded = ConnectsTo(uri);
         request->done = true;
-    }).detach();
+    });
     return request;
 }
 
 bool IsExecutable(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Collects the exit of the settings program `pid` once it has ended. It looks now and then
+// rather than waiting: a wait would hold the queue, and the fetches behind it, for as long as
+// the window stays open.
+void CollectExit(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == 0)
+        PostAfter(kSettingsExitPoll, [pid] { CollectExit(pid); });
 }
 
 void DesktopOpenSettings() {
@@ -118,10 +148,7 @@ void DesktopOpenSettings() {
         return;
     }
     // The settings window lives on its own; its exit is collected in the background.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
+    PostAfter(kSettingsExitPoll, [pid] { CollectExit(pid); });
 }
 
 }  // namespace
@@ -162,6 +189,11 @@ void Network::SetFetchPage(FetchFn fn) {
 void Network::SetOpenNetworkSettings(OpenSettingsFn fn) {
     std::lock_guard lock(HooksMutex());
     OpenSettingsHook() = std::move(fn);
+}
+
+void Network::SetQueue(engine::WorkerQueue* queue) {
+    std::lock_guard lock(HooksMutex());
+    QueueHook() = queue;
 }
 
 bool HasDefaultRoute(std::string_view routeTable, const std::vector<std::string>& upInterfaces) {

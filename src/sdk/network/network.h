@@ -3,7 +3,8 @@
 // desktop the reachability comes from the system's interfaces and routing table, the fetch
 // connects to the page's host, and the settings screen is the desktop's network settings
 // program when one is installed. Tests replace each with Network::Set...; an empty function
-// brings the desktop one back.
+// brings the desktop one back. The desktop's waits (a connect, a settings program's exit) run on
+// a worker queue, one at a time: the network's own thread, or the queue a test gives it.
 #pragma once
 
 #include <atomic>
@@ -13,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+namespace engine {
+class WorkerQueue;
+}  // namespace engine
+
 namespace sdk {
 
 enum class NetworkReachability {
@@ -21,7 +26,7 @@ enum class NetworkReachability {
     ReachableViaLocalAreaNetwork,
 };
 
-// A page fetch under way: `done` turns true once, from the fetching thread, after `succeeded`
+// A page fetch under way: `done` turns true once, from the network's queue, after `succeeded`
 // has its final value. The fetcher holds its own reference, so dropping one never waits.
 struct PageRequest {
     std::atomic_bool done{false};
@@ -43,6 +48,9 @@ class Network {
     static void SetReachability(ReachabilityFn fn);
     static void SetFetchPage(FetchFn fn);
     static void SetOpenNetworkSettings(OpenSettingsFn fn);
+    // The queue the desktop's waits run on from now on (it must outlive them); null brings
+    // back the network's own thread.
+    static void SetQueue(engine::WorkerQueue* queue);
 };
 
 // [SECTION] The desktop's own answers, apart for tests

@@ -11,6 +11,7 @@
 
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
+#include "engine/core/str.h"
 #include "engine/platform/platform.h"
 #include "zelk/services/settings_fields.h"
 
@@ -106,7 +107,7 @@ void JsonWriter::Value(float v) {
     if (std::isfinite(v)) {
         // The double nearest the float is the float itself, so its shortest text reads back
         // exactly whether the reader parses it as a float or as a double.
-        AppendNumber(out_, static_cast<double>(v));
+        engine::AppendFloat(out_, static_cast<double>(v));
     } else {
         engine::LogError("JsonWriter: a non-finite number was written as 0");
         out_.push_back('0');
