@@ -1,7 +1,6 @@
 #include "app/app_session.h"
 
 #include <algorithm>
-#include <cassert>
 #include <chrono>
 #include <cstdlib>
 
@@ -9,6 +8,7 @@
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_audio.h"
 #include "engine/backends/sdl_platform.h"
+#include "engine/core/check.h"
 #include "engine/core/scene.h"
 #include "engine/platform/worker_queue.h"
 #include "zelk/ads/ads_manager.h"
@@ -32,7 +32,7 @@ AppSession::~AppSession() {
 // A screenshot plugs in neither input nor drawing: the moment it shows is chosen by virtual
 // time alone, and the frames before it are simulated without drawing.
 AppSession::InitResult AppSession::Init() {
-    assert(!engineUp_ && "AppSession::Init: the session is already up; Shutdown first");
+    CATWALK_ASSERT(!engineUp_, "AppSession::Init: the session is already up; Shutdown first");
     if (kind_ != Kind::Headless) {
         engine::WindowOptions window;
         if (kind_ == Kind::Screenshot) {
@@ -81,15 +81,16 @@ AppSession::InitResult AppSession::Init() {
 }
 
 void AppSession::LoadScenes(const std::function<void()>& registerScenes) {
-    assert(engineUp_ && "AppSession::LoadScenes: call Init first");
+    CATWALK_ASSERT(engineUp_, "AppSession::LoadScenes: call Init first");
     registerScenes();
     engine::SceneManager::LoadScene(0);
 }
 
 void AppSession::Step(double seconds) {
-    assert(engineUp_ && kind_ != Kind::Window &&
-           "AppSession::Step: only an initialised headless or screenshot session steps frames; "
-           "a window session runs RunUntilQuit");
+    CATWALK_ASSERT(
+        engineUp_ && kind_ != Kind::Window,
+        "AppSession::Step: only an initialised headless or screenshot session steps frames; "
+        "a window session runs RunUntilQuit");
     BeforeFrame(seconds);
     clock_.Step(seconds);
 }
@@ -101,7 +102,7 @@ void AppSession::BeforeFrame(double seconds) {
 }
 
 void AppSession::Frame() {
-    assert(engineUp_ && "AppSession::Frame: call Init first");
+    CATWALK_ASSERT(engineUp_, "AppSession::Frame: call Init first");
     if (kind_ == Kind::Window) {
         double seconds = platform_->PaceFrame();
         BeforeFrame(seconds);
@@ -112,8 +113,9 @@ void AppSession::Frame() {
 }
 
 void AppSession::RunUntilQuit() {
-    assert(engineUp_ && kind_ == Kind::Window &&
-           "AppSession::RunUntilQuit: only an initialised window session runs paced frames");
+    CATWALK_ASSERT(
+        engineUp_ && kind_ == Kind::Window,
+        "AppSession::RunUntilQuit: only an initialised window session runs paced frames");
     while (!engine::Application::QuitRequested()) {
         Frame();
     }
@@ -125,8 +127,9 @@ void AppSession::Quit() {
 }
 
 bool AppSession::DrawFrame(double seconds, const std::string& path) {
-    assert(engineUp_ && kind_ == Kind::Screenshot &&
-           "AppSession::DrawFrame: only an initialised screenshot session draws on request");
+    CATWALK_ASSERT(
+        engineUp_ && kind_ == Kind::Screenshot,
+        "AppSession::DrawFrame: only an initialised screenshot session draws on request");
     engine::SetRenderBackend(renderer_.get());
     BeforeFrame(seconds);
     clock_.Step(seconds);
@@ -135,8 +138,9 @@ bool AppSession::DrawFrame(double seconds, const std::string& path) {
 }
 
 engine::FrameImage AppSession::DrawImage(double seconds) {
-    assert(engineUp_ && kind_ == Kind::Screenshot &&
-           "AppSession::DrawImage: only an initialised screenshot session draws on request");
+    CATWALK_ASSERT(
+        engineUp_ && kind_ == Kind::Screenshot,
+        "AppSession::DrawImage: only an initialised screenshot session draws on request");
     engine::SetRenderBackend(renderer_.get());
     BeforeFrame(seconds);
     clock_.Step(seconds);

@@ -1,7 +1,6 @@
 #include "app/input_recording.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_session.h"
+#include "engine/core/check.h"
 #include "engine/core/engine.h"
 #include "engine/core/json_read.h"
 #include "engine/core/random.h"
@@ -329,9 +329,10 @@ InputRecorder::~InputRecorder() {
 }
 
 bool InputRecorder::Start(const std::string& path, uint64_t seed) {
-    assert(engine::Time::frameCount == 0 &&
-           "InputRecorder::Start: a recording holds a run from its first frame; start it before "
-           "the session runs one");
+    CATWALK_ASSERT(
+        engine::Time::frameCount == 0,
+        "InputRecorder::Start: a recording holds a run from its first frame; start it before "
+        "the session runs one");
     Stop();
     start_ = engine::WallClock::Now();
     screenWidth_ = engine::Screen::width;

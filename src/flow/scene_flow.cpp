@@ -1,7 +1,8 @@
 #include "flow/scene_flow.h"
 
-#include <cassert>
 #include <map>
+
+#include "engine/core/check.h"
 
 namespace {
 
@@ -26,8 +27,9 @@ void SceneController::ReceiveData(UserData& profile, GameFlow& flow) {
 
 void SceneController::Awake() {
     engine::Ref<SceneController>& slot = Controllers()[buildIndex_];
-    assert((!slot || slot.get() == this) &&
-           "SceneController: one controller per scene; the scene builder added a second");
+    CATWALK_ASSERT(
+        !slot || slot.get() == this,
+        "SceneController: the scene builder added a second controller; give each scene one");
     slot = this;
 }
 

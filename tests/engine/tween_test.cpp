@@ -623,5 +623,37 @@ TEST_F(TweenTest, PathPassesThroughItsWaypoints) {
     }
 }
 
+// [SECTION] Misuse
+
+// A tween inside a sequence is the sequence's to drive, and a tween goes into one sequence
+// only: each misuse stops the game saying what to do instead. The tweens are made inside the
+// death test, so only its child holds them.
+TEST(TweenMisuse, ControllingATweenInsideASequenceStopsTheGame) {
+    struct Case {
+        const char* label;
+        std::function<void(Tween& inside)> misuse;
+        const char* message;  // a fragment of what the check prints
+    };
+    const Case cases[] = {
+        {"Kill", [](Tween& inside) { inside.Kill(); },
+         "Tween::Kill: this tween plays inside a sequence; kill the sequence"},
+        {"Pause", [](Tween& inside) { inside.Pause(); },
+         "Tween::Pause: this tween plays inside a sequence; pause that"},
+        {"added to a second sequence", [](Tween& inside) { tween::NewSequence().Append(inside); },
+         "Sequence: add a tween that was just made and is not in another sequence"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_DEATH(
+            {
+                Probe probe;
+                Tween inside = probe.To(1, 1);
+                tween::NewSequence().Append(inside);
+                c.misuse(inside);
+            },
+            c.message);
+    }
+}
+
 }  // namespace
 }  // namespace engine

@@ -259,5 +259,53 @@ TEST(WorkerQueueTest, OnTheSteadyClockTheThreadWakesForADelayedTask) {
     EXPECT_TRUE(ran.wait_for(lock, seconds(10), [&] { return done; }));
 }
 
+// A task must not drain, wait for, cancel or stop its own queue (each would wait for the task
+// itself), and a queue with a thread is not drained by hand: each stops the program saying how
+// to fix the call, on the queue's own thread too. Each case makes its queue inside the death
+// test; some start a thread, so the child is a fresh run of the test program.
+TEST(WorkerQueueTest, MisusesStopTheProgramSayingHowToFixTheCall) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    using Call = std::function<void(WorkerQueue&)>;
+    auto inDrainedTask = [](Call call) {
+        return [call] {
+            WorkerQueue queue({.mode = WorkerMode::Drained});
+            queue.Post([&] { call(queue); }, &queue);
+            queue.RunDue();
+        };
+    };
+    struct Case {
+        const char* label;
+        std::function<void()> misuse;
+        const char* message;  // a fragment of what the check prints
+    };
+    const Case cases[] = {
+        {"a task drains its queue", inDrainedTask([](WorkerQueue& q) { q.RunDue(); }),
+         "WorkerQueue::RunDue: called from one of the queue's own tasks"},
+        {"a task waits for its queue", inDrainedTask([](WorkerQueue& q) { q.WaitIdle(); }),
+         "WorkerQueue::WaitIdle: called from one of the queue's own tasks"},
+        {"a task cancels its own owner", inDrainedTask([](WorkerQueue& q) { q.Cancel(&q); }),
+         "WorkerQueue::Cancel: called from one of the tasks it cancels"},
+        {"a task stops its queue", inDrainedTask([](WorkerQueue& q) { q.Stop(); }),
+         "WorkerQueue: a task is stopping or destroying its own queue"},
+        {"a task stops its queue on the queue's thread",
+         [] {
+             WorkerQueue queue;
+             queue.Post([&queue] { queue.Stop(); });
+             queue.WaitIdle();
+         },
+         "WorkerQueue: a task is stopping or destroying its own queue"},
+        {"a queue with a thread is drained by hand",
+         [] {
+             WorkerQueue queue;
+             queue.RunDue();
+         },
+         "WorkerQueue::RunDue: this queue's own thread runs its tasks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_DEATH(c.misuse(), c.message);
+    }
+}
+
 }  // namespace
 }  // namespace engine

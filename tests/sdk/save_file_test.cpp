@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -262,6 +263,46 @@ TEST_F(SaveStoreTest, MissingFileWithABackupIsRestoredFromIt) {
     EXPECT_TRUE(store.Load("a.json", "k", value));
     EXPECT_EQ(value, 7);
     EXPECT_EQ(ReadText(PathOf("a.json")), saved);
+}
+
+// A name with a folder and a value that is not JSON are the caller's mistakes: the game stops
+// saying what to pass, rather than write a file the next start would have to set aside. Earlier
+// tests of this program may have left threads, so each child is a fresh run of it; a child
+// aborts and never removes what it made, so its data directory is a fixed folder of the test
+// output that this test removes.
+TEST(SaveStoreMisuse, MisusesStopTheGameSayingWhatToPass) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string dataDir = CATWALK_TEST_OUTPUT "/save_store_misuse";
+    struct Case {
+        const char* label;
+        std::function<void(sdk::SaveStore&)> misuse;
+        const char* message;  // a fragment of what the check prints
+    };
+    const Case cases[] = {
+        {"a folder in the name", [](sdk::SaveStore& s) { s.Save("saves/a.json", "k", "T", "1"); },
+         "SaveStore: pass a plain file name, no folder"},
+        {"a value that is not JSON", [](sdk::SaveStore& s) { s.Save("a.json", "k", "T", "{"); },
+         "SaveStore::Save: pass the value as valid JSON text"},
+        {"a value function that makes text that is not JSON",
+         [](sdk::SaveStore& s) {
+             s.Save("a.json", "k", "T", [] { return std::string("{"); });
+             s.Flush();
+         },
+         "SaveStore::Save: the value's function must return valid JSON text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_DEATH(
+            {
+                engine::SetDataDirectory(dataDir);
+                engine::WorkerQueue writer({.mode = engine::WorkerMode::Drained});
+                sdk::SaveStore store(writer);
+                c.misuse(store);
+            },
+            c.message);
+    }
+    EXPECT_FALSE(engine::PathExists(dataDir + "/a.json"));
+    std::filesystem::remove_all(dataDir);
 }
 
 }  // namespace

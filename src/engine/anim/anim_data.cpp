@@ -1,6 +1,5 @@
 // Reading clips and controllers from their documents, sampling keys, and override controllers.
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -8,6 +7,7 @@
 
 #include "engine/anim/anim.h"
 #include "engine/assets/assets.h"
+#include "engine/core/check.h"
 #include "engine/core/json_fields.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
@@ -430,7 +430,8 @@ namespace {
 // from the key before, or a single key to hold.
 template <class Key>
 bool Between(const std::vector<Key>& keys, float time, size_t& after, float& t) {
-    assert(!keys.empty() && "SampleKeys: a channel without keys has nothing to sample");
+    CATWALK_ASSERT(!keys.empty(),
+                   "SampleKeys: skip a channel without keys; it has nothing to sample");
     if (keys.size() == 1 || time <= keys.front().time) {
         after = 0;
         return false;
@@ -495,7 +496,8 @@ int AnimatorController::FindState(int layer, std::string_view n) const {
 AnimatorOverrideController::AnimatorOverrideController(
     std::shared_ptr<const AnimatorController> base)
     : base_(std::move(base)) {
-    assert(base_ && "AnimatorOverrideController: give it the controller whose clips it replaces");
+    CATWALK_ASSERT(base_,
+                   "AnimatorOverrideController: give it the controller whose clips it replaces");
 }
 
 void AnimatorOverrideController::SetClip(std::string_view original,

@@ -1,7 +1,6 @@
 // The Animator component, the list of live animators the frame loop advances, and the
 // registration of animation assets with Assets and of "Animator" with prefabs.
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <map>
 #include <set>
@@ -9,6 +8,7 @@
 #include "engine/anim/anim.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
+#include "engine/core/check.h"
 #include "engine/core/frame_hooks.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -238,9 +238,9 @@ bool Animator::GetBool(std::string_view parameter) const {
 
 bool Animator::ValidLayer(int layer) const {
     if (!controller_) return false;
-    bool valid = layer >= 0 && layer < layerCount();
-    assert(valid && "Animator: layer index out of range; see layerCount()");
-    return valid;
+    CATWALK_ASSERT(layer >= 0 && layer < layerCount(),
+                   "Animator: layer index out of range; see layerCount()");
+    return true;
 }
 
 const AnimationClip* Animator::ClipOf(int layer, int state) const {

@@ -1,7 +1,6 @@
 #include "engine/assets/assets.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cctype>
 #include <exception>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <set>
 
 #include "engine/assets/prefab.h"
+#include "engine/core/check.h"
 #include "engine/core/frame_hooks.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
@@ -263,8 +263,8 @@ std::optional<std::string> Assets::LoadSettingsText(std::string_view address) {
 namespace detail {
 
 std::shared_ptr<AssetRequest> RequestLoad(std::type_index type, std::string address) {
-    assert(State().loaders.count(type) &&
-           "Assets::LoadAsync<T>: no loader for T; call Assets::RegisterLoader<T> first");
+    CATWALK_ASSERT(State().loaders.count(type),
+                   "Assets::LoadAsync<T>: no loader for T; call Assets::RegisterLoader<T> first");
     auto request = std::make_shared<AssetRequest>(std::move(address), type, Time::frameCount);
     State().pending.push_back(request);
     return request;
@@ -272,10 +272,8 @@ std::shared_ptr<AssetRequest> RequestLoad(std::type_index type, std::string addr
 
 void AddCompletion(const std::shared_ptr<AssetRequest>& request,
                    std::function<void(const std::shared_ptr<AssetRequest>&)> fn) {
-    if (!request) {
-        assert(!"AssetHandle::Completed on an empty handle: keep the handle LoadAsync returned");
-        return;
-    }
+    CATWALK_ASSERT(request,
+                   "AssetHandle::Completed on an empty handle: keep the handle LoadAsync returned");
     if (request->status != AsyncStatus::None) {
         fn(request);
     } else {

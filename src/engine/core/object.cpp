@@ -1,7 +1,6 @@
 #include "engine/core/object.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
 #include "engine/core/frame_internal.h"

@@ -1,10 +1,10 @@
 #include "engine/core/routine.h"
 
-#include <cassert>
 #include <exception>
 #include <memory>
 #include <vector>
 
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 
@@ -111,7 +111,7 @@ bool Due(const RoutineState& s, WaitKind phase, uint64_t phaseSerial) {
 
 void Suspend(Routine::Handle h, WaitKind kind, double seconds, std::function<bool()> until) {
     RoutineState* s = h.promise().state;
-    assert(s && "awaited a wait outside of a started routine: start it with StartRoutine");
+    CATWALK_ASSERT(s, "awaited a wait outside of a started routine: start it with StartRoutine");
     s->leaf = h;
     s->kind = kind;
     s->suspendFrame = Time::frameCount;

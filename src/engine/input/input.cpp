@@ -3,11 +3,11 @@
 #include "engine/input/input_feed.h"
 
 #include <bitset>
-#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <utility>
 
+#include "engine/core/check.h"
 #include "engine/core/frame_hooks.h"
 #include "engine/core/time.h"
 
@@ -111,9 +111,8 @@ int Input::touchCount() {
 }
 
 Touch Input::GetTouch(int index) {
-    assert(index >= 0 && index < touchCount() &&
-           "Input::GetTouch: no such touch; check Input::touchCount() first");
-    (void)index;
+    CATWALK_ASSERT(index >= 0 && index < touchCount(),
+                   "Input::GetTouch: no such touch; check Input::touchCount() first");
     const InputState& s = State();
     Touch t;
     t.position = s.position;
@@ -131,9 +130,9 @@ Touch Input::GetTouch(int index) {
 float Input::GetAxis(std::string_view axisName) {
     Vec2 delta = State().current.delta;
     if (axisName == "Mouse X") return delta.x * mouseSensitivity;
-    if (axisName == "Mouse Y") return delta.y * mouseSensitivity;
-    assert(!"Input::GetAxis: unknown axis; the axes are \"Mouse X\" and \"Mouse Y\"");
-    return 0;
+    CATWALK_ASSERT(axisName == "Mouse Y",
+                   "Input::GetAxis: unknown axis; the axes are \"Mouse X\" and \"Mouse Y\"");
+    return delta.y * mouseSensitivity;
 }
 
 // [SECTION] Keys and text

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cassert>
 #include <cerrno>
 #include <system_error>
 #include <vector>
 
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -48,7 +48,7 @@ bool OlderThan(const timespec& a, const timespec& b) {
 }  // namespace
 
 DataLockResult DataLock::TryLock(const std::string& dir) {
-    assert(fd_ < 0 && "DataLock::TryLock: this lock is already held; Release it first");
+    CATWALK_ASSERT(fd_ < 0, "DataLock::TryLock: this lock is already held; Release it first");
     std::string path = Str(dir, "/", kDataLockFileName);
     // O_NOFOLLOW: a link planted under the lock's name must not make the game create or lock
     // some other file.

@@ -1,7 +1,6 @@
 #include "engine/platform/worker_queue.h"
 
 #include <algorithm>
-#include <cassert>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -10,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -148,22 +148,25 @@ void WorkerQueue::PostAfter(std::chrono::duration<double> delay, Task task, cons
 
 int WorkerQueue::RunDue() {
     State& s = *state_;
-    assert(s.mode == WorkerMode::Drained &&
-           "WorkerQueue::RunDue: this queue's own thread runs its tasks; call WaitIdle() to wait "
-           "for them");
+    CATWALK_ASSERT(
+        s.mode == WorkerMode::Drained,
+        "WorkerQueue::RunDue: this queue's own thread runs its tasks; call WaitIdle() to wait "
+        "for them");
     std::unique_lock lock(s.mutex);
-    assert(!s.OnRunner() &&
-           "WorkerQueue::RunDue: called from one of the queue's own tasks; post the follow-up "
-           "work as a task instead, it runs in the same drain");
+    CATWALK_ASSERT(
+        !s.OnRunner(),
+        "WorkerQueue::RunDue: called from one of the queue's own tasks; post the follow-up "
+        "work as a task instead, it runs in the same drain");
     return s.Drain(lock);
 }
 
 void WorkerQueue::WaitIdle() {
     State& s = *state_;
     std::unique_lock lock(s.mutex);
-    assert(!s.OnRunner() &&
-           "WorkerQueue::WaitIdle: called from one of the queue's own tasks, which would wait "
-           "for itself; post the follow-up work as a task instead");
+    CATWALK_ASSERT(
+        !s.OnRunner(),
+        "WorkerQueue::WaitIdle: called from one of the queue's own tasks, which would wait "
+        "for itself; post the follow-up work as a task instead");
     if (s.mode == WorkerMode::Drained) {
         s.Drain(lock);
         return;
@@ -174,14 +177,15 @@ void WorkerQueue::WaitIdle() {
 }
 
 void WorkerQueue::Cancel(const void* owner) {
-    assert(owner && "WorkerQueue::Cancel: pass the owner the tasks were posted with");
+    CATWALK_ASSERT(owner, "WorkerQueue::Cancel: pass the owner the tasks were posted with");
     State& s = *state_;
     Tasks dropped;
     {
         std::unique_lock lock(s.mutex);
-        assert(!(s.OnRunner() && s.runningOwner == owner) &&
-               "WorkerQueue::Cancel: called from one of the tasks it cancels, which would wait "
-               "for itself; hand the teardown to another thread (the main thread) instead");
+        CATWALK_ASSERT(
+            !(s.OnRunner() && s.runningOwner == owner),
+            "WorkerQueue::Cancel: called from one of the tasks it cancels, which would wait "
+            "for itself; hand the teardown to another thread (the main thread) instead");
         // Taken again after the wait: the task that was running may have posted more.
         for (;;) {
             dropped.merge(s.Take(owner));
@@ -198,9 +202,10 @@ void WorkerQueue::Stop() {
     std::thread worker;
     {
         std::unique_lock lock(s.mutex);
-        assert(!s.OnRunner() &&
-               "WorkerQueue: a task is stopping or destroying its own queue, which would wait "
-               "for itself; hand the teardown to another thread (the main thread) instead");
+        CATWALK_ASSERT(
+            !s.OnRunner(),
+            "WorkerQueue: a task is stopping or destroying its own queue, which would wait "
+            "for itself; hand the teardown to another thread (the main thread) instead");
         s.stopped = true;
         dropped = s.Take(nullptr);
         s.wake.notify_all();
@@ -216,7 +221,8 @@ std::chrono::steady_clock::time_point ManualClock::Now() const {
 }
 
 void ManualClock::Advance(std::chrono::duration<double> seconds) {
-    assert(seconds.count() >= 0 && "ManualClock::Advance: a clock only moves forward");
+    CATWALK_ASSERT(seconds.count() >= 0,
+                   "ManualClock::Advance: pass zero or more seconds; a clock only moves forward");
     ticks_ += std::chrono::duration_cast<Clock::duration>(seconds).count();
 }
 

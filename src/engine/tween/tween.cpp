@@ -8,10 +8,10 @@
 #include "engine/tween/tween.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <utility>
 
+#include "engine/core/check.h"
 #include "engine/core/frame_hooks.h"
 #include "engine/core/object.h"
 #include "engine/core/time.h"
@@ -610,13 +610,14 @@ Tween& Tween::OnKill(std::function<void()> fn) {
 
 void Tween::Kill(bool complete) {
     if (!node_) return;
-    assert(!node_->parent && "Tween::Kill: this tween plays inside a sequence; kill the sequence");
-    if (!node_->parent) node_->Kill(complete);
+    CATWALK_ASSERT(!node_->parent,
+                   "Tween::Kill: this tween plays inside a sequence; kill the sequence");
+    node_->Kill(complete);
 }
 
 void Tween::Pause() {
     if (!node_) return;
-    assert(!node_->parent && "Tween::Pause: this tween plays inside a sequence; pause that");
+    CATWALK_ASSERT(!node_->parent, "Tween::Pause: this tween plays inside a sequence; pause that");
     node_->paused = true;
 }
 
@@ -650,8 +651,8 @@ detail::SequenceNode* AsSequence(const std::shared_ptr<TweenNode>& node) {
 // A sequence is laid out before it plays; afterwards its timeline is fixed.
 bool CanBuild(const detail::SequenceNode* seq) {
     if (!seq) return false;
-    assert(!seq->stepped && "Sequence: add everything before the sequence first updates");
-    return !seq->stepped;
+    CATWALK_ASSERT(!seq->stepped, "Sequence: add everything before the sequence first updates");
+    return true;
 }
 
 }  // namespace
@@ -660,9 +661,8 @@ Sequence& Sequence::Place(float time, Tween tween) {
     detail::SequenceNode* seq = AsSequence(node_);
     std::shared_ptr<TweenNode> child = tween.node_;
     if (!CanBuild(seq) || !child) return *this;
-    assert(child.get() != seq && !child->parent && !child->stepped && !child->finished &&
-           "Sequence: add a tween that was just made and is not in another sequence");
-    if (child.get() == seq || child->parent || child->stepped || child->finished) return *this;
+    CATWALK_ASSERT(child.get() != seq && !child->parent && !child->stepped && !child->finished,
+                   "Sequence: add a tween that was just made and is not in another sequence");
     child->parent = seq;
     seq->lastTweenStart = std::max(0.0f, time);
     seq->Add({.start = seq->lastTweenStart, .tween = std::move(child)});
@@ -764,8 +764,7 @@ Tween PathTween(Transform& transform, detail::Channel channel, std::vector<Vec3>
 
 template <class T>
 Tween ValueTween(std::function<T()> getter, std::function<void(T)> setter, T end, float duration) {
-    assert(getter && setter && "tween::To needs both a getter and a setter");
-    if (!getter || !setter) return {};
+    CATWALK_ASSERT(getter && setter, "tween::To needs both a getter and a setter");
     auto node = std::make_shared<detail::ValueNode<T>>();
     node->getter = std::move(getter);
     node->setter = std::move(setter);

@@ -1,7 +1,6 @@
 #include "sdk/ads/ad_service.h"
 
 #include <algorithm>
-#include <cassert>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/check.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -187,10 +187,11 @@ struct AdServiceCore {
 
 namespace {
 
-void AssertMainThread([[maybe_unused]] const AdServiceCore& core) {
-    assert(core.mainThread == std::this_thread::get_id() &&
-           "AdService: make the screen calls (Initialize, Show, the view calls) on the main "
-           "thread");
+void AssertMainThread(const AdServiceCore& core) {
+    CATWALK_ASSERT(
+        core.mainThread == std::this_thread::get_id(),
+        "AdService: make the screen calls (Initialize, Show, the view calls) on the main "
+        "thread");
 }
 
 }  // namespace
@@ -518,7 +519,9 @@ bool AdService::IsInitialized() const {
 }
 
 void AdService::Load(AdFormat format, const std::string& unitId) {
-    assert(detail::IsFullscreen(format) && "AdService::Load: views load when they are created");
+    CATWALK_ASSERT(detail::IsFullscreen(format),
+                   "AdService::Load: for fullscreen formats; a view loads when CreateBanner or "
+                   "CreateMRec makes it");
     std::lock_guard guard(core_->lock);
     if (!core_->initialized) {
         core_->EmitLocked(format, [unitId](const AdEvents& e) {
@@ -542,7 +545,7 @@ bool AdService::IsReady(AdFormat format, const std::string& unitId) const {
 }
 
 void AdService::Show(AdFormat format, const std::string& unitId, const std::string& placement) {
-    assert(detail::IsFullscreen(format) && "AdService::Show: use ShowBanner for views");
+    CATWALK_ASSERT(detail::IsFullscreen(format), "AdService::Show: use ShowBanner for views");
     detail::AssertMainThread(*core_);
     AdInfo info = detail::MakeInfo(format, unitId, placement);
     AdError error;

@@ -1,6 +1,5 @@
 #include "sdk/save/save_file.h"
 
-#include <cassert>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/check.h"
 #include "engine/core/json_fields.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
@@ -45,9 +45,9 @@ struct FileState {
 };
 
 void AssertPlainFileName(std::string_view fileName) {
-    assert(!fileName.empty() && fileName.find('/') == std::string_view::npos &&
-           "save files are plain names inside the data directory");
-    (void)fileName;
+    CATWALK_ASSERT(
+        !fileName.empty() && fileName.find('/') == std::string_view::npos,
+        "SaveStore: pass a plain file name, no folder; save files sit in the data directory");
 }
 
 // The entries of a save file's text; nullopt with `why` set when it is not JSON or not in the
@@ -213,7 +213,8 @@ struct SaveStore::State {
         lock.unlock();
         for (Job& job : jobs) {
             job.text = (*job.valueText)();
-            assert(json::accept(job.text) && "a saved value's function makes valid JSON text");
+            CATWALK_ASSERT(json::accept(job.text),
+                           "SaveStore::Save: the value's function must return valid JSON text");
         }
         lock.lock();
         for (Job& job : jobs) {
@@ -303,7 +304,7 @@ bool SaveStore::Load(std::string_view fileName, std::string_view key, nlohmann::
 
 void SaveStore::Save(std::string_view fileName, std::string_view key, std::string_view typeTag,
                      std::string valueJson) {
-    assert(json::accept(valueJson) && "Save takes the value as valid JSON text");
+    CATWALK_ASSERT(json::accept(valueJson), "SaveStore::Save: pass the value as valid JSON text");
     state_->Save(fileName, key, typeTag, [&valueJson](Entry& entry) {
         entry.valueJson = std::move(valueJson);
         entry.textVersion = entry.version;

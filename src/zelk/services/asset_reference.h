@@ -3,7 +3,6 @@
 #pragma once
 
 #include <any>
-#include <cassert>
 #include <functional>
 #include <future>
 #include <memory>
@@ -15,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/assets/assets.h"
+#include "engine/core/check.h"
 #include "zelk/services/main_thread_dispatcher.h"
 
 namespace zelk {
@@ -43,7 +43,8 @@ class AssetReference {
     // Starts loading the asset as a T and keeps the handle; the reference must have no load yet.
     template <class T>
     const engine::AssetHandle<T>& LoadAsync() {
-        assert(!HasOperationHandle() && "AssetReference::LoadAsync: call ReleaseAsset() first");
+        CATWALK_ASSERT(!HasOperationHandle(),
+                       "AssetReference::LoadAsync: call ReleaseAsset() first");
         return operationHandle_.emplace<engine::AssetHandle<T>>(
             engine::Assets::LoadAsync<T>(address));
     }
@@ -102,16 +103,12 @@ bool ReadAssetKey(const nlohmann::json& json, std::string& key);
 template <class T>
 std::shared_ptr<const T> AssetReferenceUtils::GetAsset(AssetReference& reference) {
     if (MainThreadDispatcher::IsMainThread()) {
-        [[maybe_unused]] constexpr const char* kCannotWait =
-            "AssetReferenceUtils::GetAsset: the main thread cannot wait for a load; use "
-            "GetAssetAsync, or GetAsset once the load has completed";
+        // A load for another type gives null; no load, or one still running, would need a wait.
         const engine::AssetHandle<T>* handle = reference.OperationHandle<T>();
-        if (!handle) {
-            assert(reference.HasOperationHandle() && kCannotWait);
-            return nullptr;
-        }
-        assert(handle->IsDone() && kCannotWait);
-        return handle->Result();
+        CATWALK_ASSERT(handle ? handle->IsDone() : reference.HasOperationHandle(),
+                       "AssetReferenceUtils::GetAsset: the main thread cannot wait for a load; use "
+                       "GetAssetAsync, or GetAsset once the load has completed");
+        return handle ? handle->Result() : nullptr;
     }
     // The reference is touched on the main thread only; this thread waits for the result. A load
     // dropped by an engine shutdown breaks the promise and gives null.

@@ -1,7 +1,6 @@
 #include "zelk/services/json_utils.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -9,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/check.h"
 #include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/str.h"
@@ -229,9 +229,9 @@ constexpr size_t kMaxSettingsFileBytes = size_t(1) << 20;
 
 // Settings files live directly in the data directory under fixed names.
 void AssertPlainFileName(std::string_view fileName) {
-    assert(!fileName.empty() && fileName.find('/') == std::string_view::npos &&
-           "settings file names are plain names inside the data directory");
-    (void)fileName;
+    CATWALK_ASSERT(
+        !fileName.empty() && fileName.find('/') == std::string_view::npos,
+        "JsonUtils: pass a plain file name, no folder; settings files sit in the data directory");
 }
 
 void KeepAsideBroken(const std::string& path, std::string_view problem) {

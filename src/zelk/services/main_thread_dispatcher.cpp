@@ -1,13 +1,14 @@
 #include "zelk/services/main_thread_dispatcher.h"
 
 #include <atomic>
-#include <cassert>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#include "engine/core/check.h"
 
 namespace zelk {
 
@@ -39,8 +40,9 @@ std::atomic<std::thread::id> mainThread;
 MainThreadDispatcher& MainThreadDispatcher::Instance() {
     engine::Ref<MainThreadDispatcher>& instance = Registered();
     if (!instance) {
-        assert(IsMainThread() &&
-               "MainThreadDispatcher::Instance: create the dispatcher on the main thread first");
+        CATWALK_ASSERT(
+            IsMainThread(),
+            "MainThreadDispatcher::Instance: create the dispatcher on the main thread first");
         engine::GameObject::Create("Main Thread Dispatcher")->AddComponent<MainThreadDispatcher>();
     }
     return *instance;

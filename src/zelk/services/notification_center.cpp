@@ -1,10 +1,10 @@
 #include "zelk/services/notification_center.h"
 
 #include <algorithm>
-#include <cassert>
 #include <mutex>
 #include <utility>
 
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 #include "zelk/services/main_thread_dispatcher.h"
 
@@ -67,7 +67,7 @@ NotificationCenter& NotificationCenter::DefaultCenter() {
 }
 
 void NotificationCenter::AddObserver(engine::Component* observer, const std::string& name) {
-    assert(observer && "NotificationCenter::AddObserver: pass the observing component");
+    CATWALK_ASSERT(observer, "NotificationCenter::AddObserver: pass the observing component");
     if (name.empty()) {
         engine::LogWarning("Null name specified for notification in AddObserver.");
         return;
@@ -78,7 +78,7 @@ void NotificationCenter::AddObserver(engine::Component* observer, const std::str
 }
 
 void NotificationCenter::RemoveObserver(engine::Component* observer, const std::string& name) {
-    assert(observer && "NotificationCenter::RemoveObserver: pass the observing component");
+    CATWALK_ASSERT(observer, "NotificationCenter::RemoveObserver: pass the observing component");
     std::lock_guard guard(Lock());
     auto entry = notifications_.find(name);
     if (entry == notifications_.end()) return;
