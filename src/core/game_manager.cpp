@@ -1,7 +1,6 @@
 #include "core/game_manager.h"
 
 #include <algorithm>
-#include <cassert>
 #include <memory>
 #include <utility>
 
@@ -11,6 +10,7 @@
 #include "customize/customize_manager.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -111,7 +111,7 @@ void GameManager::LoadUserData() {
 }
 
 Wallet& GameManager::GetWallet() {
-    assert(wallet && "GameManager::GetWallet: load the profile first (LoadUserData)");
+    CATWALK_ASSERT(wallet, "GameManager::GetWallet: load the profile first (LoadUserData)");
     return *wallet;
 }
 
