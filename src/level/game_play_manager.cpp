@@ -19,8 +19,14 @@
 #include "records/game_events.h"
 #include "records/user_data.h"
 #include "records/wallet.h"
+#include "ui/connectivity_panel.h"
+#include "ui/entry_panel.h"
 #include "ui/game_play_sound.h"
-#include "ui/ui_manager.h"
+#include "ui/home_screen.h"
+#include "ui/like_counter.h"
+#include "ui/round_interface.h"
+#include "ui/ruby_counter.h"
+#include "ui/settings_panel.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/ga_manager.h"
 #include "zelk/services/game_settings.h"
@@ -64,12 +70,13 @@ void GamePlayManager::GetData(UserData& data, GameFlow& manager, zelk::GameSetti
 void GamePlayManager::LoadGamePlayData() {
     UserData& u = *userData;
     const zelk::GameSettings& settings = *gameSettings;
-    if (uiManager) uiManager->GetData(u, *gameManager, *this);
+    ui.GetData(u, *gameManager, *this);
 
     // The connectivity gate: checked by the interface while the profile asks for it, open at
     // once when the settings do not ask for a check at login (or there is no interface).
-    if (u.checkInternet && uiManager) uiManager->StartCheckingInternet();
-    if (!u.checkInternet || !settings.check_internet_login_time || !uiManager) hadInternet = true;
+    if (u.checkInternet && ui.connectivity) ui.connectivity->StartCheckingInternet();
+    if (!u.checkInternet || !settings.check_internet_login_time || !ui.connectivity)
+        hadInternet = true;
     u.checkInternet = settings.check_internet_login_time;
     Save();
 
@@ -81,14 +88,14 @@ void GamePlayManager::LoadGamePlayData() {
     LoadPlayerEffect();
     if (characterManager) characterManager->CallPlayerLoadImg(characterNameImg[0]);
 
-    if (uiManager) {
-        uiManager->ShowSetting(u.sound, u.music);
-        uiManager->RenderUserData(u);
-        uiManager->RenderRuby(u.currentRuby);
-        uiManager->RenderNextMapProgress(
+    if (ui.settingsPanel) ui.settingsPanel->ShowSetting(u.sound, u.music);
+    if (ui.homeScreen) ui.homeScreen->RenderUserData(u);
+    if (ui.roundInterface) ui.roundInterface->RenderUserData(u);
+    if (ui.rubyCounter) ui.rubyCounter->RenderRuby(u.currentRuby);
+    if (ui.roundInterface)
+        ui.roundInterface->RenderNextMapProgress(
             u.currentMap < 4 ? u.requiredUnlockNewMap : kLastMapsLikeRequire, u.maxLike);
-        if (u.showSuggestCustom) uiManager->ShowSuggestCustomizeUI();
-    }
+    if (ui.homeScreen && u.showSuggestCustom) ui.homeScreen->ShowSuggestCustomizeUI();
     ShowUpgradeRuby();
     ShowUpgradeLike();
     LoadPlayerAnim();
@@ -96,14 +103,12 @@ void GamePlayManager::LoadGamePlayData() {
 
     // Features open up with the play count. Their panels come with their own managers; the
     // entry buttons show only where the panel is in the scene.
+    if (ui.homeScreen) ui.homeScreen->ShowEntries(u.playTime, settings);
     if (u.playTime >= settings.level_active_daily) {
-        if (uiManager) uiManager->ActiveDaily();
         const auto& claims = u.dailyRewardClaimState;
         if (claims.size() > 6 && claims[1] != kDailyReceived && claims[6] != kDailyWaiting)
             StartRoutine(OpenDailyRewardWhenLoaded());
     }
-    if (u.playTime >= settings.level_active_online && uiManager) uiManager->ActiveOnline();
-    if (u.playTime >= settings.level_active_achievement && uiManager) uiManager->ActiveAchi();
     if (settings.active_rating_app && !u.isRated) {
         int p = u.playTime, r = settings.level_active_rating_app;
         int c = settings.level_active_rating_app_circle_show;
@@ -122,7 +127,7 @@ engine::Routine GamePlayManager::OpenDailyRewardWhenLoaded() {
     // A named awaiter: the compiler mishandles capturing temporaries inside co_await.
     engine::WaitUntil loaded([this] { return fakeLoadingDone; });
     co_await loaded;
-    if (uiManager) uiManager->OnClickDailyReward(true);
+    if (ui.dailyReward) ui.dailyReward->OnClickEntry(true);
 }
 
 void GamePlayManager::LoadPlayerModel() {
@@ -181,7 +186,7 @@ void GamePlayManager::FirstPlayCheck() {
     if (!userData) return;
     UserData& u = *userData;
     if (u.playTime == 1) {
-        if (uiManager) uiManager->ShowUIFirstTime();
+        if (ui.homeScreen) ui.homeScreen->ShowUIFirstTime();
         LogCheckpoint(1);
     }
     if (u.playTime == 2 && !u.logCheckPoint11) {
@@ -198,11 +203,9 @@ void GamePlayManager::StartGame() {
     if (gameStarted || !userData) return;
     gameStarted = true;
     if (characterManager) characterManager->CallPlayerStartGame();
-    if (uiManager) {
-        uiManager->HideHomeUI();
-        uiManager->ShowLike();
-        uiManager->MoveRubyCounterUp();
-    }
+    if (ui.homeScreen) ui.homeScreen->HideHomeUI();
+    if (ui.likeCounter) ui.likeCounter->ShowLike();
+    if (ui.rubyCounter) ui.rubyCounter->MoveRubyCounterUp();
     startGameTime = engine::WallClock::Now();
     zelk::GAManager::LogEvent("level_start", {{"level", topic ? topic->topicName : ""}});
 
@@ -348,7 +351,8 @@ engine::Routine GamePlayManager::ShowGamePlay(float delay) {
     co_await engine::Wait(delay);
     MyAdController::Instance().UpdateBannerPosition(kBannerTopCentre);
     co_await engine::Wait(delay);
-    if (uiManager && topic) uiManager->ShowTopic(topic->topicName, topic->topicIcon);
+    if (ui.roundInterface && topic)
+        ui.roundInterface->ShowTopic(topic->topicName, topic->topicIcon);
     if (characterManager) {
         characterManager->CallCharacterMoveForward();
         characterManager->CallCharacterTurnOffName();
@@ -361,9 +365,9 @@ engine::Routine GamePlayManager::LikeByTime() {
     while (true) {
         co_await engine::Wait(kLikeByTimeSeconds);
         like += kLikesByTime;
-        if (uiManager) {
-            uiManager->RenderLike(like);
-            uiManager->RenderLikeEffect(true);
+        if (ui.likeCounter) {
+            ui.likeCounter->RenderLike(like);
+            ui.likeCounter->RenderLikeEffect(true);
         }
     }
 }
@@ -385,9 +389,9 @@ void GamePlayManager::StartChoseEvent() {
         itemManager->RenderItem();
         itemManager->RandomItemPos();
     }
-    if (uiManager) {
-        uiManager->ShowChoseTime(choseTime);
-        uiManager->ShowEquipNow(true);
+    if (ui.roundInterface) {
+        ui.roundInterface->ShowChoseTime(choseTime);
+        ui.roundInterface->ShowEquipNow(true);
     }
     if (characterManager) characterManager->StartChoseEvent();
     choseEvent_ = StartRoutine(ChoseEventEnd(choseTime));
@@ -403,7 +407,7 @@ void GamePlayManager::ClickedItem(engine::GameObject& item, int itemIndex) {
     if (const Item* picked = item.GetComponent<Item>()) tempItemScore = picked->sessionScore;
     if (characterManager && characterManager->player)
         characterManager->player->CharacterSelectReaction(itemIndex);
-    if (uiManager) uiManager->SelectReaction(itemIndex);
+    if (ui.likeCounter) ui.likeCounter->SelectReaction(itemIndex);
 }
 
 void GamePlayManager::AddItemToIventory(const std::string& itemName) {
@@ -423,10 +427,8 @@ void GamePlayManager::EquipItemNow() {
 
 engine::Routine GamePlayManager::ChoseEventEnd(float seconds) {
     co_await engine::Wait(seconds);
-    if (uiManager) {
-        uiManager->ResetSelectReaction();
-        uiManager->ShowEquipNow(false);
-    }
+    if (ui.likeCounter) ui.likeCounter->ResetSelectReaction();
+    if (ui.roundInterface) ui.roundInterface->ShowEquipNow(false);
     WhatIsItem slot = itemManager ? itemManager->whatIsItem : WhatIsItem::FullDress;
     if (characterManager) {
         if (topic) characterManager->BotChoseItem(slot, topic->topicItem);
@@ -454,9 +456,9 @@ int GamePlayManager::LikesForItem(int score, int bonusLikeCost) {
 
 void GamePlayManager::LikeByItem(int score) {
     like += LikesForItem(score, userData ? userData->bonusLikeCost : 1);
-    if (uiManager) {
-        uiManager->RenderLike(like);
-        uiManager->RenderLikeEffect(false);
+    if (ui.likeCounter) {
+        ui.likeCounter->RenderLike(like);
+        ui.likeCounter->RenderLikeEffect(false);
     }
 }
 
@@ -479,7 +481,7 @@ void GamePlayManager::ShowTextReaction(int score) {
     while (draws > 1 && index == tempIndex)
         index = engine::Random::Range(0, draws);
     tempIndex = index;
-    if (uiManager) uiManager->LoadReachtionTmp(reactions[size_t(index)].tmpSprite);
+    if (ui.roundInterface) ui.roundInterface->LoadReachtionTmp(reactions[size_t(index)].tmpSprite);
     // The reaction's voice says the word on the picture.
     if (gamePlaySound) gamePlaySound->TriggerSound(ClipName(reactions[size_t(index)].clipName));
 }
@@ -530,15 +532,15 @@ void GamePlayManager::GoQueenEvent() {
 // [SECTION] Upgrades
 
 void GamePlayManager::ShowUpgradeRuby() {
-    if (!uiManager || !userData) return;
+    if (!ui.homeScreen || !userData) return;
     int price = RubyBonusPrice(userData->bonusRubyCost);
-    uiManager->ShowUpgradeRuby(userData->currentRuby > price, price, userData->bonusRubyCost);
+    ui.homeScreen->ShowUpgradeRuby(userData->currentRuby > price, price, userData->bonusRubyCost);
 }
 
 void GamePlayManager::ShowUpgradeLike() {
-    if (!uiManager || !userData) return;
+    if (!ui.homeScreen || !userData) return;
     int price = LikeBonusPrice(userData->bonusLikeCost);
-    uiManager->ShowUpgradeLike(userData->currentRuby > price, price, userData->bonusLikeCost);
+    ui.homeScreen->ShowUpgradeLike(userData->currentRuby > price, price, userData->bonusLikeCost);
 }
 
 void GamePlayManager::UpgradeRubyBonus(bool adsReward) {
@@ -550,7 +552,7 @@ void GamePlayManager::UpgradeRubyBonus(bool adsReward) {
         self->Save();
         self->ShowUpgradeRuby();
         self->ShowUpgradeLike();
-        if (self->uiManager) self->uiManager->RenderRuby(self->userData->currentRuby);
+        if (self->ui.rubyCounter) self->ui.rubyCounter->RenderRuby(self->userData->currentRuby);
         if (self->gamePlaySound) self->gamePlaySound->TriggerSound(ClipName::UpgradeRuby);
     };
     if (adsReward) {
@@ -573,7 +575,7 @@ void GamePlayManager::UpgradeLikeBonus(bool adsReward) {
         self->Save();
         self->ShowUpgradeRuby();
         self->ShowUpgradeLike();
-        if (self->uiManager) self->uiManager->RenderRuby(self->userData->currentRuby);
+        if (self->ui.rubyCounter) self->ui.rubyCounter->RenderRuby(self->userData->currentRuby);
         if (self->gamePlaySound) self->gamePlaySound->TriggerSound(ClipName::UpgradeLike);
     };
     if (adsReward) {

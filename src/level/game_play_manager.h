@@ -24,6 +24,7 @@
 #include "flow/scene_flow.h"
 #include "records/catalogue.h"
 #include "ui/game_play_actions.h"
+#include "ui/game_play_interface.h"
 
 namespace zelk {
 class GameSettings;
@@ -38,7 +39,6 @@ class GamePlaySound;
 class ItemManager;
 class MapManager;
 class ScoreManager;
-class UIManager;
 
 class GamePlayManager : public SceneController, public GamePlayActions {
   public:
@@ -73,7 +73,7 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     engine::Ref<CharacterManager> characterManager;
     engine::Ref<ItemManager> itemManager;
     engine::Ref<ScoreManager> scoreManager;
-    engine::Ref<UIManager> uiManager;
+    GamePlayInterface ui;  // the interface's presenters
     engine::Ref<MapManager> mapManager;
     // The level's one-shot sounds and the sound switches; the flow hands it the sound manager.
     engine::Ref<GamePlaySound> gamePlaySound;

@@ -15,7 +15,7 @@
 #include "level/score_manager.h"
 #include "records/user_data.h"
 #include "ui/game_play_sound.h"
-#include "ui/ui_manager.h"
+#include "ui/round_interface.h"
 
 namespace tween = engine::tween;
 
@@ -43,9 +43,9 @@ void GamePlayManager::RateFashionEvent() {
     rateFashionStarted = true;
     // The rating show opens with the time-up sound.
     PlayRatingSound(ClipName::TimeUp);
-    if (uiManager) {
-        uiManager->TurnOffTopic();
-        uiManager->HideChoseTime();
+    if (ui.roundInterface) {
+        ui.roundInterface->TurnOffTopic();
+        ui.roundInterface->HideChoseTime();
     }
     AddBotScore();
     CameraStartShowEventStep1();
@@ -133,9 +133,9 @@ engine::Routine GamePlayManager::ShowPoint(int k) {
     co_await engine::Wait(kShowPointDelay);
     if (!scoreManager) co_return;
     scoreManager->RandomSubScore(k);
-    if (uiManager)
-        uiManager->ShowPoint(scoreManager->subScore1, scoreManager->subScore2,
-                             scoreManager->subScore3);
+    if (ui.roundInterface)
+        ui.roundInterface->ShowPoint(scoreManager->subScore1, scoreManager->subScore2,
+                                     scoreManager->subScore3);
     // The total shown is at least 3, whatever the contestant scored.
     if (characterManager) characterManager->CallCharacterShowUILastGame(k, scoreManager->score);
 }

@@ -20,7 +20,9 @@
 #include "records/user_data.h"
 #include "records/wallet.h"
 #include "ui/game_play_sound.h"
-#include "ui/ui_manager.h"
+#include "ui/result_screens.h"
+#include "ui/reward_offer.h"
+#include "ui/ruby_counter.h"
 #include "zelk/services/ga_manager.h"
 #include "zelk/services/game_settings.h"
 
@@ -91,25 +93,27 @@ void GamePlayManager::SummaryGamePlaySession() {
     // The stars of the level are the total the player's score panel showed last.
     const int stars = scoreManager ? scoreManager->score : 0;
     if (winner) {
-        if (uiManager) {
-            uiManager->ThrowUIWinData(scoreManager ? scoreManager->playerScore : 0, sessionRuby);
-            uiManager->ShowUIWin();
+        if (ui.resultScreens) {
+            ui.resultScreens->ThrowUIWinData(scoreManager ? scoreManager->playerScore : 0,
+                                             sessionRuby);
+            ui.resultScreens->ShowUIWin();
         }
         u.playWinTime += 1;
         // The two bonus buttons take turns from win to win.
-        if (uiManager) uiManager->ShowBtnBonus(u.whatIsBonus);
+        if (ui.resultScreens) ui.resultScreens->ShowBtnBonus(u.whatIsBonus);
         u.whatIsBonus = u.whatIsBonus <= 0 ? u.whatIsBonus + 1 : 0;
         // The stars are the last change: the wallet's save keeps the others too.
         if (gameManager) gameManager->GetWallet().Earn(Currency::Star, stars, {});
     } else {
         if (gameManager) gameManager->GetWallet().Earn(Currency::Star, stars, {});
-        if (uiManager) {
-            uiManager->ThrowUILoseData(scoreManager ? scoreManager->playerScore : 0, sessionRuby);
-            uiManager->ShowUILost();
+        if (ui.resultScreens) {
+            ui.resultScreens->ThrowUILoseData(scoreManager ? scoreManager->playerScore : 0,
+                                              sessionRuby);
+            ui.resultScreens->ShowUILost();
         }
         zelk::GAManager::LogEvent("level_fail", {{"level", topicName}});
     }
-    if (uiManager) uiManager->MoveRubyCounter(kRubyResultY, 0.5f);
+    if (ui.rubyCounter) ui.rubyCounter->MoveRubyCounter(kRubyResultY, 0.5f);
     game_events::Raise(
         LevelFinished{rank, winner, stars, sessionRuby, topicName, topic ? topic->topicID : -1});
 }
@@ -136,7 +140,7 @@ void GamePlayManager::SpawnRubys(float amount, int pieces, std::string_view sour
     if (!spawnPos || !walletPos) {
         // Nowhere to fly: the payment lands at once.
         wallet.Earn(Currency::Ruby, amount, source);
-        if (uiManager) uiManager->RenderRuby(userData->currentRuby);
+        if (ui.rubyCounter) ui.rubyCounter->RenderRuby(userData->currentRuby);
         return;
     }
     // The whole payment is on record before the first piece flies: a game stopped mid-flight
@@ -177,8 +181,9 @@ void GamePlayManager::MoveRubyToWallet(engine::GameObject& ruby, float value, fl
         Wallet& wallet = self->gameManager->GetWallet();
         wallet.DeliverPiece(value);
         if (--self->rubiesInFlight == 0) wallet.CompleteDelivery();
-        if (self->uiManager)
-            self->uiManager->RenderRuby(static_cast<float>(wallet.ShownBalance(Currency::Ruby)));
+        if (self->ui.rubyCounter)
+            self->ui.rubyCounter->RenderRuby(
+                static_cast<float>(wallet.ShownBalance(Currency::Ruby)));
         if (self->gamePlaySound) self->gamePlaySound->TriggerSound(ClipName::AddRuby);
     };
     engine::Sequence flight = tween::NewSequence();
@@ -232,9 +237,10 @@ engine::Routine GamePlayManager::ShowFill(int likes, int likeRequire, int mapImg
     if (topicData && mapImgIndex >= 0 &&
         mapImgIndex < static_cast<int>(topicData->topicInMap.size()))
         map = &topicData->topicInMap[size_t(mapImgIndex)];
-    if (uiManager) {
-        uiManager->ShowNextMapProgress(fill, map ? map->mapImg : "", map ? map->mapImgPopup : "",
-                                       map ? map->name : "", unlock);
+    if (ui.resultScreens) {
+        ui.resultScreens->ShowNextMapProgress(fill, map ? map->mapImg : "",
+                                              map ? map->mapImgPopup : "", map ? map->name : "",
+                                              unlock);
     } else {
         CompareDone();
     }
@@ -279,8 +285,9 @@ void GamePlayManager::SummaryGamePlaySessionDone() {
             topicIndex >= 0 && topicIndex < static_cast<int>(topicData->topics.size())
                 ? &topicData->topics[size_t(topicIndex)]
                 : nullptr;
-        if (uiManager && unlocked)
-            uiManager->ShowUINextTopicProgress(100, unlocked->topicImage, unlocked->topicName);
+        if (ui.resultScreens && unlocked)
+            ui.resultScreens->ShowUINextTopicProgress(100, unlocked->topicImage,
+                                                      unlocked->topicName);
         u.topicUnlockList.push_back(topicIndex);
         u.openTopicProgress = 0;
         u.youJustUnlockTopic = true;
@@ -288,7 +295,7 @@ void GamePlayManager::SummaryGamePlaySessionDone() {
     } else {
         const int percent = u.openTopicProgress * kTopicProgressPercent + kTopicProgressPercent;
         u.openTopicProgress += 1;
-        if (uiManager) uiManager->ShowUINextTopicProgress(percent, "", "");
+        if (ui.resultScreens) ui.resultScreens->ShowUINextTopicProgress(percent, "", "");
     }
     Save();
 }
@@ -296,8 +303,8 @@ void GamePlayManager::SummaryGamePlaySessionDone() {
 // [SECTION] Reward offer
 
 void GamePlayManager::LoadPopupReward(int winAnim) {
-    if (!uiManager || !userData || !allModelData || !customizeData) return;
-    uiManager->LoadRewardItem(*userData, *allModelData, *customizeData, winAnim == 1);
+    if (!ui.rewardOffer || !userData || !allModelData || !customizeData) return;
+    ui.rewardOffer->LoadRewardItem(*userData, *allModelData, *customizeData, winAnim == 1);
 }
 
 void GamePlayManager::UICallClaimWinReward(int item, int index, int effectType, int animType) {

@@ -32,9 +32,9 @@
 #include "records/catalogue.h"
 #include "ui/button_sound.h"
 #include "ui/chose_item.h"
+#include "ui/game_play_interface.h"
 #include "ui/game_play_sound.h"
 #include "ui/sound_manager.h"
-#include "ui/ui_manager.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/consent_flow.h"
 #include "zelk/services/environment_debug.h"
@@ -226,10 +226,8 @@ void BuildGamePlayScene(engine::Scene&) {
 
     // The interface: the game-play layout, with the figures' name plates at its back.
     GameObject* hud = CanvasWithLayout("Layouts/GamePlay.json");
-    auto* ui = GameObject::Create("UIManager")->AddComponent<UIManager>();
-    level->uiManager = ui;
+    level->ui = BuildGamePlayInterface(hud);
     if (hud) {
-        ui->BindLayout(*hud);
         level->overheadRoot =
             hud->transform().Find("Names") ? &hud->transform().Find("Names")->gameObject() : hud;
     }

@@ -26,9 +26,10 @@
 #include "sdk/analytics/analytics.h"
 #include "sdk/attribution/attribution.h"
 #include "test_flow.h"
+#include "ui/game_play_interface.h"
 #include "ui/game_play_sound.h"
+#include "ui/reward_offer.h"
 #include "ui/sound_manager.h"
-#include "ui/ui_manager.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/game_settings.h"
 #include "zelk/services/main_thread_dispatcher.h"
@@ -61,7 +62,7 @@ struct ResultsTest : ::testing::Test {
     UserData profile;
     TopicData topics = SmallTopics();
     GamePlayManager* level = nullptr;
-    UIManager* ui = nullptr;
+    GamePlayInterface ui;
     CharacterManager* contestants = nullptr;
     ScoreManager* scores = nullptr;
     TestFlow* flow = nullptr;
@@ -80,7 +81,7 @@ struct ResultsTest : ::testing::Test {
             flow = GameObject::Create("Flow")->AddComponent<TestFlow>();
             flow->Use(profile);
             level = GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
-            ui = GameObject::Create("UIManager")->AddComponent<UIManager>();
+            ui = BuildGamePlayInterface(root);
             contestants = GameObject::Create("CharacterManager")->AddComponent<CharacterManager>();
             scores = GameObject::Create("ScoreManager")->AddComponent<ScoreManager>();
             level->gamePlaySound =
@@ -89,13 +90,12 @@ struct ResultsTest : ::testing::Test {
             GameObject::Create("Dispatcher")->AddComponent<zelk::MainThreadDispatcher>();
         });
         ASSERT_TRUE(root);
-        ui->BindLayout(*root);
-        ui->GetData(profile, *flow, *level);
+        ui.GetData(profile, *flow, *level);
         level->ReceiveData(profile, *flow);
         level->gameSettings = &zelk::GameSettings::Instance();
         level->topicData = &topics;
         level->topic = &topics.topics[0];
-        level->uiManager = ui;
+        level->ui = ui;
         level->characterManager = contestants;
         level->scoreManager = scores;
         level->rubyTemplate = &Node("RubyFlight/Ruby");
@@ -444,8 +444,10 @@ TEST_F(ResultsTest, AClaimGrantsExactlyTheItemOnTheCard) {
                                      "RewardOffer/Cards/Anim"};
         const std::string picture =
             Node(cards[card] + "/Frame/Picture").GetComponent<engine::Image>()->sprite;
-        const int model = ui->tempModelItemIndex, effect = ui->tempEffectItemIndex,
-                  effectType = ui->tempEffectType, walk = ui->tempAnimItemIndex;
+        const int model = ui.rewardOffer->tempModelItemIndex,
+                  effect = ui.rewardOffer->tempEffectItemIndex,
+                  effectType = ui.rewardOffer->tempEffectType,
+                  walk = ui.rewardOffer->tempAnimItemIndex;
         ASSERT_TRUE(engine::TapNode(Node(cards[card] + "/ClaimButton"), h));
         h.RunFor(0.1);
         EXPECT_EQ(engine::Time::timeScale, 1);

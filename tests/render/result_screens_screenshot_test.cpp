@@ -25,7 +25,11 @@
 #include "records/catalogue_loader.h"
 #include "records/user_data.h"
 #include "test_flow.h"
-#include "ui/ui_manager.h"
+#include "ui/game_play_interface.h"
+#include "ui/home_screen.h"
+#include "ui/result_screens.h"
+#include "ui/reward_offer.h"
+#include "ui/ruby_counter.h"
 
 using namespace engine;
 
@@ -80,25 +84,23 @@ class ResultScreensScreenshotTest : public ::testing::Test {
             GameObject* canvas = GameObject::Create("Canvas");
             canvas->AddComponent<Canvas>();
             root_ = LoadLayout("Layouts/GamePlay.json", &canvas->transform());
-            ui_ = GameObject::Create("UIManager")->AddComponent<UIManager>();
+            ui_ = BuildGamePlayInterface(root_);
             level_ = GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
             flow_ = GameObject::Create("Flow")->AddComponent<TestFlow>();
         });
         ASSERT_NE(root_, nullptr);
-        ui_->BindLayout(*root_);
-        ui_->userData = &profile_;
         // The level pays the rubies that fly from the result screens to the wallet. The interface
         // is not handed it: the screens are shown here one by one, not led on by the level.
         flow_->Use(profile_);
         level_->ReceiveData(profile_, *flow_);
-        level_->uiManager = ui_;
+        level_->ui = ui_;
         level_->rubyTemplate = &Node("RubyFlight/Ruby");
         level_->spawnPos = &Node("RubyFlight/Spawn");
         level_->walletPos = &Node("Ruby/Icon");
-        ui_->HideHomeUI();
-        ui_->MoveRubyCounter(506.5f, 0.5f);
+        ui_.homeScreen->HideHomeUI();
+        ui_.rubyCounter->MoveRubyCounter(506.5f, 0.5f);
         profile_.currentRuby = 420;
-        ui_->RenderRuby(profile_.currentRuby);
+        ui_.rubyCounter->RenderRuby(profile_.currentRuby);
     }
 
     FrameImage Render() {
@@ -120,7 +122,7 @@ class ResultScreensScreenshotTest : public ::testing::Test {
     Catalogues catalogues_;
     UserData profile_;
     GameObject* root_ = nullptr;
-    UIManager* ui_ = nullptr;
+    GamePlayInterface ui_;
     GamePlayManager* level_ = nullptr;
     TestFlow* flow_ = nullptr;
 };
@@ -132,47 +134,49 @@ TEST_F(ResultScreensScreenshotTest, EachResultScreenDrawsARealPanel) {
         const char* picture;
         const char* panel;
         const char* title;  // a label of the panel whose colour must show
-        std::function<void(UIManager&)> show;
+        std::function<void(const GamePlayInterface&)> show;
         double settle;
     };
     const Case cases[] = {
         {"results_win.png", "Win", "Win/Title",
-         [](UIManager& ui) {
-             ui.ThrowUIWinData(17, 210);
-             ui.ShowUIWin();
-             ui.ShowBtnBonus(0);
+         [](const GamePlayInterface& ui) {
+             ui.resultScreens->ThrowUIWinData(17, 210);
+             ui.resultScreens->ShowUIWin();
+             ui.resultScreens->ShowBtnBonus(0);
          },
          3.2},
         {"results_lose.png", "Lose", "Lose/Title",
-         [](UIManager& ui) {
-             ui.ThrowUILoseData(4, 130);
-             ui.ShowUILost();
+         [](const GamePlayInterface& ui) {
+             ui.resultScreens->ThrowUILoseData(4, 130);
+             ui.resultScreens->ShowUILost();
          },
          0.5},
         {"results_offer.png", "RewardOffer", "RewardOffer/Title",
-         [this](UIManager& ui) {
-             ui.LoadRewardItem(profile_, catalogues_.allModelData, catalogues_.customizeData,
-                               false);
+         [this](const GamePlayInterface& ui) {
+             ui.rewardOffer->LoadRewardItem(profile_, catalogues_.allModelData,
+                                            catalogues_.customizeData, false);
              // The offer freezes the game; the frames here still have to pass.
              Time::timeScale = 1;
          },
          0.5},
         {"results_newmap.png", "NewMapPopup", "NewMapPopup/Title",
-         [&milan](UIManager& ui) {
-             ui.ShowNextMapProgress(1, milan.mapImg, milan.mapImgPopup, milan.name, true);
+         [&milan](const GamePlayInterface& ui) {
+             ui.resultScreens->ShowNextMapProgress(1, milan.mapImg, milan.mapImgPopup, milan.name,
+                                                   true);
          },
          3.4},
         {"results_topic.png", "NextTopic", "NextTopic/Title",
-         [&milan, &topic](UIManager& ui) {
-             ui.ShowNextMapProgress(0.4f, milan.mapImg, milan.mapImgPopup, milan.name, false);
-             ui.ShowUINextTopicProgress(100, topic.topicImage, topic.topicName);
+         [&milan, &topic](const GamePlayInterface& ui) {
+             ui.resultScreens->ShowNextMapProgress(0.4f, milan.mapImg, milan.mapImgPopup,
+                                                   milan.name, false);
+             ui.resultScreens->ShowUINextTopicProgress(100, topic.topicImage, topic.topicName);
          },
          3.8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
         ASSERT_NO_FATAL_FAILURE(Boot());
-        c.show(*ui_);
+        c.show(ui_);
         harness_.RunFor(c.settle);
         FrameImage frame = Render();
         ASSERT_TRUE(renderer_.Screenshot(OutputPath(c.picture)));
@@ -210,11 +214,11 @@ TEST_F(ResultScreensScreenshotTest, EachResultScreenDrawsARealPanel) {
 // ruby label was to the wallet, each drawn where it is. The picture is results_flight.png.
 TEST_F(ResultScreensScreenshotTest, RubiesFlyFromTheWinScreenToTheWallet) {
     ASSERT_NO_FATAL_FAILURE(Boot());
-    ui_->ThrowUIWinData(17, 210);
-    ui_->ShowUIWin();
+    ui_.resultScreens->ThrowUIWinData(17, 210);
+    ui_.resultScreens->ShowUIWin();
     level_->sessionRuby = 210;
     level_->GetRuby();
-    ui_->HideUIWin();
+    ui_.resultScreens->HideUIWin();
     harness_.RunFor(0.45);
     FrameImage frame = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("results_flight.png")));

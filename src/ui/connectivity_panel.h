@@ -1,0 +1,73 @@
+// ConnectivityPanel: the game-play scene's answers to a missing connection (the NoInternet,
+// LostInternet and NoVideo subtrees of content/Layouts/GamePlay.json). While the level asks for
+// it, it checks every 5 real seconds that a network is reachable: without one the blocking
+// panel shows and the game is frozen, with one the level's loading gate opens. When the ads
+// manager has no rewarded ad to show, it tells the player there is no video, or, offline,
+// offers the retry popup that asks for the same ad again.
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/object.h"
+#include "ui/game_play_actions.h"
+#include "ui/rewarded_ad.h"
+#include "zelk/services/notification_center.h"
+
+class RetryInternet;
+
+class ConnectivityPanel : public engine::Component, public zelk::NotificationObserver {
+  public:
+    // Binds the fields to the nodes of its subtrees of the game-play layout `root` and hooks the
+    // popups' buttons (the blocking panel's retry is hooked at Start). A node the layout lacks
+    // leaves its field empty.
+    void BindLayout(engine::GameObject& root);
+    // The checks open the level's gate from now on.
+    void GetData(GamePlayActions& level);
+
+    // [SECTION] Connectivity
+
+    // Runs InternetChecking now and every 5 s.
+    void StartCheckingInternet();
+    // With any network reachable the level's gate opens and the game runs; without, the
+    // blocking panel shows and the game is frozen (time scale 0).
+    void InternetChecking();
+    // The blocking panel's retry: opens the network settings; the return to the game resumes it.
+    void OnClickRetryInternet();
+    void OnApplicationPause(bool paused) override;
+
+    // [SECTION] Popups
+
+    void ShowPopupLostInternet(bool isShow);
+    void ShowPopupNoVideo(bool isShow);
+    // The ads manager had no rewarded ad for a request. With a connection the player is told
+    // there is no video; without one the retry popup asks again, with the request's reward.
+    void OnRewardedAdNotAvailable(const zelk::Notification& notification);
+    bool HandleNotification(std::string_view handlerName,
+                            const zelk::Notification& notification) override;
+
+    // [SECTION] Lifetime
+
+    // Listens to the ads manager while enabled.
+    void OnEnable() override;
+    void OnDisable() override;
+    // Hooks the retry button of the blocking panel and makes sure the connection probe runs.
+    void Start() override;
+
+    // [SECTION] Fields (bound by BindLayout)
+
+    engine::Ref<RetryInternet> lostInternet;  // the retry-connection popup
+    engine::Ref<engine::GameObject> noVideo;  // no rewarded ad to show
+    engine::Ref<engine::GameObject> uiNoInternetLoginTime;
+    engine::Ref<engine::GameObject> retryInternetBtn;
+    engine::Ref<GamePlayActions> gamePlayManager;
+    bool justLostInternet = false;
+    // The retry popup's ads; the game's ad controller unless a test gives another.
+    RewardedAdRequest showRewardedAd;
+
+  private:
+    engine::Routine CheckInternetEvery5s();
+    // The level's gate opens and the game runs.
+    void Resume();
+
+    engine::RoutineHandle internetCheck_;
+};

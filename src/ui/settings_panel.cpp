@@ -1,0 +1,72 @@
+#include "ui/settings_panel.h"
+
+#include "engine/core/log.h"
+#include "ui/layout_nodes.h"
+#include "zelk/ads/ads_manager.h"
+
+using engine::GameObject;
+using ui_nodes::Node;
+using ui_nodes::OnTap;
+using ui_nodes::SetActive;
+
+void SettingsPanel::BindLayout(GameObject& root) {
+    engine::Ref<SettingsPanel> self(this);
+    uiSetting = Node(root, "Settings");
+    uiSound = Node(root, "Settings/Sound/Off");
+    uiVirba = Node(root, "Settings/Music/Off");
+    uiRemoveAds = Node(root, "RemoveAds");
+    uiNotRemoveAds = Node(root, "RemoveAds/NotRemoved");
+    uiRemovedAds = Node(root, "RemoveAds/Removed");
+
+    OnTap(root, "Settings/CloseButton", [self] {
+        if (self) self->OnClickSetting(false);
+    });
+    // Each toggle shows its off mark when the sound or music is on, and so switches it off.
+    OnTap(root, "Settings/Sound", [self] {
+        if (self) self->OnClickSound(!(self->uiSound && self->uiSound->activeSelf()));
+    });
+    OnTap(root, "Settings/Music", [self] {
+        if (self) self->OnClickVibra(!(self->uiVirba && self->uiVirba->activeSelf()));
+    });
+    OnTap(root, "RemoveAds/CloseButton", [self] {
+        if (self) self->OnClickRemoveAds(false);
+    });
+    OnTap(root, "RemoveAds/NotRemoved/BuyButton", [self] {
+        if (self) self->OnClickBuyRemoveAds();
+    });
+}
+
+void SettingsPanel::GetData(GamePlayActions& level) {
+    gamePlayManager = &level;
+}
+
+void SettingsPanel::ShowSetting(bool sound, bool music) {
+    SetActive(uiSound, !sound);
+    SetActive(uiVirba, !music);
+}
+
+void SettingsPanel::OnClickSetting(bool turnOn) {
+    SetActive(uiSetting, turnOn);
+}
+
+void SettingsPanel::OnClickSound(bool turnOn) {
+    SetActive(uiSound, turnOn);
+    if (gamePlayManager) gamePlayManager->ChangeSoundState(!turnOn);
+}
+
+void SettingsPanel::OnClickVibra(bool turnOn) {
+    SetActive(uiVirba, turnOn);
+    if (gamePlayManager) gamePlayManager->ChangeMusicState(!turnOn);
+}
+
+void SettingsPanel::OnClickRemoveAds(bool turnOn) {
+    SetActive(uiRemoveAds, turnOn);
+    bool removed = zelk::AdsManager::HasRemoveAdsPack();
+    SetActive(uiRemovedAds, removed);
+    SetActive(uiNotRemoveAds, !removed);
+}
+
+void SettingsPanel::OnClickBuyRemoveAds() {
+    engine::Log("Buy remove ads");
+    if (gamePlayManager) gamePlayManager->RemoveAds();
+}
