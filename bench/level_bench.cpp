@@ -19,6 +19,7 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/ui.h"
 #include "level/game_play_manager.h"
+#include "level/level_results.h"
 #include "level/map_manager.h"
 #include "scenes/game_scenes.h"
 #include "zelk/services/game_settings.h"
@@ -168,7 +169,7 @@ void BM_RubyFlightFrame(benchmark::State& state) {
         return;
     }
     GamePlayManager* controller = level.Controller();
-    if (!controller || controller->rubiesInFlight == 0) {
+    if (!controller || controller->results->rubiesInFlight == 0) {
         state.SkipWithError("no rubies flew");
         return;
     }

@@ -12,6 +12,7 @@
 #include "engine/ui/ui.h"
 #include "level/character_manager.h"
 #include "level/game_play_manager.h"
+#include "level/level_results.h"
 #include "level/score_manager.h"
 #include "records/catalogue.h"
 #include "records/user_data.h"
@@ -209,7 +210,7 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
             r.place = level->characterManager ? level->characterManager->playerRank + 1 : 0;
             r.score = level->scoreManager ? level->scoreManager->playerScore : 0;
             r.likes = level->like;
-            r.paid = level->sessionRuby;
+            r.paid = level->results ? level->results->sessionRuby : 0;
             result = r;
         }
         if (session.now() - levelStart > kLevelTimeout) {

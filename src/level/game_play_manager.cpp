@@ -11,9 +11,13 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/str.h"
+#include "level/bot_spawner.h"
 #include "level/character_manager.h"
+#include "level/choosing_rounds.h"
 #include "level/item_manager.h"
+#include "level/level_results.h"
 #include "level/map_manager.h"
+#include "level/rating_show.h"
 #include "level/score_manager.h"
 #include "records/catalogue_loader.h"
 #include "records/game_events.h"
@@ -70,7 +74,7 @@ void GamePlayManager::GetData(UserData& data, GameFlow& manager, zelk::GameSetti
 void GamePlayManager::LoadGamePlayData() {
     UserData& u = *userData;
     const zelk::GameSettings& settings = *gameSettings;
-    ui.GetData(u, *gameManager, *this);
+    ui.GetData(u, *gameManager, *this, results.get());
 
     // The connectivity gate: checked by the interface while the profile asks for it, open at
     // once when the settings do not ask for a check at login (or there is no interface).
@@ -229,79 +233,13 @@ void GamePlayManager::PlayerReady() {
         // The reward offer of a model, an effect and a walk for an ad.
         levelStartRewardPopupDue = true;
         engine::Log("GamePlayManager: the level-start reward popup is due at play ", u.playTime);
-        LoadPopupReward(0);
+        if (results) results->LoadPopupReward(0);
     }
     if (characterManager && characterManager->player) characterManager->player->AnimStop();
-
-    if (allModelData) {
-        for (const ModelData& model : allModelData->modelData)
-            botNameCloneList.push_back(model.modelName);
-    }
-    AddBotType();
-    SpawnBot(bot);
+    if (botSpawner) botSpawner->SpawnBots();
 }
 
-void GamePlayManager::AddBotType() {
-    botIQs.clear();
-    int play = userData ? userData->playTime : 1;
-    if (play > 2) {
-        botIQs.push_back(play % 5 != 0 ? BotIQ::High : BotIQ::Genius);
-        botIQs.push_back(BotIQ::Low);
-        botIQs.push_back(BotIQ::Medium);
-    } else {
-        botIQs = {BotIQ::Disability, BotIQ::Down, BotIQ::Verylow};
-    }
-}
-
-BotIQ GamePlayManager::RandomBotIQ() {
-    if (botIQs.empty()) return BotIQ::Medium;
-    // The last entry is never drawn while others remain: it goes to the last bot.
-    int position = engine::Random::Range(0, static_cast<int>(botIQs.size()) - 1);
-    BotIQ skill = botIQs[size_t(position)];
-    botIQs.erase(botIQs.begin() + position);
-    return skill;
-}
-
-void GamePlayManager::SpawnBot(int posIndex) {
-    if (!botTemplate || posIndex < 0 || posIndex >= kBots) {
-        engine::LogError("GamePlayManager: no bot template or spawn point for bot ", posIndex);
-        return;
-    }
-    engine::GameObject* figure = engine::Instantiate(*botTemplate);
-    figure->name = engine::Str("Bot_", posIndex + 1);
-    figure->tag = "Bot";
-    if (botPos[size_t(posIndex)]) {
-        engine::Transform& spawn = botPos[size_t(posIndex)]->transform();
-        figure->transform().SetPosition(spawn.position());
-        figure->transform().SetRotation(spawn.rotation());
-    }
-    Bot* spawned = figure->AddComponent<Bot>();
-    BindFigure(*spawned);
-    if (overheadRoot) BuildOverheadUI(*spawned, *overheadRoot);
-    characters.push_back(spawned);
-    botController = spawned;
-    spawned->botIQ = RandomBotIQ();
-    spawned->CharacterLoadNameImg(characterNameImg[size_t(posIndex + 1)]);
-    StartRoutine(ShowRandom(kNameDraws));
-}
-
-engine::Routine GamePlayManager::ShowRandom(int n) {
-    // The name spins through the free names; the last one drawn is the bot's.
-    int position = 0;
-    for (; n > 0; --n) {
-        co_await engine::Wait(kNameDrawSeconds);
-        position = engine::Random::Range(0, static_cast<int>(botNameCloneList.size()) - 1);
-        if (botController && position < int(botNameCloneList.size()))
-            botController->SetCharacterName(botNameCloneList[size_t(position)]);
-    }
-    if (!botController) co_return;
-    FinishBotName(*botController, position);
-
-    if (bot < kBots - 1) {
-        ++bot;
-        SpawnBot(bot);
-        co_return;
-    }
+void GamePlayManager::BotsReady() {
     if (characterManager) {
         for (size_t k = 1; k < characters.size(); ++k) {
             if (auto* spawned = dynamic_cast<Bot*>(characters[k].get()))
@@ -309,42 +247,6 @@ engine::Routine GamePlayManager::ShowRandom(int n) {
         }
     }
     StartRoutine(ShowGamePlay(kShowGamePlayDelay));
-}
-
-void GamePlayManager::FinishBotName(Bot& spawned, int drawnPosition) {
-    if (drawnPosition < int(botNameCloneList.size())) {
-        const std::string name = botNameCloneList[size_t(drawnPosition)];
-        if (allModelData) {
-            for (const ModelData& model : allModelData->modelData) {
-                if (model.modelName != name) continue;
-                spawned.CallEquipModel(model);
-                spawned.PlaySpawnEffect();
-            }
-        }
-        // Taken: the three bots' names differ.
-        botNameCloneList.erase(botNameCloneList.begin() + drawnPosition);
-    }
-    LoadBotAnim(spawned);
-    auto type = static_cast<EffectType>(engine::Random::Range(0, kEffectTypeCount));
-    int id = engine::Random::Range(0, kBotEffectIds);
-    if (queenEventData && !queenEventData->rank.empty()) {
-        int rank = std::min(engine::Random::Range(0, kMinRanks),
-                            static_cast<int>(queenEventData->rank.size()) - 1);
-        spawned.SetCharacterNameTag(queenEventData->rank[size_t(rank)].nameTagPath);
-    }
-    spawned.SpawnEffect(type, EffectAddress(type, id));
-}
-
-void GamePlayManager::LoadBotAnim(Bot& spawned) {
-    int walk = 0;
-    if (!walkAnimIndex.empty()) {
-        int position = engine::Random::Range(0, static_cast<int>(walkAnimIndex.size()));
-        walk = walkAnimIndex[size_t(position)];
-        walkAnimIndex.erase(walkAnimIndex.begin() + position);
-    }
-    int idle = engine::Random::Range(0, 2);
-    spawned.CharacterLoadAnim("Win 0", "Lose 0", engine::Str("Idle ", idle),
-                              engine::Str("CatWalk ", walk));
 }
 
 engine::Routine GamePlayManager::ShowGamePlay(float delay) {
@@ -357,136 +259,14 @@ engine::Routine GamePlayManager::ShowGamePlay(float delay) {
         characterManager->CallCharacterMoveForward();
         characterManager->CallCharacterTurnOffName();
     }
-    addLike_ = StartRoutine(LikeByTime());
-}
-
-engine::Routine GamePlayManager::LikeByTime() {
-    // Every 3 s while walking, until the rating show stops it.
-    while (true) {
-        co_await engine::Wait(kLikeByTimeSeconds);
-        like += kLikesByTime;
-        if (ui.likeCounter) {
-            ui.likeCounter->RenderLike(like);
-            ui.likeCounter->RenderLikeEffect(true);
-        }
-    }
-}
-
-// [SECTION] Rounds
-
-bool GamePlayManager::IsRoundRunning() const {
-    return choseEvent_.IsValid();
-}
-
-void GamePlayManager::StartChoseEvent() {
-    if (IsRoundRunning()) {
-        engine::LogWarning("GamePlayManager: a round started while one runs; the new line waits");
-        return;
-    }
-    // A pick that arrived while the last round's cards slid away belongs to no round.
-    tempItemScore = -1;
-    if (itemManager) {
-        itemManager->RenderItem();
-        itemManager->RandomItemPos();
-    }
-    if (ui.roundInterface) {
-        ui.roundInterface->ShowChoseTime(choseTime);
-        ui.roundInterface->ShowEquipNow(true);
-    }
-    if (characterManager) characterManager->StartChoseEvent();
-    choseEvent_ = StartRoutine(ChoseEventEnd(choseTime));
-    if (userData && userData->playTime == 1) {
-        LogCheckpoint(logChoseItemFirstTime + 3);
-        ++logChoseItemFirstTime;
-    }
-}
-
-void GamePlayManager::ClickedItem(engine::GameObject& item, int itemIndex) {
-    if (characterManager) characterManager->PlayerEquipItem(item);
-    game_events::Raise(ItemWorn{item.name});
-    if (const Item* picked = item.GetComponent<Item>()) tempItemScore = picked->sessionScore;
-    if (characterManager && characterManager->player)
-        characterManager->player->CharacterSelectReaction(itemIndex);
-    if (ui.likeCounter) ui.likeCounter->SelectReaction(itemIndex);
-}
-
-void GamePlayManager::AddItemToIventory(const std::string& itemName) {
-    if (!userData) return;
-    userData->inventoryNameList.push_back(itemName);
-    Save();
-    game_events::Raise(ItemGranted{GrantedKind::Item, -1, itemName});
-}
-
-void GamePlayManager::EquipItemNow() {
-    // Between rounds there is nothing to end, and the line must not move on.
-    if (!IsRoundRunning()) return;
-    StopRoutine(choseEvent_);
-    choseEvent_ = StartRoutine(ChoseEventEnd(0));
-    if (mapManager) mapManager->DragLineNow();
-}
-
-engine::Routine GamePlayManager::ChoseEventEnd(float seconds) {
-    co_await engine::Wait(seconds);
-    if (ui.likeCounter) ui.likeCounter->ResetSelectReaction();
-    if (ui.roundInterface) ui.roundInterface->ShowEquipNow(false);
-    WhatIsItem slot = itemManager ? itemManager->whatIsItem : WhatIsItem::FullDress;
-    if (characterManager) {
-        if (topic) characterManager->BotChoseItem(slot, topic->topicItem);
-        characterManager->StopChoseEven();
-        characterManager->AddPlayerIconReaction(slot, tempItemScore);
-    }
-    if (tempItemScore != -1) {
-        if (characterManager) characterManager->CallPlayerShowEquipParticle();
-        if (gamePlaySound) gamePlaySound->TriggerSound(ClipName::EquipItem);
-        StartRoutine(TextReactionNextFrame(tempItemScore));
-        if (scoreManager) scoreManager->CalculatePlayerScore(tempItemScore);
-        LikeByItem(tempItemScore);
-        tempItemScore = -1;
-    }
-    if (itemManager) {
-        itemManager->ResetItem();
-        itemManager->CallLoadItem();
-    }
-    ++roundsPlayed;
-}
-
-int GamePlayManager::LikesForItem(int score, int bonusLikeCost) {
-    return 5 * score + (20 * bonusLikeCost) / 6 + 3;
-}
-
-void GamePlayManager::LikeByItem(int score) {
-    like += LikesForItem(score, userData ? userData->bonusLikeCost : 1);
-    if (ui.likeCounter) {
-        ui.likeCounter->RenderLike(like);
-        ui.likeCounter->RenderLikeEffect(false);
-    }
-}
-
-engine::Routine GamePlayManager::TextReactionNextFrame(int score) {
-    co_await engine::NextFrame();
-    ShowTextReaction(score);
-}
-
-void GamePlayManager::ShowTextReaction(int score) {
-    if (score < 1 || score > 5 || !topicData) return;
-    // Tier by score: 5 is the best words, 1 the mildest; tier 3 has one reaction fewer.
-    int tier = score == 5 ? 0 : score >= 3 ? 1 : score == 2 ? 2 : 3;
-    int draws = tier == 3 ? 3 : 4;
-    if (tier >= int(topicData->itemReactionTMPs.size())) return;
-    const std::vector<ReactionData>& reactions = topicData->itemReactionTMPs[size_t(tier)].reaction;
-    draws = std::min(draws, static_cast<int>(reactions.size()));
-    if (draws == 0) return;
-    int index = engine::Random::Range(0, draws);
-    // With one reaction only, a repeat cannot be avoided.
-    while (draws > 1 && index == tempIndex)
-        index = engine::Random::Range(0, draws);
-    tempIndex = index;
-    if (ui.roundInterface) ui.roundInterface->LoadReachtionTmp(reactions[size_t(index)].tmpSprite);
-    // The reaction's voice says the word on the picture.
-    if (gamePlaySound) gamePlaySound->TriggerSound(ClipName(reactions[size_t(index)].clipName));
+    if (rounds) rounds->StartLikesByTime();
 }
 
 // [SECTION] Buttons
+
+void GamePlayManager::EquipItemNow() {
+    if (rounds) rounds->EquipItemNow();
+}
 
 void GamePlayManager::OnClickItem(int index) {
     if (itemManager) itemManager->OnClickItem(index);
@@ -586,4 +366,18 @@ void GamePlayManager::UpgradeLikeBonus(bool adsReward) {
     // The analytics plan reports no spend for the like bonus.
     if (!gameManager || !gameManager->GetWallet().Spend(Currency::Ruby, price, {})) return;
     upgrade();
+}
+
+void AddLevelParts(GamePlayManager& level) {
+    engine::GameObject& object = level.gameObject();
+    auto* spawner = object.AddComponent<BotSpawner>();
+    auto* rounds = object.AddComponent<ChoosingRounds>();
+    auto* show = object.AddComponent<RatingShow>();
+    auto* results = object.AddComponent<LevelResults>();
+    spawner->level = rounds->level = show->level = results->level = &level;
+    show->results = results;
+    level.botSpawner = spawner;
+    level.rounds = rounds;
+    level.ratingShow = show;
+    level.results = results;
 }

@@ -11,6 +11,7 @@
 #include "engine/core/random.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
+#include "level/choosing_rounds.h"
 #include "level/game_play_manager.h"
 #include "ui/chose_item.h"
 
@@ -155,7 +156,7 @@ void ItemManager::OnClickItem(int index) {
             if (!item) return;
             const std::string name = item->name;
             self->PickCard(kAdCard);
-            if (self->gamePlayManager) self->gamePlayManager->AddItemToIventory(name);
+            if (ChoosingRounds* rounds = self->Rounds()) rounds->AddItemToIventory(name);
         });
         return;
     }
@@ -170,5 +171,9 @@ void ItemManager::PickCard(int card) {
     if (tempChoseItem) tempChoseItem->YouAreUnSelected();
     tempChoseItem = choseItems[k];
     if (tempChoseItem) tempChoseItem->YouAreSelected();
-    if (gamePlayManager) gamePlayManager->ClickedItem(*object, card);
+    if (ChoosingRounds* rounds = Rounds()) rounds->ClickedItem(*object, card);
+}
+
+ChoosingRounds* ItemManager::Rounds() const {
+    return gamePlayManager ? gamePlayManager->rounds.get() : nullptr;
 }

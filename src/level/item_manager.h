@@ -16,6 +16,7 @@
 #include "records/catalogue.h"
 
 class ChoseItem;
+class ChoosingRounds;
 class GamePlayManager;
 
 class ItemManager : public engine::Component {
@@ -73,6 +74,8 @@ class ItemManager : public engine::Component {
     void LoadItem(const std::string& address, int card, int value);
     void SlidePanel(float x);
     void PickCard(int card);
+    // The level's rounds, which take the picks; null without a level.
+    ChoosingRounds* Rounds() const;
 
     float panelRestX_ = 0;  // the card panel's local x while out of sight
 };

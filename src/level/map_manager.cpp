@@ -9,7 +9,9 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
+#include "level/choosing_rounds.h"
 #include "level/game_play_manager.h"
+#include "level/rating_show.h"
 #include "records/catalogue.h"
 
 namespace {
@@ -189,14 +191,14 @@ void MapManager::OnTriggerEnter(engine::Collider& other) {
         // Only the player paces the rounds; bots crossing a choosing line do nothing.
         if (!who.CompareTag(kPlayerTag)) return;
         StartLineRoutine(kRoundLineSeconds);
-        if (gamePlay) gamePlay->StartChoseEvent();
+        if (gamePlay && gamePlay->rounds) gamePlay->rounds->StartChoseEvent();
         return;
     }
     if (!who.CompareTag(kPlayerTag) && !who.CompareTag(kBotTag)) return;
     if (auto* character = who.GetComponentInParent<Character>()) character->AnimStop();
     if (!called) {
         called = true;
-        if (gamePlay) gamePlay->RateFashionEvent();
+        if (gamePlay && gamePlay->ratingShow) gamePlay->ratingShow->RateFashionEvent();
     }
 }
 

@@ -1,8 +1,5 @@
-// The rating show at the end of the runway: the camera tour along the contestants, their judge
-// points, the ranking on the podiums, and the hand-over to the summary. All of it is timed from
-// RateFashionEvent with characterShowTime (s): contestant 3 is reached at 2 s, contestant 2 at
-// 2.5 + s, contestant 1 at 3 + 2s, the player at 3.5 + 3s, and the ranking (step 2) comes at
-// 4 + 4s. The score table is sorted at 4s on its own clock, which is always before step 2.
+#include "level/rating_show.h"
+
 #include <memory>
 
 #include "characters/bot.h"
@@ -10,7 +7,9 @@
 #include "engine/core/log.h"
 #include "engine/tween/tween.h"
 #include "level/character_manager.h"
+#include "level/choosing_rounds.h"
 #include "level/game_play_manager.h"
+#include "level/level_results.h"
 #include "level/map_manager.h"
 #include "level/score_manager.h"
 #include "records/user_data.h"
@@ -24,7 +23,7 @@ namespace {
 // Where the camera rig stops on its tour, in its local x (the contestants 3, 2, 1 and 0), and
 // the pose it takes to look at the ranking.
 constexpr float kTourX[4] = {-3, -2, -1, 0};
-constexpr engine::Vec3 kRankingRigPosition{-1.5f, GamePlayManager::kTourHeight, 3};
+constexpr engine::Vec3 kRankingRigPosition{-1.5f, RatingShow::kTourHeight, 3};
 // The rig's yaw on the tour, and where it closes in for the summary and for the map progress.
 constexpr float kTourYaw = 180;
 constexpr float kSummaryRigZ = 2;
@@ -34,46 +33,50 @@ constexpr float kCloseInSeconds = 0.5f;
 
 }  // namespace
 
-void GamePlayManager::PlayRatingSound(ClipName clip) {
-    if (gamePlaySound) gamePlaySound->TriggerSound(clip);
+void RatingShow::PlayRatingSound(ClipName clip) {
+    GamePlayManager& L = *level;
+    if (L.gamePlaySound) L.gamePlaySound->TriggerSound(clip);
 }
 
-void GamePlayManager::RateFashionEvent() {
-    if (rateFashionStarted) return;
-    rateFashionStarted = true;
+void RatingShow::RateFashionEvent() {
+    GamePlayManager& L = *level;
+    if (L.rateFashionStarted) return;
+    L.rateFashionStarted = true;
     // The rating show opens with the time-up sound.
     PlayRatingSound(ClipName::TimeUp);
-    if (ui.roundInterface) {
-        ui.roundInterface->TurnOffTopic();
-        ui.roundInterface->HideChoseTime();
+    if (L.ui.roundInterface) {
+        L.ui.roundInterface->TurnOffTopic();
+        L.ui.roundInterface->HideChoseTime();
     }
     AddBotScore();
     CameraStartShowEventStep1();
     rating_ = StartRoutine(RatingRoutine(4 * characterShowTime));
     // The likes of the level are final from here.
-    StopRoutine(addLike_);
-    engine::Log("GamePlayManager: the rating show starts after ", roundsPlayed, " rounds with ",
-                like, " likes");
+    if (L.rounds) L.rounds->StopLikesByTime();
+    engine::Log("GamePlayManager: the rating show starts after ", L.roundsPlayed, " rounds with ",
+                L.like, " likes");
 }
 
-void GamePlayManager::AddBotScore() {
+void RatingShow::AddBotScore() {
+    GamePlayManager& L = *level;
     // The bots' totals go into the score table beside the player's.
-    if (!scoreManager) return;
-    for (size_t k = 1; k < characters.size() && k < scoreManager->characterScore.size(); ++k) {
-        if (auto* contestant = dynamic_cast<Bot*>(characters[k].get()))
-            scoreManager->characterScore[k] = {static_cast<int>(k), contestant->botAutoCalScore};
+    if (!L.scoreManager) return;
+    for (size_t k = 1; k < L.characters.size() && k < L.scoreManager->characterScore.size(); ++k) {
+        if (auto* contestant = dynamic_cast<Bot*>(L.characters[k].get()))
+            L.scoreManager->characterScore[k] = {static_cast<int>(k), contestant->botAutoCalScore};
     }
 }
 
 // [SECTION] Step 1: the camera tour
 
-void GamePlayManager::CameraStartShowEventStep1() {
-    engine::Ref<GamePlayManager> self(this);
+void RatingShow::CameraStartShowEventStep1() {
+    GamePlayManager& L = *level;
+    engine::Ref<RatingShow> self(this);
     // Contestant k turns up: its round icons, then its points a moment later.
     auto reached = [self](int k) {
         if (!self) return;
-        if (self->characterManager) {
-            if (Character* contestant = self->characterManager->Contestant(k))
+        if (self->level && self->level->characterManager) {
+            if (Character* contestant = self->level->characterManager->Contestant(k))
                 contestant->CallShowIcon();
         }
         self->StartRoutine(self->ShowPoint(k));
@@ -81,7 +84,7 @@ void GamePlayManager::CameraStartShowEventStep1() {
     if (frameRatingShow) frameRatingShow(1);
     // One timeline: the rig's moves (when there is a rig) and, as each move lands, the
     // contestant it reached.
-    engine::Transform* rig = _playerCamera ? &_playerCamera->transform() : nullptr;
+    engine::Transform* rig = L._playerCamera ? &L._playerCamera->transform() : nullptr;
     const float a = rig ? rig->localPosition.z : 0;
     engine::Sequence tour = tween::NewSequence();
     auto moveTo = [&](float at, engine::Vec3 target, float seconds) {
@@ -105,7 +108,7 @@ void GamePlayManager::CameraStartShowEventStep1() {
         tour.SetTarget(this);
         return;
     }
-    tour.SetTarget(_playerCamera.get());
+    tour.SetTarget(L._playerCamera.get());
     // The rig turns to face the runway square on; its pitch and roll keep the rotation's own
     // small x and z terms.
     const engine::Quat turn = rig->localRotation;
@@ -113,92 +116,97 @@ void GamePlayManager::CameraStartShowEventStep1() {
         .SetDelay(kTourFirstMoveSeconds);
 }
 
-void GamePlayManager::AttachPodiums() {
-    if (!characterManager || !mapManager) return;
+void RatingShow::AttachPodiums() {
+    GamePlayManager& L = *level;
+    if (!L.characterManager || !L.mapManager) return;
     // The contestants stop where they touch the final line, short of the runway's podiums, and
     // the last ones are still walking: each podium goes under its contestant's feet and then
     // travels with it.
     for (int k = 0; k < MapManager::kPodiums; ++k) {
-        engine::GameObject* podium = mapManager->rankingPodium[size_t(k)].get();
-        const Character* contestant = characterManager->Contestant(k);
+        engine::GameObject* podium = L.mapManager->rankingPodium[size_t(k)].get();
+        const Character* contestant = L.characterManager->Contestant(k);
         if (!podium || !contestant) continue;
         const engine::Vec3 feet = contestant->transform().position();
         engine::Transform& stand = podium->transform();
         stand.SetPosition({feet.x, stand.position().y, feet.z});
     }
-    characterManager->AddPodium(mapManager->rankingPodium);
+    L.characterManager->AddPodium(L.mapManager->rankingPodium);
 }
 
-engine::Routine GamePlayManager::ShowPoint(int k) {
+engine::Routine RatingShow::ShowPoint(int k) {
+    GamePlayManager& L = *level;
     co_await engine::Wait(kShowPointDelay);
-    if (!scoreManager) co_return;
-    scoreManager->RandomSubScore(k);
-    if (ui.roundInterface)
-        ui.roundInterface->ShowPoint(scoreManager->subScore1, scoreManager->subScore2,
-                                     scoreManager->subScore3);
+    if (!L.scoreManager) co_return;
+    L.scoreManager->RandomSubScore(k);
+    if (L.ui.roundInterface)
+        L.ui.roundInterface->ShowPoint(L.scoreManager->subScore1, L.scoreManager->subScore2,
+                                     L.scoreManager->subScore3);
     // The total shown is at least 3, whatever the contestant scored.
-    if (characterManager) characterManager->CallCharacterShowUILastGame(k, scoreManager->score);
+    if (L.characterManager) L.characterManager->CallCharacterShowUILastGame(k, L.scoreManager->score);
 }
 
-engine::Routine GamePlayManager::RatingRoutine(float delay) {
+engine::Routine RatingShow::RatingRoutine(float delay) {
+    GamePlayManager& L = *level;
     co_await engine::Wait(delay);
-    if (!scoreManager || !characterManager) co_return;
-    scoreManager->Sort();
-    for (const CharacterScore& entry : scoreManager->characterScore)
-        characterManager->characterRatingIndex.push_back(entry.index);
+    if (!L.scoreManager || !L.characterManager) co_return;
+    L.scoreManager->Sort();
+    for (const CharacterScore& entry : L.scoreManager->characterScore)
+        L.characterManager->characterRatingIndex.push_back(entry.index);
 }
 
 // [SECTION] Steps 2 to 4
 
-void GamePlayManager::CameraStartShowEventStep2() {
-    if (characterManager) characterManager->ShowRatingReaction();
+void RatingShow::CameraStartShowEventStep2() {
+    GamePlayManager& L = *level;
+    if (L.characterManager) L.characterManager->ShowRatingReaction();
     step3_ = StartRoutine(CameraStartShowEventStep3(kRankingHoldSeconds));
-    const int rank = characterManager ? characterManager->playerRank : 0;
-    if (popup_reward_state && rank <= 1 && userData && userData->playWinTime != 0 &&
-        CadenceMatches(userData->playWinTime, popup_reward_win_time)) {
+    const int rank = L.characterManager ? L.characterManager->playerRank : 0;
+    if (L.popup_reward_state && rank <= 1 && L.userData && L.userData->playWinTime != 0 &&
+        GamePlayManager::CadenceMatches(L.userData->playWinTime, L.popup_reward_win_time)) {
         // The ranking offers win animations for an ad here.
-        winRewardPopupDue = true;
-        engine::Log("GamePlayManager: the win reward popup is due at win ", userData->playWinTime);
-        LoadPopupReward(1);
+        L.winRewardPopupDue = true;
+        engine::Log("GamePlayManager: the win reward popup is due at win ", L.userData->playWinTime);
+        if (results) results->LoadPopupReward(1);
     }
 }
 
-void GamePlayManager::ContineStep2() {
+void RatingShow::ContineStep2() {
+    GamePlayManager& L = *level;
     // Only while the ranking is held: before it there is nothing to skip, after it the summary
     // has the level.
-    if (!step3_.IsValid() || ratingShowDone) return;
+    if (!step3_.IsValid() || L.ratingShowDone) return;
     StopRoutine(step3_);
     step3_ = StartRoutine(CameraStartShowEventStep3(0));
 }
 
-engine::Routine GamePlayManager::CameraStartShowEventStep3(float delay) {
-    const int rank = characterManager ? characterManager->playerRank : 0;
+engine::Routine RatingShow::CameraStartShowEventStep3(float delay) {
+    GamePlayManager& L = *level;
+    const int rank = L.characterManager ? L.characterManager->playerRank : 0;
     PlayRatingSound(rank == 0 ? ClipName::Top1 : rank == 1 ? ClipName::Top2 : ClipName::Lose);
     co_await engine::Wait(delay);
-    if (!_playerCamera) {
-        SummaryGamePlaySession();
+    if (!L._playerCamera) {
+        if (results) results->StartRoutine(results->ShowResults());
         co_return;
     }
-    engine::Transform& rig = _playerCamera->transform();
+    engine::Transform& rig = L._playerCamera->transform();
     // Nothing else moves the rig from here on: whatever is left of the tour gives way.
-    tween::KillAll(_playerCamera.get());
+    tween::KillAll(L._playerCamera.get());
     if (frameRatingShow) frameRatingShow(3);
-    engine::Ref<GamePlayManager> self(this);
+    engine::Ref<RatingShow> self(this);
     tween::LocalMove(rig, {0, rig.localPosition.y, kSummaryRigZ}, kCloseInSeconds)
         .OnComplete([self] {
-            if (self) self->SummaryGamePlaySession();
+            if (self && self->results) self->results->StartRoutine(self->results->ShowResults());
         });
 }
 
-void GamePlayManager::CameraStartShowEventStep4() {
-    engine::Ref<GamePlayManager> self(this);
-    if (!_playerCamera) {
-        CompareLike();
-        return;
+std::shared_ptr<engine::Signal<>> RatingShow::CameraStartShowEventStep4() {
+    GamePlayManager& L = *level;
+    if (!L._playerCamera) {
+        auto turned = std::make_shared<engine::Signal<>>();
+        turned->Raise();
+        return turned;
     }
-    engine::Transform& rig = _playerCamera->transform();
+    engine::Transform& rig = L._playerCamera->transform();
     tween::LocalMove(rig, {kStep4RigXZ.x, rig.localPosition.y, kStep4RigXZ.z}, kCloseInSeconds);
-    tween::LocalRotate(rig, kStep4RigAngles, kCloseInSeconds).OnComplete([self] {
-        if (self) self->CompareLike();
-    });
+    return tween::LocalRotate(rig, kStep4RigAngles, kCloseInSeconds).Completion();
 }

@@ -23,10 +23,13 @@
 #include "engine/render/render.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
+#include "level/bot_spawner.h"
 #include "level/character_manager.h"
 #include "level/game_play_manager.h"
 #include "level/item_manager.h"
+#include "level/level_results.h"
 #include "level/map_manager.h"
+#include "level/rating_show.h"
 #include "level/score_manager.h"
 #include "queen_event/queen_event_manager.h"
 #include "records/catalogue.h"
@@ -177,6 +180,10 @@ void BuildGamePlayScene(engine::Scene&) {
         level->allModelData = gm->allModelData;
         level->customizeData = gm->customizeData;
     }
+    AddLevelParts(*level);
+    BotSpawner* spawner = level->botSpawner.get();
+    RatingShow* show = level->ratingShow.get();
+    LevelResults* results = level->results.get();
 
     // The scene's listener stays off while the loading screen is up.
     auto* listener = GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
@@ -203,7 +210,7 @@ void BuildGamePlayScene(engine::Scene&) {
     camera->backgroundColor = {0.98f, 0.86f, 0.95f, 1};
     level->_playerCamera = rig;
     engine::Ref<engine::Camera> showCamera(camera);
-    level->frameRatingShow = [showCamera](int step) {
+    show->frameRatingShow = [showCamera](int step) {
         if (!showCamera) return;
         engine::Transform& t = showCamera->transform();
         if (step == 3) {
@@ -212,7 +219,7 @@ void BuildGamePlayScene(engine::Scene&) {
             return;
         }
         // With the rig's own turn, after its first pause.
-        const float delay = GamePlayManager::kTourFirstMoveSeconds;
+        const float delay = RatingShow::kTourFirstMoveSeconds;
         engine::tween::LocalMove(t, kTourCameraPosition, kShowCameraSeconds).SetDelay(delay);
         engine::tween::LocalRotate(t, {kShowCameraPitch, 0, 0}, kShowCameraSeconds).SetDelay(delay);
         engine::tween::To([showCamera] { return showCamera ? showCamera->fieldOfView : 0.0f; },
@@ -228,7 +235,7 @@ void BuildGamePlayScene(engine::Scene&) {
     GameObject* hud = CanvasWithLayout("Layouts/GamePlay.json");
     level->ui = BuildGamePlayInterface(hud);
     if (hud) {
-        level->overheadRoot =
+        spawner->overheadRoot =
             hud->transform().Find("Names") ? &hud->transform().Find("Names")->gameObject() : hud;
     }
     level->characterNameImg = {"Sprites/UI/panel_pink.png", "Sprites/UI/panel_white.png",
@@ -240,9 +247,9 @@ void BuildGamePlayScene(engine::Scene&) {
             engine::Transform* t = hud->transform().Find(path);
             return t ? &t->gameObject() : nullptr;
         };
-        level->rubyTemplate = node("RubyFlight/Ruby");
-        level->spawnPos = node("RubyFlight/Spawn");
-        level->walletPos = node("Ruby/Icon");
+        results->rubyTemplate = node("RubyFlight/Ruby");
+        results->spawnPos = node("RubyFlight/Spawn");
+        results->walletPos = node("Ruby/Icon");
     }
     // The column the player's figure climbs beside the map progress bar: from the top podium's
     // height up by the figure's own height.
@@ -250,8 +257,8 @@ void BuildGamePlayScene(engine::Scene&) {
     climbFrom->transform().localPosition = {0, kClimbBottom, 0};
     GameObject* climbTo = GameObject::Create("MapProgressFinalPoint");
     climbTo->transform().localPosition = {0, kClimbTop, 0};
-    level->mapProgressFirstPoint = climbFrom;
-    level->mapProgressFinalPoint = climbTo;
+    results->mapProgressFirstPoint = climbFrom;
+    results->mapProgressFinalPoint = climbTo;
 
     level->gamePlaySound = GameObject::Create("GamePlaySound")->AddComponent<GamePlaySound>();
     AddClicks(hud);
@@ -270,21 +277,21 @@ void BuildGamePlayScene(engine::Scene&) {
     };
 
     // The contestants: the player at its lane, the bots' spawn points beside it.
-    level->botTemplate = LoadFigureTemplate();
-    if (level->botTemplate) {
-        GameObject* figure = engine::Instantiate(*level->botTemplate);
+    spawner->botTemplate = LoadFigureTemplate();
+    if (spawner->botTemplate) {
+        GameObject* figure = engine::Instantiate(*spawner->botTemplate);
         figure->name = "Player";
         figure->tag = "Player";
         figure->transform().localPosition = {kLaneX[0], 0, kStartZ};
         auto* player = figure->AddComponent<Player>();
         BindFigure(*player);
-        if (level->overheadRoot) BuildOverheadUI(*player, *level->overheadRoot, camera);
+        if (spawner->overheadRoot) BuildOverheadUI(*player, *spawner->overheadRoot, camera);
         level->characters = {player};
     }
-    for (int k = 0; k < GamePlayManager::kBots; ++k) {
+    for (int k = 0; k < BotSpawner::kBots; ++k) {
         GameObject* spawn = GameObject::Create(engine::Str("BotPos_", k));
         spawn->transform().localPosition = {kLaneX[k + 1], 0, kStartZ};
-        level->botPos[size_t(k)] = spawn;
+        spawner->botPos[size_t(k)] = spawn;
     }
 
     // The item stations: four cards on the card panel; their authored places are the places

@@ -19,12 +19,12 @@ T* AddPresenter(const char* name) {
 
 }  // namespace
 
-void GamePlayInterface::GetData(UserData& profile, GameFlow& flow, GamePlayActions& level) const {
+void GamePlayInterface::GetData(UserData& profile, GameFlow& flow, GamePlayActions& level,
+                                RewardClaims* claims) const {
     if (homeScreen) homeScreen->GetData(profile, flow, level);
     if (settingsPanel) settingsPanel->GetData(level);
     if (roundInterface) roundInterface->GetData(level);
-    if (resultScreens) resultScreens->GetData(level);
-    if (rewardOffer) rewardOffer->GetData(level);
+    if (rewardOffer && claims) rewardOffer->GetData(*claims);
     if (connectivity) connectivity->GetData(level);
 }
 

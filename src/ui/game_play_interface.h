@@ -13,6 +13,7 @@ class ConnectivityPanel;
 class EntryPanel;
 class GameFlow;
 class GamePlayActions;
+class RewardClaims;
 class HomeScreen;
 class LikeCounter;
 class ResultScreens;
@@ -35,7 +36,9 @@ struct GamePlayInterface {
 
     // The level has its profile: the presenters' taps reach `level` from now on, and the home
     // screen's entries get the profile and the flow that saves it.
-    void GetData(UserData& profile, GameFlow& flow, GamePlayActions& level) const;
+    // `claims` (the level's results) takes the reward offer's claims; null: none.
+    void GetData(UserData& profile, GameFlow& flow, GamePlayActions& level,
+                 RewardClaims* claims) const;
 };
 
 // Creates the presenters, each on an object of its own named after it, with the entries of the

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/object.h"
-#include "ui/game_play_actions.h"
+#include "ui/reward_claims.h"
 
 namespace engine {
 class Button;
@@ -12,7 +12,7 @@ class Button;
 
 class OnclickChangeAnim : public engine::Component {
   public:
-    engine::Ref<GamePlayActions> gamePlayManager;
+    engine::Ref<RewardClaims> claims;
     int winAnimIndex = 0;
     // The offer panel, put away after the claim.
     engine::Ref<engine::GameObject> rewardPanel;

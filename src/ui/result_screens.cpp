@@ -19,22 +19,18 @@ using ui_nodes::Hide;
 using ui_nodes::Node;
 using ui_nodes::NodeComponent;
 using ui_nodes::OnTap;
-using ui_nodes::OnTapLevel;
 using ui_nodes::SetActive;
 using ui_nodes::Show;
 namespace tween = engine::tween;
 
 namespace {
 
-// The rewarded-ad placement of the win screen's bonus buttons.
-constexpr const char* kBonusPlacement = "GamePlay Claim x2 Ruby";
 // The bonus buttons' reward kinds.
 constexpr int kDoubleRubies = 0;
 constexpr int kDoubleStars = 1;
 // The plain collect button grows in late, so that the bonus is seen first.
 constexpr float kCollectDelay = 2.5f;
 constexpr float kCollectGrowSeconds = 0.5f;
-constexpr float kReplaySeconds = 2;
 // The bottom-centre banner position of the ad controller.
 constexpr int kBannerBottomCentre = 7;
 // The topic card opens one step (20 percent) back and fills to the new value.
@@ -83,16 +79,18 @@ void ResultScreens::BindLayout(GameObject& root) {
     OnTap(root, "Lose/ReplayButton", [self] {
         if (self) self->OnClickReplay();
     });
-    OnTapLevel(root, "NextTopic/HomeButton", this, &GamePlayActions::CombackHome);
-    OnTapLevel(root, "NextTopic/CustomizeButton", this, &GamePlayActions::GoCustomize);
-    OnTapLevel(root, "NextTopic/QueenButton", this, &GamePlayActions::GoQueenEvent);
+    const std::pair<const char*, NextScene> sceneButtons[] = {
+        {"NextTopic/HomeButton", NextScene::Home},
+        {"NextTopic/CustomizeButton", NextScene::Customize},
+        {"NextTopic/QueenButton", NextScene::QueenEvent}};
+    for (auto [path, scene] : sceneButtons) {
+        OnTap(root, path, [self, scene] {
+            if (self) self->nextScene.Raise(scene);
+        });
+    }
     OnTap(root, "NewMapPopup/CloseButton", [self] {
         if (self) self->OnCLickTurnNextMapPopupOff();
     });
-}
-
-void ResultScreens::GetData(GamePlayActions& level) {
-    gamePlayManager = &level;
 }
 
 // [SECTION] Win and lose screens
@@ -108,6 +106,7 @@ void ResultScreens::ThrowUILoseData(int star, int ruby) {
 }
 
 void ResultScreens::ShowUIWin() {
+    winChoice.Reset();
     Show(uiWin.get());
     if (!noThanksBtn) return;
     engine::Transform& collect = noThanksBtn->transform();
@@ -134,43 +133,21 @@ void ResultScreens::ShowUILost() {
 }
 
 void ResultScreens::OnClickGoToStep4Ads(int whatIsReward) {
+    const WinChoice bonus =
+        whatIsReward == kDoubleStars ? WinChoice::DoubleStars : WinChoice::DoubleRubies;
     engine::Ref<ResultScreens> self(this);
-    auto reward = [self, whatIsReward] {
-        if (!self) return;
-        if (GamePlayActions* level = self->gamePlayManager.get()) {
-            if (whatIsReward == kDoubleStars) {
-                level->GetStarReward();
-                level->GetRuby();
-            } else if (whatIsReward == kDoubleRubies) {
-                level->GetRubyReward();
-            }
-            level->GotoStep4();
-        }
-        self->HideUIWin();
-    };
-    // An ad that does not show leaves the screen as it is, its buttons still there.
-    ShowRewardedAd(showRewardedAd, kBonusPlacement, std::move(reward));
+    ads->ShowRewarded(AdPlacement::ClaimDoubleRuby, [self, bonus] {
+        if (self) self->winChoice.Raise(bonus);
+    });
 }
 
 void ResultScreens::OnClickGoToStep4() {
-    if (gamePlayManager) {
-        gamePlayManager->GetRuby();
-        gamePlayManager->GotoStep4();
-    }
-    HideUIWin();
+    winChoice.Raise(WinChoice::Collect);
 }
 
 void ResultScreens::OnClickReplay() {
     Hide(uiLose.get());
-    if (gamePlayManager) gamePlayManager->GetRuby();
-    // The rubies fly to the wallet before the scene changes; the wait dies with the scene.
-    engine::Ref<ResultScreens> self(this);
-    tween::NewSequence()
-        .AppendInterval(kReplaySeconds)
-        .AppendCallback([self] {
-            if (self && self->gamePlayManager) self->gamePlayManager->ReplayTopic();
-        })
-        .SetTarget(this);
+    replayTapped.Raise();
 }
 
 // [SECTION] Topic and map progress
@@ -220,39 +197,33 @@ void ResultScreens::ShowUiOpenNextTopic(const std::string& topicName,
     sequence.SetTarget(uiNextTopic.get());
 }
 
-void ResultScreens::ShowNextMapProgress(float fillValue, const std::string& cityImgAddress,
-                                        const std::string& cityImgPopup,
-                                        const std::string& cityName, bool justUnlockMap) {
+std::shared_ptr<engine::Signal<>> ResultScreens::ShowNextMapProgress(
+    float fillValue, const std::string& cityImgAddress) {
     if (cityImg && !cityImgAddress.empty()) cityImg->sprite = cityImgAddress;
-    engine::Ref<ResultScreens> self(this);
-    auto leadOn = [self, cityImgPopup, cityName, justUnlockMap] {
-        if (!self) return;
-        if (justUnlockMap)
-            self->ShowNextMapPopup(cityImgPopup, cityName);
-        else if (self->gamePlayManager)
-            self->gamePlayManager->CompareDone();
-    };
     // Without the bar the level still goes on.
     if (!uiNextMap) {
-        leadOn();
-        return;
+        auto shown = std::make_shared<engine::Signal<>>();
+        shown->Raise();
+        return shown;
     }
     Show(uiNextMap.get());
     auto sequence = tween::NewSequence();
     sequence.Append(tween::LocalMoveX(uiNextMap->transform(), kNextMapShownX, 0.5f))
         .AppendInterval(0.15f);
     if (fillNextMap) sequence.Append(FillTo(fillNextMap, fillValue, 1.5f));
-    sequence.AppendInterval(1).AppendCallback(leadOn).SetTarget(uiNextMap.get());
+    sequence.AppendInterval(1).SetTarget(uiNextMap.get());
+    return sequence.Completion();
 }
 
 void ResultScreens::ShowNextMapPopup(const std::string& cityImgAddress,
                                      const std::string& cityName) {
     if (popCityImg && !cityImgAddress.empty()) popCityImg->sprite = cityImgAddress;
     if (popCityTmp) popCityTmp->text = "unlock " + cityName;
+    newMapPopupClosed.Reset();
     Show(uiClaimNewMap.get());
 }
 
 void ResultScreens::OnCLickTurnNextMapPopupOff() {
     Hide(uiClaimNewMap.get());
-    if (gamePlayManager) gamePlayManager->CompareDone();
+    newMapPopupClosed.Raise();
 }

@@ -2,16 +2,19 @@
 // NextTopic subtrees of content/Layouts/GamePlay.json): the win screen with its bonus ads and
 // its late plain collect, the lose screen's replay, the map progress bar with the new-map
 // popup, and the topic progress card. The panels wait inactive in the layout; a panel shows by
-// coming on at scale 1 and goes by snapping to scale 0 and switching off. The level leads them
-// on; their buttons reach it through GamePlayActions.
+// coming on at scale 1 and goes by snapping to scale 0 and switching off. The level's results
+// routine leads them on and awaits their steps: each step is a signal (engine::Signal) that the
+// player's tap, or the end of a screen's animation, raises; the raise resumes the routine at
+// once, so it goes on in the same moment of the frame as the tap.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/object.h"
-#include "ui/game_play_actions.h"
-#include "ui/rewarded_ad.h"
+#include "ads_game/game_ads.h"
+#include "engine/core/routine.h"
 
 class LikeCounter;
 namespace engine {
@@ -21,11 +24,27 @@ class Text;
 
 class ResultScreens : public engine::Component {
   public:
+    // What the player took on the win screen: the plain collect, or a bonus whose rewarded ad
+    // was watched to its end (double rubies, or the stars once more and the rubies).
+    enum class WinChoice : int { Collect, DoubleRubies, DoubleStars };
+    // The topic card's scene buttons.
+    enum class NextScene : int { Home, Customize, QueenEvent };
+
     // Binds the fields to the nodes of its subtrees of the game-play layout `root` and hooks
     // their buttons. A node the layout lacks leaves its field empty.
     void BindLayout(engine::GameObject& root);
-    // The buttons reach `level` from now on.
-    void GetData(GamePlayActions& level);
+
+    // [SECTION] The steps the level awaits
+
+    // Raised by the win screen's taps; ShowUIWin resets it. A bonus whose ad does not show, or
+    // is closed early, leaves the screen and the signal as they were.
+    engine::Signal<WinChoice> winChoice;
+    // Raised by the lose screen's replay, once the screen has gone.
+    engine::Signal<> replayTapped;
+    // Raised as the new-map popup closes.
+    engine::Signal<> newMapPopupClosed;
+    // Raised by a scene button of the topic card.
+    engine::Signal<NextScene> nextScene;
 
     // [SECTION] Win and lose screens
 
@@ -38,12 +57,12 @@ class ResultScreens : public engine::Component {
     // The win screen goes; the like counter comes back and slides in.
     void HideUIWin();
     void ShowUILost();
-    // The bonus button: a rewarded ad "GamePlay Claim x2 Ruby"; once watched, 1 doubles the
-    // stars and pays the rubies, 0 pays double rubies; then step 4 and the win screen goes.
+    // The bonus button `whatIsReward` (0 double rubies, 1 double stars): a rewarded ad "GamePlay
+    // Claim x2 Ruby"; once watched, winChoice is raised with the bonus.
     void OnClickGoToStep4Ads(int whatIsReward);
-    // The plain collect: the rubies, step 4, and the win screen goes.
+    // The plain collect: winChoice is raised with Collect.
     void OnClickGoToStep4();
-    // The lose screen's replay: the rubies, and after 2 s the queen-event scene.
+    // The lose screen's replay: the screen goes and replayTapped is raised.
     void OnClickReplay();
 
     // [SECTION] Topic and map progress
@@ -53,12 +72,11 @@ class ResultScreens : public engine::Component {
     void ShowUINextTopicProgress(int currentProgress, const std::string& topicHideImg,
                                  const std::string& topicName);
     void ShowUiOpenNextTopic(const std::string& topicName, const std::string& topicShowImg);
-    // The map progress bar slides in and fills to `fillValue`; then the new-map popup when a
-    // map was unlocked, else the level's CompareDone.
-    void ShowNextMapProgress(float fillValue, const std::string& cityImgAddress,
-                             const std::string& cityImgPopup, const std::string& cityName,
-                             bool justUnlockMap);
-    // "unlock " and the map's name.
+    // The map progress bar slides in and fills to `fillValue`; the signal is raised a moment
+    // after it has filled (at once when the layout has no bar).
+    std::shared_ptr<engine::Signal<>> ShowNextMapProgress(float fillValue,
+                                                          const std::string& cityImgAddress);
+    // "unlock " and the map's name; newMapPopupClosed is reset and raised as it closes.
     void ShowNextMapPopup(const std::string& cityImgAddress, const std::string& cityName);
     void OnCLickTurnNextMapPopupOff();
 
@@ -81,7 +99,6 @@ class ResultScreens : public engine::Component {
     engine::Ref<engine::Text> popCityTmp;
     // The like counter the win screen brings back.
     engine::Ref<LikeCounter> likes;
-    engine::Ref<GamePlayActions> gamePlayManager;
-    // The bonus buttons' ads; the game's ad controller unless a test gives another.
-    RewardedAdRequest showRewardedAd;
+    // The bonus buttons' ads; tests give a fake.
+    GameAds* ads = &GameAds::Default();
 };

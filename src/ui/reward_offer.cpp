@@ -89,8 +89,8 @@ void RewardOffer::BindLayout(GameObject& root) {
     }
 }
 
-void RewardOffer::GetData(GamePlayActions& level) {
-    gamePlayManager = &level;
+void RewardOffer::GetData(RewardClaims& level) {
+    claims = &level;
 }
 
 void RewardOffer::LoadRewardItem(const UserData& profile, const AllModelData& allModelData,
@@ -140,7 +140,7 @@ void RewardOffer::LoadRewardItem(const UserData& profile, const AllModelData& al
                                   .GetChild(kCardClaim)
                                   ->gameObject()
                                   .AddComponent<OnclickChangeAnim>();
-                claim->gamePlayManager = gamePlayManager;
+                claim->claims = claims;
                 claim->winAnimIndex = index;
                 claim->rewardPanel = uiCustomizeReward;
             }
@@ -193,15 +193,15 @@ void RewardOffer::LoadRewardItem(const UserData& profile, const AllModelData& al
 }
 
 void RewardOffer::OnClickClaimWinRewardItem(int item) {
-    if (gamePlayManager) {
+    if (claims) {
         // The offer's own cards claim what they show; one with nothing picked claims nothing.
         if (item == kRewardModel && tempModelItemIndex >= 0) {
-            gamePlayManager->UICallClaimWinReward(kRewardModel, tempModelItemIndex, 0, 1);
+            claims->UICallClaimWinReward(kRewardModel, tempModelItemIndex, 0, 1);
         } else if (item == kRewardEffect && tempEffectItemIndex >= 0) {
-            gamePlayManager->UICallClaimWinReward(kRewardEffect, tempEffectItemIndex,
+            claims->UICallClaimWinReward(kRewardEffect, tempEffectItemIndex,
                                                   tempEffectType, 1);
         } else if (item == kRewardAnimation && tempAnimItemIndex >= 0) {
-            gamePlayManager->UICallClaimWinReward(kRewardAnimation, tempAnimItemIndex, 0,
+            claims->UICallClaimWinReward(kRewardAnimation, tempAnimItemIndex, 0,
                                                   animItemType ? kRewardWalkAnim : kRewardWinAnim);
         }
     }

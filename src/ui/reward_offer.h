@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/core/object.h"
-#include "ui/game_play_actions.h"
+#include "ui/reward_claims.h"
 
 struct AllModelData;
 struct CustomizeData;
@@ -21,7 +21,7 @@ class RewardOffer : public engine::Component {
     // its buttons. A node the layout lacks leaves its field empty.
     void BindLayout(engine::GameObject& root);
     // The claims reach `level` from now on.
-    void GetData(GamePlayActions& level);
+    void GetData(RewardClaims& level);
 
     // The offer: a model, an effect and a walk the player does not own, or with `loadWinAnim`
     // up to three win animations; a card with nothing to offer is put away. Freezes the game
@@ -45,5 +45,5 @@ class RewardOffer : public engine::Component {
     int tempEffectType = 0;
     int tempAnimItemIndex = -1;  // a walk animation
     bool animItemType = false;   // the animation card offers a walk animation
-    engine::Ref<GamePlayActions> gamePlayManager;
+    engine::Ref<RewardClaims> claims;
 };

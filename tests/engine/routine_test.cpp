@@ -40,6 +40,16 @@ struct Tracer : Component {
         co_await NextFrame();
         throw std::runtime_error("broken step");
     }
+    // Waits for two signals in turn, the second inside a nested routine.
+    Routine Awaits(Signal<int>& first, Signal<int>& second) {
+        Note("waits " + std::to_string(co_await first));
+        co_await Nested(second);
+        Note("done");
+    }
+    Routine Nested(Signal<int>& signal) {
+        Note("nested " + std::to_string(co_await signal));
+        co_return;
+    }
     Routine Forever(int* count) {
         for (;;) {
             ++*count;
@@ -192,3 +202,34 @@ TEST_F(RoutineTest, InactiveOwnerCannotStartARoutine) {
 }
 
 }  // namespace
+
+TEST_F(RoutineTest, ASignalResumesItsRoutineInsideRaiseAndAnEarlyRaisePassesAtOnce) {
+    Signal<int> first, second;
+    second.Raise(7);  // before anyone waits: the wait will pass at once
+    tracer->StartRoutine(tracer->Awaits(first, second));
+    EXPECT_TRUE(trace.empty());
+    for (int frame = 0; frame < 3; ++frame)
+        h.Step();  // the frame never resumes a signal's wait
+    EXPECT_TRUE(trace.empty());
+    first.Raise(3);
+    trace.push_back("raise returned");
+    EXPECT_EQ(trace, (std::vector<std::string>{"waits 3", "nested 7", "done", "raise returned"}));
+    first.Raise(4);  // raised already: nothing more
+    EXPECT_EQ(trace.size(), 4u);
+    EXPECT_EQ(RunningRoutineCount(), 0);
+}
+
+TEST_F(RoutineTest, ASignalRaisedAfterItsRoutineStoppedResumesNothing) {
+    Signal<int> first, second;
+    RoutineHandle handle = tracer->StartRoutine(tracer->Awaits(first, second));
+    StopRoutine(handle);
+    first.Raise(1);
+    EXPECT_TRUE(trace.empty());
+    // Destroying the owner stops a waiting routine just the same.
+    first.Reset();
+    tracer->StartRoutine(tracer->Awaits(first, second));
+    DestroyImmediate(&tracer->gameObject());
+    first.Raise(2);
+    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(RunningRoutineCount(), 0);
+}

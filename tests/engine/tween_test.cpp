@@ -654,6 +654,32 @@ TEST(TweenMisuse, ControllingATweenInsideASequenceStopsTheGame) {
             c.message);
     }
 }
+// A routine that awaits a tween's completion goes on in the tween step that completes it; a
+// tween that is killed without completing leaves it waiting, and an empty handle lets it pass.
+TEST_F(TweenTest, ARoutineAwaitsATweensCompletion) {
+    struct Waiter : Component {
+        std::vector<std::string> trace;
+        Routine Await(Tween tween, std::string name) {
+            std::shared_ptr<Signal<>> completion = tween.Completion();
+            Signal<>& done = *completion;
+            co_await done;
+            trace.push_back(name);
+        }
+    };
+    GameObject* object = GameObject::Create("Waiter");
+    auto* waiter = object->AddComponent<Waiter>();
+    float a = 0, b = 0;
+    waiter->StartRoutine(waiter->Await(tween::To([&] { return a; }, [&](float v) { a = v; }, 1, 0.5f), "a"));
+    Tween killed = tween::To([&] { return b; }, [&](float v) { b = v; }, 1, 0.5f);
+    waiter->StartRoutine(waiter->Await(killed, "killed"));
+    waiter->StartRoutine(waiter->Await(Tween{}, "empty"));
+    EXPECT_EQ(waiter->trace, std::vector<std::string>{"empty"});
+    killed.Kill();
+    Steps(10, 0.1);
+    EXPECT_EQ(waiter->trace, (std::vector<std::string>{"empty", "a"}));
+    EXPECT_EQ(a, 1);
+}
+
 
 }  // namespace
 }  // namespace engine

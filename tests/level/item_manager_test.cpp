@@ -12,6 +12,7 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/ui.h"
 #include "fake_ads.h"
+#include "level/choosing_rounds.h"
 #include "level/game_play_manager.h"
 #include "level_test_support.h"
 #include "records/user_data.h"
@@ -54,6 +55,7 @@ struct ItemManagerTest : ::testing::Test {
         h.Boot([this](engine::Scene&) {
             // A bare level controller: it takes the picks and keeps the owned items.
             level = engine::GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
+            AddLevelParts(*level);
             level->userData = &profile;
             items = engine::GameObject::Create("ItemManager")->AddComponent<ItemManager>();
             items->ads = &ads;
@@ -145,7 +147,7 @@ TEST_F(ItemManagerTest, AnOwnedCardThreeIsFreeAndAPlainTapPicksIt) {
     EXPECT_TRUE(adPlacements.empty());
     EXPECT_EQ(items->tempChoseItem.get(), cards[3]->GetComponent<ChoseItem>());
     EXPECT_TRUE(Active(3, "Selected"));
-    EXPECT_EQ(level->tempItemScore, 5);
+    EXPECT_EQ(level->rounds->tempItemScore, 5);
 
     // The next round locks card 3 again until its item is known to be owned.
     items->ResetItem();
@@ -159,13 +161,13 @@ TEST_F(ItemManagerTest, TheAdAreaPicksCardThreeOnlyOnceTheRewardIsEarned) {
     LoadRound();
     items->OnClickItem(1);
     EXPECT_TRUE(Active(1, "Selected"));
-    EXPECT_EQ(level->tempItemScore, 2);
+    EXPECT_EQ(level->rounds->tempItemScore, 2);
 
     items->OnClickItem(ItemManager::kAdAreaIndex);
     ASSERT_EQ(adPlacements, std::vector<std::string>{"Click Ads Item"});
     EXPECT_TRUE(Active(1, "Selected")) << "nothing changes before the reward";
     EXPECT_TRUE(Active(3, "AdIcon"));
-    EXPECT_EQ(level->tempItemScore, 2);
+    EXPECT_EQ(level->rounds->tempItemScore, 2);
 
     ads.Reward();
     EXPECT_FALSE(Active(1, "Selected"));
@@ -173,7 +175,7 @@ TEST_F(ItemManagerTest, TheAdAreaPicksCardThreeOnlyOnceTheRewardIsEarned) {
     EXPECT_FALSE(Active(3, "AdIcon"));
     EXPECT_FALSE(Active(3, "AdArea"));
     EXPECT_EQ(items->tempChoseItem.get(), cards[3]->GetComponent<ChoseItem>());
-    EXPECT_EQ(level->tempItemScore, 5);
+    EXPECT_EQ(level->rounds->tempItemScore, 5);
     EXPECT_EQ(inventory, std::vector<std::string>{"giant_sunhat"});
 
     // Unlocked for good: the next time it is offered as card 3 it is free.

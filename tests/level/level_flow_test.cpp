@@ -22,7 +22,9 @@
 #include "engine/testing/harness.h"
 #include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
+#include "level/bot_spawner.h"
 #include "level/character_manager.h"
+#include "level/choosing_rounds.h"
 #include "level/game_play_manager.h"
 #include "level/item_manager.h"
 #include "level/map_manager.h"
@@ -52,6 +54,7 @@ struct LevelFlowTest : ::testing::Test {
     void SetUp() override {
         h.Boot([this](engine::Scene&) {
             level = GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
+            AddLevelParts(*level);
             level->userData = &profile;
             scores = GameObject::Create("ScoreManager")->AddComponent<ScoreManager>();
             level->scoreManager = scores;
@@ -85,14 +88,14 @@ TEST_F(LevelFlowTest, BotSkillsByPlayAndTheLastEntryGoesToTheThirdBot) {
         std::set<BotIQ> firstBots;
         for (uint64_t seed = 1; seed <= 16; ++seed) {
             engine::Random::InitState(seed);
-            level->AddBotType();
-            ASSERT_EQ(level->botIQs, c.pool);
-            BotIQ first = level->RandomBotIQ();
-            BotIQ second = level->RandomBotIQ();
-            BotIQ third = level->RandomBotIQ();
+            level->botSpawner->AddBotType();
+            ASSERT_EQ(level->botSpawner->botIQs, c.pool);
+            BotIQ first = level->botSpawner->RandomBotIQ();
+            BotIQ second = level->botSpawner->RandomBotIQ();
+            BotIQ third = level->botSpawner->RandomBotIQ();
             EXPECT_EQ(third, c.pool[2]);
             EXPECT_EQ(std::set<BotIQ>({first, second}), std::set<BotIQ>({c.pool[0], c.pool[1]}));
-            EXPECT_TRUE(level->botIQs.empty());
+            EXPECT_TRUE(level->botSpawner->botIQs.empty());
             firstBots.insert(first);
         }
         // Either of the first two entries can go to the first bot.
@@ -109,19 +112,23 @@ TEST_F(LevelFlowTest, TheThreeBotsGetThreeDifferentNamesNeverTheLastOne) {
     }
     level->allModelData = models;
     std::string error;
-    level->botTemplate = engine::Prefab::FromJson("Bot", nlohmann::json{{"name", "Bot"}}, error);
-    ASSERT_TRUE(level->botTemplate) << error;
+    level->botSpawner->botTemplate =
+        engine::Prefab::FromJson("Bot", nlohmann::json{{"name", "Bot"}}, error);
+    ASSERT_TRUE(level->botSpawner->botTemplate) << error;
     GameObject* canvas = GameObject::Create("Canvas");
     canvas->AddComponent<engine::Canvas>();
-    level->overheadRoot = canvas;
+    level->botSpawner->overheadRoot = canvas;
     profile.playTime = 4;
 
     level->PlayerReady();
     // Fifteen draws of 0.1 s per bot, one bot after the other; then the walk begins.
     ASSERT_TRUE(h.RunUntil(
-        [&] { return level->characters.size() == 3 && level->botNameCloneList.size() == 1; }, 10))
-        << level->characters.size() << " contestants, " << level->botNameCloneList.size()
-        << " names left";
+        [&] {
+            return level->characters.size() == 3 && level->botSpawner->botNameCloneList.size() == 1;
+        },
+        10))
+        << level->characters.size() << " contestants, "
+        << level->botSpawner->botNameCloneList.size() << " names left";
     std::vector<std::string> names;
     std::set<BotIQ> skills;
     // No player figure here: the list holds the bots only.
@@ -134,25 +141,25 @@ TEST_F(LevelFlowTest, TheThreeBotsGetThreeDifferentNamesNeverTheLastOne) {
     ASSERT_EQ(names.size(), 3u);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 3u);
     EXPECT_EQ(std::count(names.begin(), names.end(), "Dora"), 0);
-    EXPECT_EQ(level->botNameCloneList, std::vector<std::string>{"Dora"});
+    EXPECT_EQ(level->botSpawner->botNameCloneList, std::vector<std::string>{"Dora"});
     EXPECT_EQ(skills, (std::set<BotIQ>{BotIQ::High, BotIQ::Low, BotIQ::Medium}));
 }
 
 TEST_F(LevelFlowTest, PickingTwiceInARoundScoresOnlyTheLastPick) {
-    level->StartChoseEvent();
-    level->ClickedItem(*ItemWorth(2), 1);
-    level->ClickedItem(*ItemWorth(5), 3);
-    h.RunFor(level->choseTime + 0.1);
+    level->rounds->StartChoseEvent();
+    level->rounds->ClickedItem(*ItemWorth(2), 1);
+    level->rounds->ClickedItem(*ItemWorth(5), 3);
+    h.RunFor(level->rounds->choseTime + 0.1);
     EXPECT_EQ(level->roundsPlayed, 1);
     EXPECT_EQ(scores->characterScore[0].score, 5);
     EXPECT_EQ(scores->playerScore, 5);
-    EXPECT_EQ(level->like, GamePlayManager::LikesForItem(5, profile.bonusLikeCost));
-    EXPECT_EQ(level->tempItemScore, -1);
+    EXPECT_EQ(level->like, ChoosingRounds::LikesForItem(5, profile.bonusLikeCost));
+    EXPECT_EQ(level->rounds->tempItemScore, -1);
 }
 
 TEST_F(LevelFlowTest, ARoundWithoutAPickAddsNothing) {
-    level->StartChoseEvent();
-    h.RunFor(level->choseTime + 0.1);
+    level->rounds->StartChoseEvent();
+    h.RunFor(level->rounds->choseTime + 0.1);
     EXPECT_EQ(level->roundsPlayed, 1);
     EXPECT_EQ(scores->characterScore[0].score, 0);
     EXPECT_EQ(level->like, 0);
@@ -168,11 +175,11 @@ TEST_F(LevelFlowTest, LikesOfAPickFollowTheLikeBonus) {
         SCOPED_TRACE(c.bonusLikeCost * 10 + c.score);
         profile.bonusLikeCost = c.bonusLikeCost;
         int before = level->like;
-        level->StartChoseEvent();
-        level->ClickedItem(*ItemWorth(c.score), 0);
-        h.RunFor(level->choseTime + 0.1);
+        level->rounds->StartChoseEvent();
+        level->rounds->ClickedItem(*ItemWorth(c.score), 0);
+        h.RunFor(level->rounds->choseTime + 0.1);
         EXPECT_EQ(level->like - before, c.likes);
-        EXPECT_EQ(GamePlayManager::LikesForItem(c.score, c.bonusLikeCost), c.likes);
+        EXPECT_EQ(ChoosingRounds::LikesForItem(c.score, c.bonusLikeCost), c.likes);
     }
 }
 
@@ -191,13 +198,13 @@ TEST_F(LevelFlowTest, EquipNowEndsTheRoundOnTheNextFrameAndMovesTheLineOnce) {
 
     // The player crosses the first line: the round and the line's wait start together.
     runway->OnTriggerEnter(*player->gameObject().GetComponent<engine::Collider>());
-    ASSERT_TRUE(level->IsRoundRunning());
+    ASSERT_TRUE(level->rounds->IsRoundRunning());
     h.Step();
     level->EquipItemNow();
     EXPECT_EQ(level->roundsPlayed, 0);
     h.Step();
     EXPECT_EQ(level->roundsPlayed, 1);
-    EXPECT_FALSE(level->IsRoundRunning());
+    EXPECT_FALSE(level->rounds->IsRoundRunning());
     EXPECT_FLOAT_EQ(runway->lineRendererHide->WorldPosition(0).z, 10);
     EXPECT_EQ(runway->choseCount, 2);
 
@@ -222,21 +229,21 @@ TEST_F(LevelFlowTest, TwoTextReactionsInARowNeverShowTheSameIndex) {
     level->topicData = &topics;
     engine::Random::InitState(7);
     std::map<int, std::set<int>> seenByScore;
-    int previous = level->tempIndex;
+    int previous = level->rounds->tempIndex;
     for (int i = 0; i < 400; ++i) {
         int score = 1 + i % 5;
-        level->ShowTextReaction(score);
-        EXPECT_NE(level->tempIndex, previous);
-        previous = level->tempIndex;
-        seenByScore[score].insert(level->tempIndex);
+        level->rounds->ShowTextReaction(score);
+        EXPECT_NE(level->rounds->tempIndex, previous);
+        previous = level->rounds->tempIndex;
+        seenByScore[score].insert(level->rounds->tempIndex);
     }
     // Every reaction of each tier still comes up: four for scores 2 to 5, three for 1.
     EXPECT_EQ(seenByScore[5], (std::set<int>{0, 1, 2, 3}));
     EXPECT_EQ(seenByScore[2], (std::set<int>{0, 1, 2, 3}));
     EXPECT_EQ(seenByScore[1], (std::set<int>{0, 1, 2}));
     // Scores outside 1 to 5 show nothing.
-    level->ShowTextReaction(0);
-    EXPECT_EQ(level->tempIndex, previous);
+    level->rounds->ShowTextReaction(0);
+    EXPECT_EQ(level->rounds->tempIndex, previous);
 }
 
 TEST_F(LevelFlowTest, TheLevelStartRewardPopupFollowsItsCadenceButNeverOnTheFirstPlay) {
@@ -382,14 +389,14 @@ TEST_F(LevelRunTest, TheFirstLevelPlayedByTapsRunsThroughTheRatingShowToTheSumma
     std::vector<int> picked;
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(h.RunUntil([&] { return level.IsRoundRunning(); }, 30));
+        ASSERT_TRUE(h.RunUntil([&] { return level.rounds->IsRoundRunning(); }, 30));
         h.RunFor(0.6);  // the cards slide in
         int card = round % 3;
         GameObject* node = Hud(engine::Str("Cards/Card_", card));
         ASSERT_TRUE(node);
         ASSERT_TRUE(engine::TapNode(*node, h));
-        EXPECT_NE(level.tempItemScore, -1);
-        picked.push_back(level.tempItemScore);
+        EXPECT_NE(level.rounds->tempItemScore, -1);
+        picked.push_back(level.rounds->tempItemScore);
         ASSERT_TRUE(h.RunUntil([&] { return level.roundsPlayed == round + 1; }, 12));
     }
     ShowSounds sounds;
@@ -414,7 +421,7 @@ TEST_F(LevelRunTest, TheFirstLevelPlayedByTapsRunsThroughTheRatingShowToTheSumma
     int total = 0, itemLikes = 0;
     for (int score : picked) {
         total += score;
-        itemLikes += GamePlayManager::LikesForItem(score, profile.bonusLikeCost);
+        itemLikes += ChoosingRounds::LikesForItem(score, profile.bonusLikeCost);
     }
     // The table is sorted by now: the player's entry is the one of contestant 0.
     const auto& table = level.scoreManager->characterScore;
@@ -424,7 +431,7 @@ TEST_F(LevelRunTest, TheFirstLevelPlayedByTapsRunsThroughTheRatingShowToTheSumma
     EXPECT_EQ(playerEntry->score, total);
     // The picks' likes, and 2 for every 3 s of walking.
     EXPECT_GT(level.like, itemLikes);
-    EXPECT_EQ((level.like - itemLikes) % GamePlayManager::kLikesByTime, 0);
+    EXPECT_EQ((level.like - itemLikes) % ChoosingRounds::kLikesByTime, 0);
     EXPECT_TRUE(profile.inventoryNameList.empty());
     EXPECT_EQ(LoggedEvents("checkpoint_"),
               (std::vector<std::string>{"checkpoint_01_01", "checkpoint_01_02", "checkpoint_01_03",

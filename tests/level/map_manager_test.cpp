@@ -12,6 +12,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/testing/harness.h"
+#include "level/choosing_rounds.h"
 #include "level/game_play_manager.h"
 #include "level/time_manager.h"
 #include "level_test_support.h"
@@ -35,6 +36,7 @@ struct MapManagerTest : ::testing::Test {
             map = engine::GameObject::Create(MapManager::kObjectName)->AddComponent<MapManager>();
             // A bare level controller: it runs the rounds the runway starts.
             level = engine::GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
+            AddLevelParts(*level);
             map->gamePlay = level;
             level->mapManager = map;
             player = MakeContestant<Player>("Player", -0.8f, -4);
@@ -84,7 +86,7 @@ TEST_F(MapManagerTest, ABotCrossingBeforeThePlayerStartsNothing) {
     h.RunFor(1.5);
     EXPECT_GT(bots[1]->transform().position().z, 5.5f);
     EXPECT_FALSE(map->isLineRoutineRunning());
-    EXPECT_FALSE(level->IsRoundRunning());
+    EXPECT_FALSE(level->rounds->IsRoundRunning());
     EXPECT_EQ(map->choseCount, 1);
     EXPECT_EQ(LineZ(0), 5);
 
@@ -93,7 +95,7 @@ TEST_F(MapManagerTest, ABotCrossingBeforeThePlayerStartsNothing) {
     h.RunFor(1.0);
     player->move = false;
     EXPECT_TRUE(map->isLineRoutineRunning());
-    EXPECT_TRUE(level->IsRoundRunning());
+    EXPECT_TRUE(level->rounds->IsRoundRunning());
     h.RunFor(7.5);
     EXPECT_EQ(LineZ(0), 5);
     h.RunFor(1.0);
@@ -109,14 +111,14 @@ TEST_F(MapManagerTest, EquipNowMovesTheLineOnceForTheRound) {
     h.RunFor(1.0);
     player->move = false;
     ASSERT_TRUE(map->isLineRoutineRunning());
-    ASSERT_TRUE(level->IsRoundRunning());
+    ASSERT_TRUE(level->rounds->IsRoundRunning());
 
     level->EquipItemNow();
     h.Step();
     h.Step();
     EXPECT_EQ(LineZ(0), 10);
     EXPECT_EQ(map->choseCount, 2);
-    EXPECT_FALSE(level->IsRoundRunning());
+    EXPECT_FALSE(level->rounds->IsRoundRunning());
     // Neither the crossing's routine nor a second press moves it again.
     level->EquipItemNow();
     map->DragLineNow();

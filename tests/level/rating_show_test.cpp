@@ -20,6 +20,7 @@
 #include "level/character_manager.h"
 #include "level/game_play_manager.h"
 #include "level/map_manager.h"
+#include "level/rating_show.h"
 #include "level/score_manager.h"
 #include "level_test_support.h"
 #include "records/catalogue.h"
@@ -73,6 +74,7 @@ struct RatingShowTest : ::testing::Test {
         sounds.clear();
         h.Boot([this](engine::Scene&) {
             level = GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
+            AddLevelParts(*level);
             level->userData = &profile;
             level->gamePlaySound =
                 GameObject::Create("GamePlaySound")->AddComponent<GamePlaySound>();
@@ -129,7 +131,7 @@ struct RatingShowTest : ::testing::Test {
 
     void StartShow() {
         showStart = h.clock().now();
-        level->RateFashionEvent();
+        level->ratingShow->RateFashionEvent();
     }
     double ShowTime() { return h.clock().now() - showStart; }
 
@@ -157,12 +159,14 @@ TEST_F(RatingShowTest, TheTimelineFollowsTheShowTimePerContestant) {
     for (float s : {1.0f, 2.5f}) {
         SCOPED_TRACE(s);
         Build();
-        level->characterShowTime = s;
+        level->ratingShow->characterShowTime = s;
         // Four different totals, so the score table tells whose points were split last.
         const int totals[] = {12, 5, 20, 9};
         Scores(totals[0], totals[1], totals[2], totals[3]);
         std::vector<std::pair<int, double>> framed;  // the scene's camera steps, with their time
-        level->frameRatingShow = [&](int step) { framed.emplace_back(step, ShowTime()); };
+        level->ratingShow->frameRatingShow = [&](int step) {
+            framed.emplace_back(step, ShowTime());
+        };
         StartShow();
         engine::Transform& t = rig->transform();
 
@@ -220,7 +224,7 @@ TEST_F(RatingShowTest, TheTimelineFollowsTheShowTimePerContestant) {
         EXPECT_NEAR(framed[1].second, 4 + 4 * s + 3, 2 * kFrame);
         // The tour turned the rig square to the runway and kept it at the tour's height.
         EXPECT_NEAR(t.localEulerAngles().y, 180, 1e-2);
-        EXPECT_NEAR(t.localPosition.y, GamePlayManager::kTourHeight, 1e-4);
+        EXPECT_NEAR(t.localPosition.y, RatingShow::kTourHeight, 1e-4);
         EXPECT_NEAR(t.localPosition.z, 2, 1e-4);
         // Time-up at the start; the rank sound (the player is second here) at the ranking.
         ASSERT_EQ(sounds.size(), 2u);
@@ -238,7 +242,7 @@ TEST_F(RatingShowTest, ContinueDuringTheHoldPlaysTheRankSoundAgainAndSummarisesS
     h.RunFor(1);
     EXPECT_FALSE(level->ratingShowDone);
     const double pressed = ShowTime();
-    level->ContineStep2();
+    level->ratingShow->ContineStep2();
     const double summary = When([&] { return level->ratingShowDone; });
     // The rank sound again at once, the summary half a second (and a frame) later.
     ASSERT_EQ(sounds.size(), 3u);
@@ -247,7 +251,7 @@ TEST_F(RatingShowTest, ContinueDuringTheHoldPlaysTheRankSoundAgainAndSummarisesS
     EXPECT_NEAR(sounds[2].first, pressed, 1e-9);
     EXPECT_NEAR(summary, pressed + 0.5, 2 * kFrame);
     // The held step 3 is gone: nothing sounds or summarises again, and continue is spent.
-    level->ContineStep2();
+    level->ratingShow->ContineStep2();
     h.RunFor(5);
     EXPECT_EQ(sounds.size(), 3u);
     EXPECT_EQ(h.log().Count("GamePlayManager: the rating show is done"), 1);
@@ -257,7 +261,7 @@ TEST_F(RatingShowTest, ContinueBeforeTheRankingDoesNothing) {
     Scores(10, 1, 2, 3);
     StartShow();
     h.RunFor(3);
-    level->ContineStep2();
+    level->ratingShow->ContineStep2();
     h.RunFor(1);
     EXPECT_EQ(sounds.size(), 1u);
     EXPECT_FALSE(level->ratingShowDone);
@@ -347,14 +351,13 @@ TEST_F(RatingShowTest, TheWinRewardPopupFollowsItsCadenceForTheFirstTwoPlaces) {
     }
 }
 
-TEST_F(RatingShowTest, StepFourTurnsTheRigUpTheRunwayThenComparesTheLikes) {
+TEST_F(RatingShowTest, StepFourTurnsTheRigUpTheRunwayThenTellsTheResults) {
     rig->transform().localPosition = {0, 0.75f, 2};
-    level->like = 42;
-    level->CameraStartShowEventStep4();
+    std::shared_ptr<engine::Signal<>> turned = level->ratingShow->CameraStartShowEventStep4();
     h.RunFor(0.4);
-    EXPECT_EQ(h.log().Count("GamePlayManager: 42 likes go to the map progress"), 0);
+    EXPECT_FALSE(turned->IsRaised());
     h.RunFor(0.2);
-    EXPECT_EQ(h.log().Count("GamePlayManager: 42 likes go to the map progress"), 1);
+    EXPECT_TRUE(turned->IsRaised());
     const engine::Transform& t = rig->transform();
     EXPECT_NEAR(t.localPosition.x, -0.5, 1e-4);
     EXPECT_NEAR(t.localPosition.y, 0.75, 1e-4);

@@ -17,6 +17,7 @@
 #include "engine/ui/ui.h"
 #include "level/character_manager.h"
 #include "level/game_play_manager.h"
+#include "level/level_results.h"
 #include "level/score_manager.h"
 #include "level_test_support.h"
 #include "records/catalogue.h"
@@ -90,7 +91,8 @@ struct ResultsTest : ::testing::Test {
             GameObject::Create("Dispatcher")->AddComponent<zelk::MainThreadDispatcher>();
         });
         ASSERT_TRUE(root);
-        ui.GetData(profile, *flow, *level);
+        AddLevelParts(*level);
+        ui.GetData(profile, *flow, *level, level->results.get());
         level->ReceiveData(profile, *flow);
         level->gameSettings = &zelk::GameSettings::Instance();
         level->topicData = &topics;
@@ -98,9 +100,9 @@ struct ResultsTest : ::testing::Test {
         level->ui = ui;
         level->characterManager = contestants;
         level->scoreManager = scores;
-        level->rubyTemplate = &Node("RubyFlight/Ruby");
-        level->spawnPos = &Node("RubyFlight/Spawn");
-        level->walletPos = &Node("Ruby/Icon");
+        level->results->rubyTemplate = &Node("RubyFlight/Ruby");
+        level->results->spawnPos = &Node("RubyFlight/Spawn");
+        level->results->walletPos = &Node("Ruby/Icon");
         soundListener = SoundManager::OnPlaySound.Add([this](ClipName c) { sounds.push_back(c); });
         h.Step();
     }
@@ -175,9 +177,9 @@ TEST_F(ResultsTest, RubiesOfAPlaceFlyToTheWalletPieceByPiece) {
         flow->saves = 0;
         sounds.clear();
         sdk::Analytics::Recorder().Clear();
-        level->sessionRuby = GamePlayManager::GetExactlyRubyReward(c.rank, c.bonus);
-        c.doubled ? level->GetRubyReward() : level->GetRuby();
-        ASSERT_EQ(level->rubiesInFlight, c.pieces);
+        level->results->sessionRuby = LevelResults::GetExactlyRubyReward(c.rank, c.bonus);
+        c.doubled ? level->results->GetRubyReward() : level->results->GetRuby();
+        ASSERT_EQ(level->results->rubiesInFlight, c.pieces);
         // The payment is on record before anything flies.
         EXPECT_EQ(profile.rubyInFlight, static_cast<float>(c.paid));
         EXPECT_EQ(flow->saves, 1);
@@ -192,13 +194,13 @@ TEST_F(ResultsTest, RubiesOfAPlaceFlyToTheWalletPieceByPiece) {
                 steps.push_back(e.change);
                 if (firstLanding < 0) firstLanding = h.clock().now() - start;
             });
-        while (level->rubiesInFlight > 0 && h.clock().now() - start < 3) {
+        while (level->results->rubiesInFlight > 0 && h.clock().now() - start < 3) {
             h.Step();
-            if (level->rubiesInFlight > 0) {
+            if (level->results->rubiesInFlight > 0) {
                 EXPECT_EQ(profile.currentRuby, 5);
             }
         }
-        ASSERT_EQ(level->rubiesInFlight, 0);
+        ASSERT_EQ(level->results->rubiesInFlight, 0);
         EXPECT_EQ(steps, std::vector<double>(size_t(c.pieces), c.piece));
         EXPECT_EQ(profile.currentRuby, 5.0f + static_cast<float>(c.paid));
         const double fastest = 2 * (0.75 - (c.pieces - 1) / 25.0);
@@ -217,15 +219,15 @@ TEST_F(ResultsTest, RubiesOfAPlaceFlyToTheWalletPieceByPiece) {
                   c.doubled ? "levelCompletedRewardAds" : "levelCompleted");
         EXPECT_EQ(Events("ads_xGold").size(), c.doubled ? 1u : 0u);
     }
-    EXPECT_EQ(GamePlayManager::GetExactlyRubyReward(4, 1), 0);
-    EXPECT_EQ(GamePlayManager::GetExactlyRubyReward(-1, 1), 0);
+    EXPECT_EQ(LevelResults::GetExactlyRubyReward(4, 1), 0);
+    EXPECT_EQ(LevelResults::GetExactlyRubyReward(-1, 1), 0);
 }
 
 TEST_F(ResultsTest, RubiesStillFlyingWhenTheSceneGoesAreInTheWallet) {
-    level->sessionRuby = 210;
-    level->GetRuby();
+    level->results->sessionRuby = 210;
+    level->results->GetRuby();
     h.RunFor(0.5);  // the fastest pieces have landed, most are on their way
-    ASSERT_GT(level->rubiesInFlight, 0);
+    ASSERT_GT(level->results->rubiesInFlight, 0);
     ASSERT_LT(profile.currentRuby, 210);
     engine::DestroyImmediate(&level->gameObject());
     EXPECT_EQ(profile.currentRuby, 210);
@@ -237,12 +239,12 @@ TEST_F(ResultsTest, AFirstPlayWonEndsWithTheWinScreenAndPlayTwo) {
     profile.achievementPlayTimeStates[0] = 4;
     Place(0, 17);
     level->startGameTime = engine::WallClock::Now().AddSeconds(-61.5);
-    level->SummaryGamePlaySession();
+    level->results->SummaryGamePlaySession();
 
     EXPECT_EQ(profile.playTime, 2);
     EXPECT_TRUE(profile.showSuggestCustom);
     EXPECT_EQ(profile.achievementPlayTimeStates[0], 5);
-    EXPECT_EQ(level->sessionRuby, 210);
+    EXPECT_EQ(level->results->sessionRuby, 210);
     EXPECT_EQ(profile.newStar, 17);
     EXPECT_EQ(profile.playWinTime, 1);
     EXPECT_EQ(Events("checkpoint_01_09").size(), 1u);
@@ -259,7 +261,7 @@ TEST_F(ResultsTest, AFirstPlayWonEndsWithTheWinScreenAndPlayTwo) {
     EXPECT_EQ(TextAt("Win/Rubies/Text"), "+210");
     EXPECT_FALSE(Shown("Lose"));
     // The summary runs once.
-    level->SummaryGamePlaySession();
+    level->results->SummaryGamePlaySession();
     EXPECT_EQ(profile.playTime, 2);
 }
 
@@ -271,7 +273,7 @@ TEST_F(ResultsTest, TheBonusButtonsTakeTurnsFromWinToWin) {
         level->ratingShowDone = false;
         Node("Win/BonusButton_0").SetActive(false);
         Node("Win/BonusButton_1").SetActive(false);
-        level->SummaryGamePlaySession();
+        level->results->SummaryGamePlaySession();
         shown.push_back(Node("Win/BonusButton_0").activeSelf() ? 0 : 1);
         EXPECT_NE(Node("Win/BonusButton_0").activeSelf(), Node("Win/BonusButton_1").activeSelf());
     }
@@ -289,7 +291,7 @@ TEST_F(ResultsTest, ALostLevelAddsStarsAndReplaysInTheQueenEvent) {
     profile.bonusRubyCost = 3;
     level->like = 500;
     Place(3, 4);
-    level->SummaryGamePlaySession();
+    level->results->StartRoutine(level->results->ShowResults());
     EXPECT_EQ(Events("checkpoint_01_23").size(), 1u);
     EXPECT_EQ(profile.newStar, 4);
     EXPECT_EQ(profile.playWinTime, 0);
@@ -330,28 +332,60 @@ TEST_F(ResultsTest, LikesAgainstTheMapRequirement) {
         profile.currentMap = c.map;
         profile.maxLike = 150;
         level->like = c.like;
-        level->showUIDone = false;
-        sounds.clear();
-        level->CompareLike();
+        engine::RoutineHandle step = level->results->StartRoutine(level->results->CompareLike());
         EXPECT_EQ(profile.currentMap, c.mapAfter);
         EXPECT_EQ(profile.requiredUnlockNewMap, c.requireAfter);
         EXPECT_EQ(profile.justUnlockMap, c.unlocks);
         EXPECT_EQ(profile.maxLike, std::max(150, c.like));
 
-        // The bar fills, then the new map's popup or straight on to the topic progress.
+        // The bar fills, then the new map's popup or straight on.
         ASSERT_TRUE(h.RunUntil([&] { return Shown("NextMap"); }, 2));
         if (c.unlocks) {
             ASSERT_TRUE(h.RunUntil([&] { return Node("NewMapPopup").activeInHierarchy(); }, 5));
             EXPECT_EQ(TextAt("NewMapPopup/Text"), "unlock " + c.barCity);
-            EXPECT_FALSE(level->showUIDone);
+            h.RunFor(1);
+            EXPECT_TRUE(step.IsValid()) << "the step waits for the popup to close";
             ASSERT_TRUE(engine::TapNode(Node("NewMapPopup/CloseButton"), h));
         }
-        ASSERT_TRUE(h.RunUntil([&] { return level->showUIDone; }, 5));
-        h.Step();
-        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), ClipName::UnlockNewMap),
-                  c.unlocks ? 1 : 0);
-        Node("NextTopic").transform().localScale = {0, 0, 0};
+        ASSERT_TRUE(h.RunUntil([&] { return !step.IsValid(); }, 5));
     }
+}
+
+// A won level's end, top to bottom: the win screen, the collect and its rubies, the map bar
+// with the new map's popup and its sound, the topic card, and the scene the player picks. The
+// payout reports its rubies once.
+TEST_F(ResultsTest, AWonLevelsResultsLeadFromTheWinScreenToTheNextScene) {
+    profile.requiredUnlockNewMap = 100;
+    level->like = 120;
+    Place(0, 12);
+    sounds.clear();
+    level->results->StartRoutine(level->results->ShowResults());
+    ASSERT_TRUE(Shown("Win"));
+    ASSERT_TRUE(h.RunUntil([&] { return engine::IsTappable(Node("Win/CollectButton")); }, 4));
+    const int savesBefore = flow->saves;
+    sdk::Analytics::Recorder().Clear();
+    ASSERT_TRUE(engine::TapNode(Node("Win/CollectButton"), h));
+    EXPECT_FALSE(Shown("Win"));
+    ASSERT_TRUE(h.RunUntil([&] { return level->results->rubiesInFlight == 0; }, 3));
+    // The payout twice (in flight, then landed) and the new map once.
+    EXPECT_EQ(flow->saves - savesBefore, 3);
+    EXPECT_EQ(Events("earn_virtual_currency").size(), 1u);
+    EXPECT_EQ(profile.currentRuby, 210);
+
+    ASSERT_TRUE(h.RunUntil([&] { return Node("NewMapPopup").activeInHierarchy(); }, 6));
+    EXPECT_EQ(profile.currentMap, 2);
+    EXPECT_FALSE(level->results->showUIDone);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), ClipName::UnlockNewMap), 0);
+    ASSERT_TRUE(engine::TapNode(Node("NewMapPopup/CloseButton"), h));
+    EXPECT_TRUE(level->results->showUIDone);
+    h.Step();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), ClipName::UnlockNewMap), 1);
+    EXPECT_EQ(profile.openTopicProgress, 1);
+
+    ASSERT_TRUE(h.RunUntil([&] { return Shown("NextTopic"); }, 3));
+    EXPECT_TRUE(flow->scenes.empty());
+    ASSERT_TRUE(engine::TapNode(Node("NextTopic/HomeButton"), h));
+    EXPECT_EQ(flow->scenes, std::vector<int>{kGamePlayScene});
 }
 
 TEST_F(ResultsTest, EveryFifthWinUnlocksTheNextTopicOfTheSequence) {
@@ -359,7 +393,7 @@ TEST_F(ResultsTest, EveryFifthWinUnlocksTheNextTopicOfTheSequence) {
     for (int win = 0; win < 15; ++win) {
         SCOPED_TRACE(win);
         const int before = profile.openTopicProgress;
-        level->SummaryGamePlaySessionDone();
+        level->results->SummaryGamePlaySessionDone();
         ASSERT_TRUE(h.RunUntil([&] { return Shown("NextTopic"); }, 3));
         h.RunFor(1.5);  // the bar fills
         percents.push_back(std::stoi(TextAt("NextTopic/Progress/Text")));
@@ -383,7 +417,7 @@ TEST_F(ResultsTest, EveryFifthWinUnlocksTheNextTopicOfTheSequence) {
 
     // With every entry unlocked the fifth win goes to the queen event instead.
     for (int win = 0; win < 5; ++win)
-        level->SummaryGamePlaySessionDone();
+        level->results->SummaryGamePlaySessionDone();
     EXPECT_TRUE(h.log().Contains("Unlock All Topic!"));
     EXPECT_EQ(flow->scenes, std::vector<int>{kQueenEventScene});
     EXPECT_EQ(profile.topicUnlockList.size(), 3u);
@@ -438,7 +472,7 @@ TEST_F(ResultsTest, AClaimGrantsExactlyTheItemOnTheCard) {
     RewardedAdsPayAtOnce();
     for (int card = 0; card < 3; ++card) {
         SCOPED_TRACE(card);
-        level->LoadPopupReward(0);
+        level->results->LoadPopupReward(0);
         EXPECT_EQ(engine::Time::timeScale, 0);
         const std::string cards[] = {"RewardOffer/Cards/Model", "RewardOffer/Cards/Effect",
                                      "RewardOffer/Cards/Anim"};
@@ -479,8 +513,8 @@ TEST_F(ResultsTest, AClaimGrantsExactlyTheItemOnTheCard) {
     }
     // A claim the catalogues cannot hold grants nothing.
     const UserData before = profile;
-    level->UICallClaimWinReward(0, 9999, 0, 0);
-    level->UICallClaimWinReward(1, 2, 7, 0);
+    level->results->UICallClaimWinReward(0, 9999, 0, 0);
+    level->results->UICallClaimWinReward(1, 2, 7, 0);
     h.RunFor(0.1);
     EXPECT_EQ(profile.activeModel, before.activeModel);
     EXPECT_EQ(profile.currentModel, before.currentModel);

@@ -22,6 +22,7 @@
 #include "engine/testing/harness.h"
 #include "engine/ui/ui.h"
 #include "level/game_play_manager.h"
+#include "level/level_results.h"
 #include "records/catalogue_loader.h"
 #include "records/user_data.h"
 #include "test_flow.h"
@@ -34,6 +35,14 @@
 using namespace engine;
 
 namespace {
+
+// The map bar filling to the end, then the new map's popup, as the level's results show them.
+engine::Routine ShowMapThenPopup(ResultScreens& screens, const MapData& map) {
+    std::shared_ptr<engine::Signal<>> bar = screens.ShowNextMapProgress(1, map.mapImg);
+    engine::Signal<>& shown = *bar;
+    co_await shown;
+    screens.ShowNextMapPopup(map.mapImgPopup, map.name);
+}
 
 // The game-play scene's sky.
 constexpr Color kSky{0.98f, 0.86f, 0.95f, 1};
@@ -86,6 +95,7 @@ class ResultScreensScreenshotTest : public ::testing::Test {
             root_ = LoadLayout("Layouts/GamePlay.json", &canvas->transform());
             ui_ = BuildGamePlayInterface(root_);
             level_ = GameObject::Create("GamePlayManager")->AddComponent<GamePlayManager>();
+            AddLevelParts(*level_);
             flow_ = GameObject::Create("Flow")->AddComponent<TestFlow>();
         });
         ASSERT_NE(root_, nullptr);
@@ -94,9 +104,9 @@ class ResultScreensScreenshotTest : public ::testing::Test {
         flow_->Use(profile_);
         level_->ReceiveData(profile_, *flow_);
         level_->ui = ui_;
-        level_->rubyTemplate = &Node("RubyFlight/Ruby");
-        level_->spawnPos = &Node("RubyFlight/Spawn");
-        level_->walletPos = &Node("Ruby/Icon");
+        level_->results->rubyTemplate = &Node("RubyFlight/Ruby");
+        level_->results->spawnPos = &Node("RubyFlight/Spawn");
+        level_->results->walletPos = &Node("Ruby/Icon");
         ui_.homeScreen->HideHomeUI();
         ui_.rubyCounter->MoveRubyCounter(506.5f, 0.5f);
         profile_.currentRuby = 420;
@@ -161,14 +171,12 @@ TEST_F(ResultScreensScreenshotTest, EachResultScreenDrawsARealPanel) {
          0.5},
         {"results_newmap.png", "NewMapPopup", "NewMapPopup/Title",
          [&milan](const GamePlayInterface& ui) {
-             ui.resultScreens->ShowNextMapProgress(1, milan.mapImg, milan.mapImgPopup, milan.name,
-                                                   true);
+             ui.resultScreens->StartRoutine(ShowMapThenPopup(*ui.resultScreens, milan));
          },
          3.4},
         {"results_topic.png", "NextTopic", "NextTopic/Title",
          [&milan, &topic](const GamePlayInterface& ui) {
-             ui.resultScreens->ShowNextMapProgress(0.4f, milan.mapImg, milan.mapImgPopup,
-                                                   milan.name, false);
+             ui.resultScreens->ShowNextMapProgress(0.4f, milan.mapImg);
              ui.resultScreens->ShowUINextTopicProgress(100, topic.topicImage, topic.topicName);
          },
          3.8},
@@ -216,8 +224,8 @@ TEST_F(ResultScreensScreenshotTest, RubiesFlyFromTheWinScreenToTheWallet) {
     ASSERT_NO_FATAL_FAILURE(Boot());
     ui_.resultScreens->ThrowUIWinData(17, 210);
     ui_.resultScreens->ShowUIWin();
-    level_->sessionRuby = 210;
-    level_->GetRuby();
+    level_->results->sessionRuby = 210;
+    level_->results->GetRuby();
     ui_.resultScreens->HideUIWin();
     harness_.RunFor(0.45);
     FrameImage frame = Render();

@@ -34,6 +34,7 @@
 #include "engine/ui/ui.h"
 #include "level/character_manager.h"
 #include "level/game_play_manager.h"
+#include "level/level_results.h"
 #include "level/map_manager.h"
 #include "scenes/game_scenes.h"
 #include "zelk/services/game_settings.h"
@@ -1332,9 +1333,9 @@ TEST_F(GamePlayScreenshotTest, AWonLevelShowsTheWinScreenThenTheRubiesFlyToTheWa
 
     // Collected: the rubies fly from the result screen's ruby label to the wallet counter.
     ASSERT_TRUE(PlayUntil(
-        player, [&] { return level.rubiesInFlight > 0; }, 260));
+        player, [&] { return level.results->rubiesInFlight > 0; }, 260));
     harness_.RunFor(0.4);
-    ASSERT_GT(level.rubiesInFlight, 0);
+    ASSERT_GT(level.results->rubiesInFlight, 0);
     FrameImage flight = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("result_rubies.png")));
     int flying = 0;

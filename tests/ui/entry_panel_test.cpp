@@ -91,7 +91,7 @@ TEST_F(EntryPanelTest, ARegisteredEntryShowsOnTheHomeScreenOnlyWhenAvailable) {
 
 TEST_F(EntryPanelTest, TheHomeScreenHandsItsEntriesTheProfile) {
     ASSERT_EQ(coming->profile, nullptr);
-    ui.GetData(profile, *flow, *level);
+    ui.GetData(profile, *flow, *level, level);
     EXPECT_EQ(coming->profile, &profile);
 }
 

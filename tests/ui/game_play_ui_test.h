@@ -53,7 +53,7 @@ class GamePlayUITest : public ::testing::Test {
         ASSERT_TRUE(root);
         AddButtonSounds(*root);
         // As the level does once it has its profile.
-        ui.GetData(profile, *flow, *level);
+        ui.GetData(profile, *flow, *level, level);
         soundListener = SoundManager::OnPlaySound.Add([this](ClipName c) { sounds.push_back(c); });
         BeforeFirstFrame();
         h.Step();

@@ -8,8 +8,10 @@
 #include "engine/core/object.h"
 #include "engine/core/str.h"
 #include "ui/game_play_actions.h"
+#include "ui/reward_claims.h"
 
-class RecordingLevel : public engine::Component, public GamePlayActions {
+// It takes the reward offer's claims too, as the level's results do.
+class RecordingLevel : public engine::Component, public GamePlayActions, public RewardClaims {
   public:
     std::vector<std::string> calls;
 
@@ -34,12 +36,6 @@ class RecordingLevel : public engine::Component, public GamePlayActions {
     void UpgradeLikeBonus(bool ads) override {
         calls.push_back(ads ? "UpgradeLikeBonus ad" : "UpgradeLikeBonus");
     }
-    void GetRuby() override { calls.push_back("GetRuby"); }
-    void GetRubyReward() override { calls.push_back("GetRubyReward"); }
-    void GetStarReward() override { calls.push_back("GetStarReward"); }
-    void GotoStep4() override { calls.push_back("GotoStep4"); }
-    void ReplayTopic() override { calls.push_back("ReplayTopic"); }
-    void CompareDone() override { calls.push_back("CompareDone"); }
     void UICallClaimWinReward(int item, int index, int effectType, int animType) override {
         calls.push_back(
             engine::Str("UICallClaimWinReward ", item, " ", index, " ", effectType, " ", animType));

@@ -16,7 +16,9 @@
 #include "engine/testing/harness.h"
 #include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
+#include "level/choosing_rounds.h"
 #include "level/game_play_manager.h"
+#include "level/rating_show.h"
 #include "records/catalogue.h"
 #include "records/user_data.h"
 #include "scenes/game_scenes.h"
@@ -265,6 +267,7 @@ struct LevelSoundTest : SoundManagerTest {
         level->gamePlaySound = GameObject::Create("GamePlaySound")->AddComponent<GamePlaySound>();
         level->gamePlaySound->GetSoundManager(*manager);
         level->userData = &profile;
+        AddLevelParts(*level);
         // One tier per score band, each with four words of its own.
         const ClipName words[] = {ClipName::Gorgeous, ClipName::Perfect, ClipName::Stunning,
                                   ClipName::Wonderful};
@@ -285,17 +288,17 @@ TEST_F(LevelSoundTest, AReactionSaysItsOwnWord) {
     for (int score : {5, 3, 1}) {
         SCOPED_TRACE(score);
         size_t before = Played().size();
-        level->ShowTextReaction(score);
+        level->rounds->ShowTextReaction(score);
         ASSERT_TRUE(RunUntilPlayed(before + 1));
-        EXPECT_EQ(Played().back().clip, names[level->tempIndex]);
+        EXPECT_EQ(Played().back().clip, names[level->rounds->tempIndex]);
         EXPECT_TRUE(Played().back().oneShot);
     }
 }
 
 TEST_F(LevelSoundTest, TheRatingShowOpensWithTimeUpOnce) {
     manager->clipReference[ClipName::TimeUp] = "Audio/Sfx/TimeUp.ogg";
-    level->RateFashionEvent();
-    level->RateFashionEvent();
+    level->ratingShow->RateFashionEvent();
+    level->ratingShow->RateFashionEvent();
     ASSERT_TRUE(RunUntilPlayed(1));
     h.RunFor(0.2);
     EXPECT_EQ(PlayedClips(), (std::vector<std::string>{"TimeUp"}));

@@ -122,6 +122,20 @@ void Suspend(Routine::Handle h, WaitKind kind, double seconds, std::function<boo
     if (kind == WaitKind::Realtime) s->until = Time::realtimeSinceStartup + seconds;
 }
 
+uint64_t SuspendOnSignal(Routine::Handle h) {
+    Suspend(h, WaitKind::Signal, 0, {});
+    return h.promise().state->id;
+}
+
+void ResumeSignalled(uint64_t id) {
+    RoutineState* s = FindState(id);
+    if (!s || s->running || s->kind != WaitKind::Signal) return;
+    ++Sched().walkDepth;
+    ResumeState(*s);
+    --Sched().walkDepth;
+    Sweep();
+}
+
 RoutineHandle StartOwnedRoutine(Component* owner, Routine routine) {
     if (!routine.IsValid()) return {};
     auto state = std::make_unique<RoutineState>();

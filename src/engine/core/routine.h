@@ -8,17 +8,20 @@
 //       co_await engine::WaitFixedStep();             // after the next fixed step
 //       co_await engine::EndOfFrame();                // after this frame's render
 //       co_await Other();                             // a nested routine runs to its end
+//       int choice = co_await screen.choice;          // a Signal<int> someone raises
 //   }
 //   RoutineHandle h = component->StartRoutine(Blink());   // the first step runs now
 //
 // Time, frame and condition waits are checked once per frame, after Update, starting with the
-// frame after the one in which the routine suspended. An exception escaping a routine is
-// logged and ends that routine only.
+// frame after the one in which the routine suspended. A Signal is not checked by the frame: its
+// Raise resumes the waiting routine at once, inside the raising call. An exception escaping a
+// routine is logged and ends that routine only.
 #pragma once
 
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace engine {
@@ -79,8 +82,12 @@ struct RoutineHandle {
 };
 
 namespace detail {
-enum class WaitKind { None, Scaled, Realtime, NextFrame, Until, FixedStep, EndOfFrame };
+enum class WaitKind { None, Scaled, Realtime, NextFrame, Until, FixedStep, EndOfFrame, Signal };
 void Suspend(Routine::Handle h, WaitKind kind, double seconds, std::function<bool()> until);
+// Suspends `h` until ResumeSignalled(id) with the returned id.
+uint64_t SuspendOnSignal(Routine::Handle h);
+// Resumes routine `id` now if it still waits on a signal; nothing when it has ended.
+void ResumeSignalled(uint64_t id);
 }  // namespace detail
 
 // Awaitables. Each suspends the routine until its condition holds. They have constructors
@@ -147,6 +154,43 @@ struct EndOfFrame {
         detail::Suspend(h, detail::WaitKind::EndOfFrame, 0, {});
     }
     void await_resume() const noexcept {}
+};
+
+// A step that another part of the game completes, with a value: `T v = co_await signal;`
+// suspends the routine until Raise(v). Raise resumes the waiting routine at once, inside the
+// raising call, so the routine goes on exactly where a callback would have run; raised before
+// the wait, the wait passes at once. One routine waits on a signal at a time. A signal stays
+// raised until Reset. A signal that dies while a routine waits leaves that routine waiting until
+// its owner stops it: keep signals beside the routine's owner. A signal is not copyable: GCC 12
+// awaits a copy of `*pointer`, so await a signal held by a pointer through a named reference
+// (`Signal<>& done = *pointer; co_await done;`).
+template <class T = bool>
+class Signal {
+  public:
+    Signal() = default;
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+
+    void Raise(T value = T{}) {
+        if (value_) return;
+        value_ = std::move(value);
+        if (const uint64_t waiter = std::exchange(waiter_, 0)) detail::ResumeSignalled(waiter);
+    }
+    bool IsRaised() const { return value_.has_value(); }
+    // What it was raised with; empty until raised.
+    const std::optional<T>& Value() const { return value_; }
+    void Reset() {
+        value_.reset();
+        waiter_ = 0;
+    }
+
+    bool await_ready() const noexcept { return IsRaised(); }
+    void await_suspend(Routine::Handle h) { waiter_ = detail::SuspendOnSignal(h); }
+    T await_resume() const { return *value_; }
+
+  private:
+    std::optional<T> value_;
+    uint64_t waiter_ = 0;
 };
 
 // Starts a routine that belongs to no component (it lives until it ends or is stopped).

@@ -592,6 +592,17 @@ Tween& Tween::OnComplete(std::function<void()> fn) {
     return *this;
 }
 
+std::shared_ptr<Signal<>> Tween::Completion() {
+    auto done = std::make_shared<Signal<>>();
+    // Nothing left to wait for: the wait passes at once.
+    if (!IsActive()) {
+        done->Raise();
+        return done;
+    }
+    OnComplete([done] { done->Raise(); });
+    return done;
+}
+
 Tween& Tween::OnUpdate(std::function<void()> fn) {
     if (!node_) return *this;
     if (node_->updateDepth > 0) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/routine.h"
 
 namespace engine {
 
@@ -83,6 +84,11 @@ class Tween {
     // The tween dies with `target`, and KillAll(target) finds it. nullptr clears it.
     Tween& SetTarget(const Object* target);
     Tween& OnComplete(std::function<void()> fn);
+    // A signal raised as the tween completes (in place of an OnComplete), for a routine to
+    // await: `co_await *tween.Completion();`. It stays valid whichever ends first, the tween or
+    // the routine; a tween killed without completing never raises it, and an empty or finished
+    // handle's is raised already.
+    std::shared_ptr<Signal<>> Completion();
     Tween& OnUpdate(std::function<void()> fn);  // after every step that moved the value
     Tween& OnKill(std::function<void()> fn);
 

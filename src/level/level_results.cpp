@@ -1,7 +1,5 @@
-// What a finished level pays and unlocks: the summary after the rating show (play count,
-// stars, the place's rubies and analytics), the win and lose screens' rewards, the rubies'
-// flight into the wallet, the map progress that unlocks the next runway, the topic progress
-// that unlocks the next topic every fifth win, the reward offer's claims, and the next scene.
+#include "level/level_results.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "engine/ui/ui.h"
 #include "level/character_manager.h"
 #include "level/game_play_manager.h"
+#include "level/rating_show.h"
 #include "level/score_manager.h"
 #include "records/game_events.h"
 #include "records/user_data.h"
@@ -52,95 +51,164 @@ bool Own(std::vector<int>& owned, int index) {
 
 }  // namespace
 
-int GamePlayManager::GetExactlyRubyReward(int playerRank, int bonusCost) {
+int LevelResults::GetExactlyRubyReward(int playerRank, int bonusCost) {
     if (playerRank < 0 || playerRank > 3) return 0;
     return 10 * bonusCost + kPlaceRubies[playerRank];
 }
 
+// [SECTION] The results, top to bottom
+
+engine::Routine LevelResults::ShowResults() {
+    if (!level || level->ratingShowDone) co_return;
+    GamePlayManager& L = *level;
+    const bool won = SummaryGamePlaySession();
+    ResultScreens* screens = L.ui.resultScreens.get();
+    if (!L.userData || !screens) co_return;
+
+    // A lost level: the replay pays the rubies, which land before the queen event takes over.
+    if (!won) {
+        co_await screens->replayTapped;
+        GetRuby();
+        engine::Tween landing = tween::NewSequence().AppendInterval(kReplaySeconds);
+        landing.SetTarget(this);
+        std::shared_ptr<engine::Signal<>> completion = landing.Completion();
+        engine::Signal<>& landed = *completion;
+        co_await landed;
+        if (L.gameManager) L.gameManager->CallLoadScene(kQueenEventScene);
+        co_return;
+    }
+
+    // The collect, plain or doubled by the bonus ad; the camera then turns back up the runway
+    // as the win screen goes.
+    switch (co_await screens->winChoice) {
+        case ResultScreens::WinChoice::DoubleStars:
+            GetStarReward();
+            GetRuby();
+            break;
+        case ResultScreens::WinChoice::DoubleRubies:
+            GetRubyReward();
+            break;
+        case ResultScreens::WinChoice::Collect:
+            GetRuby();
+            break;
+    }
+    std::shared_ptr<engine::Signal<>> turn =
+        L.ratingShow ? L.ratingShow->CameraStartShowEventStep4() : nullptr;
+    screens->HideUIWin();
+    if (turn) {
+        engine::Signal<>& turned = *turn;
+        co_await turned;
+    }
+
+    // The map progress, with the new-map popup when a map was unlocked, then the topic
+    // progress; with every topic unlocked the queen event takes over.
+    co_await CompareLike();
+    const bool topicsLeft = SummaryGamePlaySessionDone();
+    showUIDone = true;
+    if (mapUnlocked_ && L.gamePlaySound) L.gamePlaySound->TriggerSound(ClipName::UnlockNewMap);
+    if (!topicsLeft) co_return;
+
+    switch (co_await screens->nextScene) {
+        case ResultScreens::NextScene::Home:
+            L.CombackHome();
+            break;
+        case ResultScreens::NextScene::Customize:
+            L.GoCustomize();
+            break;
+        case ResultScreens::NextScene::QueenEvent:
+            L.GoQueenEvent();
+            break;
+    }
+}
 // [SECTION] Summary
 
-void GamePlayManager::SummaryGamePlaySession() {
-    if (ratingShowDone) return;
-    ratingShowDone = true;
-    const int rank = characterManager ? characterManager->playerRank : 0;
-    const bool winner = characterManager && characterManager->playerIsWinner;
+bool LevelResults::SummaryGamePlaySession() {
+    if (!level || level->ratingShowDone) return false;
+    GamePlayManager& L = *level;
+    L.ratingShowDone = true;
+    const int rank = L.characterManager ? L.characterManager->playerRank : 0;
+    const bool winner = L.characterManager && L.characterManager->playerIsWinner;
     engine::Log("GamePlayManager: the rating show is done; the player is placed ", rank + 1);
-    if (!userData) return;
-    UserData& u = *userData;
-    const std::string topicName = topic ? topic->topicName : "";
+    if (!L.userData) return false;
+    UserData& u = *L.userData;
+    const std::string topicName = L.topic ? L.topic->topicName : "";
 
     MyAdController::Instance().ToggleBanner(false);
-    if (u.playTime == 1) LogCheckpoint(9);
-    if (u.logPlaytimeCheckPoint != 0) LogCheckpoint(u.logPlaytimeCheckPoint + 11);
-    const double seconds = engine::WallClock::Now().SecondsSince(startGameTime);
+    if (u.playTime == 1) L.LogCheckpoint(9);
+    if (u.logPlaytimeCheckPoint != 0) L.LogCheckpoint(u.logPlaytimeCheckPoint + 11);
+    const double seconds = engine::WallClock::Now().SecondsSince(L.startGameTime);
     zelk::GAManager::LogEvent("level_complete",
                               {{"level", topicName}, {"timeplayed", engine::Str(seconds)}});
     zelk::AttributionEvent("af_level_achieved");
 
     if (u.playTime == 1) {
         u.showSuggestCustom = true;
-        Save();
+        L.Save();
     }
     u.playTime += 1;
-    if (topic && topic->topicID >= 0 &&
-        topic->topicID < static_cast<int>(u.achievementPlayTimeStates.size())) {
-        int& plays = u.achievementPlayTimeStates[size_t(topic->topicID)];
+    if (L.topic && L.topic->topicID >= 0 &&
+        L.topic->topicID < static_cast<int>(u.achievementPlayTimeStates.size())) {
+        int& plays = u.achievementPlayTimeStates[size_t(L.topic->topicID)];
         if (plays != -1) plays += 1;
     }
     u.justLogCheckPoint = false;
     sessionRuby = GetExactlyRubyReward(rank, u.bonusRubyCost);
 
     // The stars of the level are the total the player's score panel showed last.
-    const int stars = scoreManager ? scoreManager->score : 0;
+    const int stars = L.scoreManager ? L.scoreManager->score : 0;
     if (winner) {
-        if (ui.resultScreens) {
-            ui.resultScreens->ThrowUIWinData(scoreManager ? scoreManager->playerScore : 0,
+        if (L.ui.resultScreens) {
+            L.ui.resultScreens->ThrowUIWinData(L.scoreManager ? L.scoreManager->playerScore : 0,
                                              sessionRuby);
-            ui.resultScreens->ShowUIWin();
+            L.ui.resultScreens->ShowUIWin();
         }
         u.playWinTime += 1;
         // The two bonus buttons take turns from win to win.
-        if (ui.resultScreens) ui.resultScreens->ShowBtnBonus(u.whatIsBonus);
+        if (L.ui.resultScreens) L.ui.resultScreens->ShowBtnBonus(u.whatIsBonus);
         u.whatIsBonus = u.whatIsBonus <= 0 ? u.whatIsBonus + 1 : 0;
         // The stars are the last change: the wallet's save keeps the others too.
-        if (gameManager) gameManager->GetWallet().Earn(Currency::Star, stars, {});
+        if (L.gameManager) L.gameManager->GetWallet().Earn(Currency::Star, stars, {});
     } else {
-        if (gameManager) gameManager->GetWallet().Earn(Currency::Star, stars, {});
-        if (ui.resultScreens) {
-            ui.resultScreens->ThrowUILoseData(scoreManager ? scoreManager->playerScore : 0,
+        if (L.gameManager) L.gameManager->GetWallet().Earn(Currency::Star, stars, {});
+        if (L.ui.resultScreens) {
+            L.ui.resultScreens->ThrowUILoseData(L.scoreManager ? L.scoreManager->playerScore : 0,
                                               sessionRuby);
-            ui.resultScreens->ShowUILost();
+            L.ui.resultScreens->ShowUILost();
         }
         zelk::GAManager::LogEvent("level_fail", {{"level", topicName}});
     }
-    if (ui.rubyCounter) ui.rubyCounter->MoveRubyCounter(kRubyResultY, 0.5f);
+    if (L.ui.rubyCounter) L.ui.rubyCounter->MoveRubyCounter(kRubyResultY, 0.5f);
     game_events::Raise(
-        LevelFinished{rank, winner, stars, sessionRuby, topicName, topic ? topic->topicID : -1});
+        LevelFinished{rank, winner, stars, sessionRuby, topicName, L.topic ? L.topic->topicID : -1});
+    return winner;
 }
 
 // [SECTION] Paying rubies
 
-void GamePlayManager::GetRuby() {
+void LevelResults::GetRuby() {
     SpawnRubys(static_cast<float>(sessionRuby), kRubyPieces, "levelCompleted");
 }
 
-void GamePlayManager::GetRubyReward() {
+void LevelResults::GetRubyReward() {
     SpawnRubys(static_cast<float>(2 * sessionRuby), kRubyRewardPieces, "levelCompletedRewardAds");
     zelk::GAManager::LogEvent("ads_xGold");
 }
 
-void GamePlayManager::GetStarReward() {
-    if (!userData || !gameManager) return;
-    gameManager->GetWallet().Earn(Currency::Star, scoreManager ? scoreManager->score : 0, {});
+void LevelResults::GetStarReward() {
+    GamePlayManager& L = *level;
+    if (!L.userData || !L.gameManager) return;
+    L.gameManager->GetWallet().Earn(Currency::Star, L.scoreManager ? L.scoreManager->score : 0, {});
 }
 
-void GamePlayManager::SpawnRubys(float amount, int pieces, std::string_view source) {
-    if (pieces <= 0 || !userData || !gameManager) return;
-    Wallet& wallet = gameManager->GetWallet();
+void LevelResults::SpawnRubys(float amount, int pieces, std::string_view source) {
+    GamePlayManager& L = *level;
+    if (pieces <= 0 || !L.userData || !L.gameManager) return;
+    Wallet& wallet = L.gameManager->GetWallet();
+    flow_ = L.gameManager;
     if (!spawnPos || !walletPos) {
         // Nowhere to fly: the payment lands at once.
         wallet.Earn(Currency::Ruby, amount, source);
-        if (ui.rubyCounter) ui.rubyCounter->RenderRuby(userData->currentRuby);
+        if (L.ui.rubyCounter) L.ui.rubyCounter->RenderRuby(L.userData->currentRuby);
         return;
     }
     // The whole payment is on record before the first piece flies: a game stopped mid-flight
@@ -164,7 +232,7 @@ void GamePlayManager::SpawnRubys(float amount, int pieces, std::string_view sour
     }
 }
 
-void GamePlayManager::MoveRubyToWallet(engine::GameObject& ruby, float value, float seconds) {
+void LevelResults::MoveRubyToWallet(engine::GameObject& ruby, float value, float seconds) {
     const float r1 = engine::Random::Range(-0.1f, 0.1f);
     const float r2 = engine::Random::Range(-0.075f, 0.075f);
     const float r3 = engine::Random::Range(0.0f, 0.1f);
@@ -173,18 +241,18 @@ void GamePlayManager::MoveRubyToWallet(engine::GameObject& ruby, float value, fl
     std::vector<engine::Vec3> path{{p.x + 0.5f * r1 * kScatterUnit, p.y + r3 * kScatterUnit, p.z},
                                    {p.x + r1 * kScatterUnit, p.y + r2 * kScatterUnit, p.z}};
     ++rubiesInFlight;
-    engine::Ref<GamePlayManager> self(this);
+    engine::Ref<LevelResults> self(this);
     engine::Ref<engine::GameObject> piece(&ruby);
     auto land = [self, piece, value] {
         if (piece) engine::Destroy(piece.get());
-        if (!self || !self->gameManager) return;
-        Wallet& wallet = self->gameManager->GetWallet();
+        if (!self || !self->flow_ || !self->level) return;
+        Wallet& wallet = self->flow_->GetWallet();
         wallet.DeliverPiece(value);
         if (--self->rubiesInFlight == 0) wallet.CompleteDelivery();
-        if (self->ui.rubyCounter)
-            self->ui.rubyCounter->RenderRuby(
-                static_cast<float>(wallet.ShownBalance(Currency::Ruby)));
-        if (self->gamePlaySound) self->gamePlaySound->TriggerSound(ClipName::AddRuby);
+        GamePlayManager& L = *self->level;
+        if (L.ui.rubyCounter)
+            L.ui.rubyCounter->RenderRuby(static_cast<float>(wallet.ShownBalance(Currency::Ruby)));
+        if (L.gamePlaySound) L.gamePlaySound->TriggerSound(ClipName::AddRuby);
     };
     engine::Sequence flight = tween::NewSequence();
     flight.Append(tween::Path(t, std::move(path), seconds, engine::PathType::Linear));
@@ -193,100 +261,87 @@ void GamePlayManager::MoveRubyToWallet(engine::GameObject& ruby, float value, fl
     flight.SetTarget(&ruby);
 }
 
-void GamePlayManager::OnDestroy() {
+void LevelResults::OnDestroy() {
     // Rubies still flying when the scene goes are the player's all the same.
-    if (rubiesInFlight > 0 && gameManager) {
+    if (rubiesInFlight > 0 && flow_) {
         rubiesInFlight = 0;
-        gameManager->GetWallet().Settle({});
+        flow_->GetWallet().Settle({});
     }
-    SceneController::OnDestroy();
 }
 
 // [SECTION] Map progress
 
-void GamePlayManager::CompareLike() {
-    engine::Log("GamePlayManager: ", like, " likes go to the map progress");
-    if (!userData) return;
-    UserData& u = *userData;
+engine::Routine LevelResults::CompareLike() {
+    GamePlayManager& L = *level;
+    engine::Log("GamePlayManager: ", L.like, " likes go to the map progress");
+    UserData& u = *L.userData;
     const std::vector<int> empty;
-    const std::vector<int>& require = gameSettings ? gameSettings->open_map_require : empty;
+    const std::vector<int>& require = L.gameSettings ? L.gameSettings->open_map_require : empty;
     const int maps = static_cast<int>(require.size());
-    if (like < u.requiredUnlockNewMap) {
-        StartRoutine(ShowFill(like, u.requiredUnlockNewMap, u.currentMap, false));
+    int likeRequire = u.requiredUnlockNewMap;
+    int mapImgIndex = u.currentMap;
+    mapUnlocked_ = false;
+    if (L.like < u.requiredUnlockNewMap) {
     } else if (u.currentMap < maps) {
         u.justUnlockMap = true;
         u.currentMap += 1;
-        StartRoutine(ShowFill(like, u.requiredUnlockNewMap, u.currentMap - 1, true));
-        StartRoutine(PlayUnlockMapSoundWhenDone());
+        mapImgIndex = u.currentMap - 1;
+        mapUnlocked_ = true;
         // The table has no requirement past the last map: the last one stands.
         u.requiredUnlockNewMap = require[size_t(std::min(u.currentMap, maps - 1))];
-        Save();
+        L.Save();
         engine::Log("GamePlayManager: map ", u.currentMap, " unlocked");
     } else {
-        StartRoutine(ShowFill(like, kLastMapsLikeRequire, 0, false));
+        likeRequire = GamePlayManager::kLastMapsLikeRequire;
+        mapImgIndex = 0;
     }
-    u.maxLike = std::max(u.maxLike, like);
-}
+    u.maxLike = std::max(u.maxLike, L.like);
 
-engine::Routine GamePlayManager::ShowFill(int likes, int likeRequire, int mapImgIndex,
-                                          bool unlock) {
     co_await engine::Wait(kShowFillDelay);
     const float fill =
-        likeRequire > 0 ? static_cast<float>(likes) / static_cast<float>(likeRequire) : 1.0f;
+        likeRequire > 0 ? static_cast<float>(L.like) / static_cast<float>(likeRequire) : 1.0f;
     const MapData* map = nullptr;
-    if (topicData && mapImgIndex >= 0 &&
-        mapImgIndex < static_cast<int>(topicData->topicInMap.size()))
-        map = &topicData->topicInMap[size_t(mapImgIndex)];
-    if (ui.resultScreens) {
-        ui.resultScreens->ShowNextMapProgress(fill, map ? map->mapImg : "",
-                                              map ? map->mapImgPopup : "", map ? map->name : "",
-                                              unlock);
-    } else {
-        CompareDone();
-    }
-    if (characterManager && mapProgressFirstPoint && mapProgressFinalPoint) {
+    if (L.topicData && mapImgIndex >= 0 &&
+        mapImgIndex < static_cast<int>(L.topicData->topicInMap.size()))
+        map = &L.topicData->topicInMap[size_t(mapImgIndex)];
+    ResultScreens& screens = *L.ui.resultScreens;
+    std::shared_ptr<engine::Signal<>> bar = screens.ShowNextMapProgress(fill, map ? map->mapImg : "");
+    engine::Signal<>& shown = *bar;
+    if (L.characterManager && mapProgressFirstPoint && mapProgressFinalPoint) {
         const float bottom = mapProgressFirstPoint->transform().position().y;
         const float top = mapProgressFinalPoint->transform().position().y;
-        characterManager->CallPlayerMovingUp(bottom + std::min(fill, 1.0f) * (top - bottom));
+        L.characterManager->CallPlayerMovingUp(bottom + std::min(fill, 1.0f) * (top - bottom));
     }
-}
-
-engine::Routine GamePlayManager::PlayUnlockMapSoundWhenDone() {
-    // A named awaiter: the compiler mishandles capturing temporaries inside co_await.
-    engine::WaitUntil done([this] { return showUIDone; });
-    co_await done;
-    PlayRatingSound(ClipName::UnlockNewMap);
-}
-
-void GamePlayManager::CompareDone() {
-    if (showUIDone) return;
-    SummaryGamePlaySessionDone();
-    showUIDone = true;
+    co_await shown;
+    if (mapUnlocked_) {
+        screens.ShowNextMapPopup(map ? map->mapImgPopup : "", map ? map->name : "");
+        co_await screens.newMapPopupClosed;
+    }
 }
 
 // [SECTION] Topic progress
 
-void GamePlayManager::SummaryGamePlaySessionDone() {
-    if (!userData) return;
-    UserData& u = *userData;
+bool LevelResults::SummaryGamePlaySessionDone() {
+    GamePlayManager& L = *level;
+    UserData& u = *L.userData;
     if (u.openTopicProgress == kTopicProgressSteps) {
         const int i = u.topicUnlockIndex;
         u.topicUnlockIndex = i + 1;
         const std::vector<int> none;
-        const std::vector<int>& order = topicData ? topicData->unlockTopic : none;
+        const std::vector<int>& order = L.topicData ? L.topicData->unlockTopic : none;
         // Entry i unlocks while it exists; once every entry has unlocked, the queen event waits.
         if (i >= static_cast<int>(order.size())) {
             engine::LogError("Unlock All Topic!");
-            GoQueenEvent();
-            return;
+            L.GoQueenEvent();
+            return false;
         }
         const int topicIndex = order[size_t(i)] - 1;
         const Topic* unlocked =
-            topicIndex >= 0 && topicIndex < static_cast<int>(topicData->topics.size())
-                ? &topicData->topics[size_t(topicIndex)]
+            topicIndex >= 0 && topicIndex < static_cast<int>(L.topicData->topics.size())
+                ? &L.topicData->topics[size_t(topicIndex)]
                 : nullptr;
-        if (ui.resultScreens && unlocked)
-            ui.resultScreens->ShowUINextTopicProgress(100, unlocked->topicImage,
+        if (L.ui.resultScreens && unlocked)
+            L.ui.resultScreens->ShowUINextTopicProgress(100, unlocked->topicImage,
                                                       unlocked->topicName);
         u.topicUnlockList.push_back(topicIndex);
         u.openTopicProgress = 0;
@@ -295,24 +350,27 @@ void GamePlayManager::SummaryGamePlaySessionDone() {
     } else {
         const int percent = u.openTopicProgress * kTopicProgressPercent + kTopicProgressPercent;
         u.openTopicProgress += 1;
-        if (ui.resultScreens) ui.resultScreens->ShowUINextTopicProgress(percent, "", "");
+        if (L.ui.resultScreens) L.ui.resultScreens->ShowUINextTopicProgress(percent, "", "");
     }
-    Save();
+    L.Save();
+    return true;
 }
 
 // [SECTION] Reward offer
 
-void GamePlayManager::LoadPopupReward(int winAnim) {
-    if (!ui.rewardOffer || !userData || !allModelData || !customizeData) return;
-    ui.rewardOffer->LoadRewardItem(*userData, *allModelData, *customizeData, winAnim == 1);
+void LevelResults::LoadPopupReward(int winAnim) {
+    if (!level) return;
+    GamePlayManager& L = *level;
+    if (!L.ui.rewardOffer || !L.userData || !L.allModelData || !L.customizeData) return;
+    L.ui.rewardOffer->LoadRewardItem(*L.userData, *L.allModelData, *L.customizeData, winAnim == 1);
 }
 
-void GamePlayManager::UICallClaimWinReward(int item, int index, int effectType, int animType) {
+void LevelResults::UICallClaimWinReward(int item, int index, int effectType, int animType) {
     engine::Time::timeScale = 1;
-    engine::Ref<GamePlayManager> self(this);
+    engine::Ref<LevelResults> self(this);
     auto grant = [self, item, index, effectType, animType] {
-        if (!self || !self->userData) return;
-        UserData& u = *self->userData;
+        if (!self || !self->level || !self->level->userData) return;
+        UserData& u = *self->level->userData;
         bool granted = false;
         if (item == kRewardAnimation) {
             if (animType == kRewardWalkAnim) {
@@ -322,7 +380,7 @@ void GamePlayManager::UICallClaimWinReward(int item, int index, int effectType, 
                 granted = Own(u.winAnimState, index);
                 if (granted) u.currentWinAnim = index;
             }
-            if (granted) self->LoadPlayerAnim();
+            if (granted) self->level->LoadPlayerAnim();
         } else if (item == kRewardEffect) {
             const auto type = static_cast<EffectType>(effectType);
             std::vector<int>* owned = type == EffectType::Foot    ? &u.activeEffectFoot
@@ -335,20 +393,20 @@ void GamePlayManager::UICallClaimWinReward(int item, int index, int effectType, 
             granted = owned && Own(*owned, index);
             if (granted) {
                 *current = index;
-                self->LoadPlayerEffect();
+                self->level->LoadPlayerEffect();
             }
         } else if (item == kRewardModel) {
             granted = Own(u.activeModel, index);
             if (granted) {
                 u.currentModel = index;
-                self->LoadPlayerModel();
+                self->level->LoadPlayerModel();
             }
         }
         if (!granted) {
             engine::LogWarning("GamePlayManager: no reward ", item, " with index ", index);
             return;
         }
-        self->Save();
+        self->level->Save();
         const GrantedKind kind = item == kRewardModel          ? GrantedKind::Model
                                  : item == kRewardEffect       ? GrantedKind::Effect
                                  : animType == kRewardWalkAnim ? GrantedKind::WalkAnim
@@ -356,10 +414,4 @@ void GamePlayManager::UICallClaimWinReward(int item, int index, int effectType, 
         game_events::Raise(ItemGranted{kind, index, {}});
     };
     if (ads) ads->ShowRewarded(AdPlacement::ClaimWinReward, grant);
-}
-
-// [SECTION] Next scene
-
-void GamePlayManager::ReplayTopic() {
-    if (gameManager) gameManager->CallLoadScene(kQueenEventScene);
 }
