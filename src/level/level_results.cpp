@@ -153,13 +153,20 @@ bool LevelResults::SummaryGamePlaySession() {
     }
     u.justLogCheckPoint = false;
     sessionRuby = GetExactlyRubyReward(rank, u.bonusRubyCost);
+    // The place's rubies are the player's from here: on record as in flight until collected,
+    // so a stop on the result screens pays them at the next start. The stars' save below keeps
+    // them.
+    if (L.gameManager) {
+        flow_ = L.gameManager;
+        L.gameManager->GetWallet().Reserve(sessionRuby);
+    }
 
     // The stars of the level are the total the player's score panel showed last.
     const int stars = L.scoreManager ? L.scoreManager->score : 0;
     if (winner) {
         if (L.ui.resultScreens) {
             L.ui.resultScreens->ThrowUIWinData(L.scoreManager ? L.scoreManager->playerScore : 0,
-                                             sessionRuby);
+                                               sessionRuby);
             L.ui.resultScreens->ShowUIWin();
         }
         u.playWinTime += 1;
@@ -172,14 +179,14 @@ bool LevelResults::SummaryGamePlaySession() {
         if (L.gameManager) L.gameManager->GetWallet().Earn(Currency::Star, stars, {});
         if (L.ui.resultScreens) {
             L.ui.resultScreens->ThrowUILoseData(L.scoreManager ? L.scoreManager->playerScore : 0,
-                                              sessionRuby);
+                                                sessionRuby);
             L.ui.resultScreens->ShowUILost();
         }
         zelk::GAManager::LogEvent("level_fail", {{"level", topicName}});
     }
     if (L.ui.rubyCounter) L.ui.rubyCounter->MoveRubyCounter(kRubyResultY, 0.5f);
-    game_events::Raise(
-        LevelFinished{rank, winner, stars, sessionRuby, topicName, L.topic ? L.topic->topicID : -1});
+    game_events::Raise(LevelFinished{rank, winner, stars, sessionRuby, topicName,
+                                     L.topic ? L.topic->topicID : -1});
     return winner;
 }
 
@@ -262,8 +269,9 @@ void LevelResults::MoveRubyToWallet(engine::GameObject& ruby, float value, float
 }
 
 void LevelResults::OnDestroy() {
-    // Rubies still flying when the scene goes are the player's all the same.
-    if (rubiesInFlight > 0 && flow_) {
+    // Rubies still flying, or not yet collected, when the scene goes are the player's all the
+    // same.
+    if (flow_) {
         rubiesInFlight = 0;
         flow_->GetWallet().Settle({});
     }
@@ -305,7 +313,8 @@ engine::Routine LevelResults::CompareLike() {
         mapImgIndex < static_cast<int>(L.topicData->topicInMap.size()))
         map = &L.topicData->topicInMap[size_t(mapImgIndex)];
     ResultScreens& screens = *L.ui.resultScreens;
-    std::shared_ptr<engine::Signal<>> bar = screens.ShowNextMapProgress(fill, map ? map->mapImg : "");
+    std::shared_ptr<engine::Signal<>> bar =
+        screens.ShowNextMapProgress(fill, map ? map->mapImg : "");
     engine::Signal<>& shown = *bar;
     if (L.characterManager && mapProgressFirstPoint && mapProgressFinalPoint) {
         const float bottom = mapProgressFirstPoint->transform().position().y;
@@ -342,7 +351,7 @@ bool LevelResults::SummaryGamePlaySessionDone() {
                 : nullptr;
         if (L.ui.resultScreens && unlocked)
             L.ui.resultScreens->ShowUINextTopicProgress(100, unlocked->topicImage,
-                                                      unlocked->topicName);
+                                                        unlocked->topicName);
         u.topicUnlockList.push_back(topicIndex);
         u.openTopicProgress = 0;
         u.youJustUnlockTopic = true;

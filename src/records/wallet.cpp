@@ -1,6 +1,6 @@
 #include "records/wallet.h"
 
-#include <cmath>
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -51,9 +51,18 @@ bool Wallet::Spend(Currency currency, double amount, std::string_view itemName) 
     return true;
 }
 
-void Wallet::BeginDelivery(double amount, std::string_view source) {
+void Wallet::Reserve(double amount) {
+    reserved_ += amount;
     profile_.rubyInFlight += static_cast<float>(amount);
-    if (save_) save_();
+}
+
+void Wallet::BeginDelivery(double amount, std::string_view source) {
+    const double fromReserve = std::min(amount, reserved_);
+    reserved_ -= fromReserve;
+    if (amount > fromReserve) {
+        profile_.rubyInFlight += static_cast<float>(amount - fromReserve);
+        if (save_) save_();
+    }
     if (!source.empty()) zelk::GAManager::VirtualCurrencyEarn(kRubyName, amount, source);
 }
 
@@ -70,6 +79,7 @@ void Wallet::Settle(std::string_view source) {
     // The pieces already shown are not a change to whoever watches the counter.
     const double shownBefore = ShownBalance(Currency::Ruby);
     landed_ = 0;
+    reserved_ = 0;
     const float flying = profile_.rubyInFlight;
     if (flying == 0) return;
     profile_.rubyInFlight = 0;

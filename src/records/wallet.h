@@ -12,7 +12,10 @@
 // A payment shown as pieces flying to the counter (the level's ruby flight) is a delivery: the
 // whole amount goes on record as in flight at once (one save), the pieces only move what the
 // counter shows, and the last piece puts the amount in the wallet (the second save). A game
-// stopped mid-flight keeps the amount in flight, which the next start pays (Settle).
+// stopped mid-flight keeps the amount in flight, which the next start pays (Settle). A payment
+// earned before it is collected (a level's rubies, from its summary to the collect) is reserved:
+// on record as in flight from the moment it is earned, so a stop before the collect loses
+// nothing, and the delivery that collects it adds only what goes beyond it.
 #pragma once
 
 #include <functional>
@@ -44,8 +47,12 @@ class Wallet {
 
     // [SECTION] Deliveries (rubies only)
 
-    // Puts `amount` rubies on record as in flight and reports the earning. Deliveries that
-    // overlap add up: the amount in flight is everything not yet landed.
+    // Puts `amount` rubies on record as in flight for a delivery to come (no report, no
+    // change event). The caller saves with its own changes (the level's summary does).
+    void Reserve(double amount);
+    // Puts `amount` rubies on record as in flight and reports the earning; what was reserved
+    // counts towards it. Deliveries that overlap add up: the amount in flight is everything
+    // not yet landed. Saves only when it adds to what is on record.
     void BeginDelivery(double amount, std::string_view source);
     // A piece worth `amount` has landed: the counter shows it; nothing is saved.
     void DeliverPiece(double amount);
@@ -60,5 +67,6 @@ class Wallet {
 
     UserData& profile_;
     SaveAction save_;
-    double landed_ = 0;  // of the delivery under way
+    double landed_ = 0;    // of the delivery under way
+    double reserved_ = 0;  // in flight for a delivery to come
 };

@@ -201,7 +201,9 @@ TEST(Crash, KilledLevelsKeepEveryFinishedLevelAndPayTheRubiesInFlight) {
         const double playsBefore = SavedNumber(dir, "playTime");
         pid_t pid = Start(autoplay(1000, round + 2), out);
         if (round % 3 == 2) {
-            // Every third kill waits for a payment on record and comes while its rubies fly.
+            // Every third kill waits for a payment on record: it comes on the result screen,
+            // where the summary has put the place's rubies in flight before the collect, or
+            // while they fly.
             Clock::time_point until = Clock::now() + std::chrono::milliseconds(4 * levelMs);
             while (Clock::now() < until &&
                    Text(dir + "/userData.json").find("\"rubyInFlight\":0,") != std::string::npos)
@@ -231,7 +233,8 @@ TEST(Crash, KilledLevelsKeepEveryFinishedLevelAndPayTheRubiesInFlight) {
         EXPECT_EQ(SavedNumber(dir, "rubyInFlight"), 0);
         EXPECT_EQ(Named(dir, ".corrupt-"), std::vector<std::string>{}) << "a torn file was found";
     }
-    std::printf("%d of %d kills came while rubies flew\n", killedInFlight, kRounds);
+    std::printf("%d of %d kills came with rubies earned and not yet in the wallet\n",
+                killedInFlight, kRounds);
     EXPECT_GT(killedInFlight, 0);
 }
 

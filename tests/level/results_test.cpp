@@ -233,6 +233,38 @@ TEST_F(ResultsTest, RubiesStillFlyingWhenTheSceneGoesAreInTheWallet) {
     EXPECT_EQ(profile.currentRuby, 210);
 }
 
+// The place's rubies are on record from the summary on: a stop on the result screen keeps them,
+// the collect or the doubling bonus adds only what is beyond them, and they are paid once.
+TEST_F(ResultsTest, ThePlacesRubiesAreOnRecordFromTheSummaryOn) {
+    struct Case {
+        const char* what;
+        int collect;  // 0 none (the scene goes), 1 plain, 2 doubled
+        float wallet;
+    };
+    const Case cases[] = {
+        {"the scene goes first", 0, 210}, {"collected", 1, 210}, {"doubled", 2, 420}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile.currentRuby = 0;
+        profile.rubyInFlight = 0;
+        level->ratingShowDone = false;
+        Place(0, 12);
+        const int saves = flow->saves;
+        level->results->SummaryGamePlaySession();
+        EXPECT_EQ(profile.rubyInFlight, 210);
+        EXPECT_EQ(profile.currentRuby, 0);
+        EXPECT_GT(flow->saves, saves) << "the summary's save keeps them";
+        if (c.collect == 1) level->results->GetRuby();
+        if (c.collect == 2) level->results->GetRubyReward();
+        EXPECT_EQ(profile.rubyInFlight, c.collect == 2 ? 420 : 210);
+        h.RunFor(2);
+        if (c.collect == 0) level->results->OnDestroy();
+        EXPECT_EQ(profile.currentRuby, c.wallet);
+        EXPECT_EQ(profile.rubyInFlight, 0);
+        Node("Win").SetActive(false);
+    }
+}
+
 TEST_F(ResultsTest, AFirstPlayWonEndsWithTheWinScreenAndPlayTwo) {
     profile.playTime = 1;
     profile.bonusRubyCost = 1;
@@ -367,8 +399,9 @@ TEST_F(ResultsTest, AWonLevelsResultsLeadFromTheWinScreenToTheNextScene) {
     ASSERT_TRUE(engine::TapNode(Node("Win/CollectButton"), h));
     EXPECT_FALSE(Shown("Win"));
     ASSERT_TRUE(h.RunUntil([&] { return level->results->rubiesInFlight == 0; }, 3));
-    // The payout twice (in flight, then landed) and the new map once.
-    EXPECT_EQ(flow->saves - savesBefore, 3);
+    // The rubies were on record from the summary: the collect saves once, as they land, and
+    // the new map once.
+    EXPECT_EQ(flow->saves - savesBefore, 2);
     EXPECT_EQ(Events("earn_virtual_currency").size(), 1u);
     EXPECT_EQ(profile.currentRuby, 210);
 
