@@ -27,7 +27,6 @@
 #include "ui/round_interface.h"
 #include "ui/ruby_counter.h"
 #include "ui/settings_panel.h"
-#include "zelk/ads/ads_manager.h"
 #include "zelk/services/ga_manager.h"
 #include "zelk/services/game_settings.h"
 
@@ -492,28 +491,10 @@ void GamePlayManager::OnClickItem(int index) {
     if (itemManager) itemManager->OnClickItem(index);
 }
 
-void GamePlayManager::ChangeSoundState(bool state) {
-    if (!userData) return;
-    userData->sound = state;
-    Save();
-    if (gamePlaySound) gamePlaySound->ChangeSoundState(state);
-}
-
-void GamePlayManager::ChangeMusicState(bool state) {
-    if (!userData) return;
-    userData->music = state;
-    Save();
-    if (gamePlaySound) gamePlaySound->ChangeMusicState(state);
-}
-
 void GamePlayManager::ShowSuggestCustomizeDone() {
     if (!userData) return;
     userData->showSuggestCustom = false;
     Save();
-}
-
-void GamePlayManager::RemoveAds() {
-    zelk::AdsManager::ActiveRemoveAdsPack();
 }
 
 void GamePlayManager::CombackHome() {

@@ -233,10 +233,7 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     // rounds.
     void EquipItemNow() override;
     void OnClickItem(int index) override;
-    void ChangeSoundState(bool state) override;
-    void ChangeMusicState(bool state) override;
     void ShowSuggestCustomizeDone() override;
-    void RemoveAds() override;
     void MarkHadInternet() override { hadInternet = true; }
     void CombackHome() override;
     void GoCustomize() override;

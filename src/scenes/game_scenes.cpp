@@ -254,6 +254,7 @@ void BuildGamePlayScene(engine::Scene&) {
     level->mapProgressFinalPoint = climbTo;
 
     level->gamePlaySound = GameObject::Create("GamePlaySound")->AddComponent<GamePlaySound>();
+    level->ui.BindSound(*level->gamePlaySound);
     AddClicks(hud);
 
     auto* characters = GameObject::Create("CharacterManager")->AddComponent<CharacterManager>();

@@ -20,12 +20,8 @@ class GamePlayActions {
     virtual void EquipItemNow() = 0;
     // A card tap: 0 to 3 pick that card, 4 is the ad-unlock area of card 3.
     virtual void OnClickItem(int index) = 0;
-    // The settings toggles: `state` is the new value of the profile's sound or music.
-    virtual void ChangeSoundState(bool state) = 0;
-    virtual void ChangeMusicState(bool state) = 0;
     // The customization hint was seen and closed.
     virtual void ShowSuggestCustomizeDone() = 0;
-    virtual void RemoveAds() = 0;
     // The scene buttons: home (a new level, or the queen event for a queen), customization and
     // the queen event.
     virtual void CombackHome() = 0;

@@ -2,6 +2,7 @@
 
 #include "ui/connectivity_panel.h"
 #include "ui/entry_panel.h"
+#include "ui/game_play_sound.h"
 #include "ui/home_screen.h"
 #include "ui/like_counter.h"
 #include "ui/result_screens.h"
@@ -21,11 +22,15 @@ T* AddPresenter(const char* name) {
 
 void GamePlayInterface::GetData(UserData& profile, GameFlow& flow, GamePlayActions& level) const {
     if (homeScreen) homeScreen->GetData(profile, flow, level);
-    if (settingsPanel) settingsPanel->GetData(level);
+    if (settingsPanel) settingsPanel->GetData(profile, flow);
     if (roundInterface) roundInterface->GetData(level);
     if (resultScreens) resultScreens->GetData(level);
     if (rewardOffer) rewardOffer->GetData(level);
     if (connectivity) connectivity->GetData(level);
+}
+
+void GamePlayInterface::BindSound(GamePlaySound& sound) const {
+    if (settingsPanel) settingsPanel->gamePlaySound = &sound;
 }
 
 GamePlayInterface BuildGamePlayInterface(engine::GameObject* layout) {

@@ -13,6 +13,7 @@ class ConnectivityPanel;
 class EntryPanel;
 class GameFlow;
 class GamePlayActions;
+class GamePlaySound;
 class HomeScreen;
 class LikeCounter;
 class ResultScreens;
@@ -34,8 +35,10 @@ struct GamePlayInterface {
     engine::Ref<ConnectivityPanel> connectivity;
 
     // The level has its profile: the presenters' taps reach `level` from now on, and the home
-    // screen's entries get the profile and the flow that saves it.
+    // screen's entries and the settings get the profile and the flow that saves it.
     void GetData(UserData& profile, GameFlow& flow, GamePlayActions& level) const;
+    // The level's sounds: the settings flip their switches through `sound`.
+    void BindSound(GamePlaySound& sound) const;
 };
 
 // Creates the presenters, each on an object of its own named after it, with the entries of the

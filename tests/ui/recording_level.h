@@ -16,14 +16,7 @@ class RecordingLevel : public engine::Component, public GamePlayActions {
     void StartGame() override { calls.push_back("StartGame"); }
     void EquipItemNow() override { calls.push_back("EquipItemNow"); }
     void OnClickItem(int index) override { calls.push_back(engine::Str("OnClickItem ", index)); }
-    void ChangeSoundState(bool state) override {
-        calls.push_back(state ? "sound on" : "sound off");
-    }
-    void ChangeMusicState(bool state) override {
-        calls.push_back(state ? "music on" : "music off");
-    }
     void ShowSuggestCustomizeDone() override { calls.push_back("ShowSuggestCustomizeDone"); }
-    void RemoveAds() override { calls.push_back("RemoveAds"); }
     void MarkHadInternet() override { calls.push_back("MarkHadInternet"); }
     void CombackHome() override { calls.push_back("CombackHome"); }
     void GoCustomize() override { calls.push_back("GoCustomize"); }
