@@ -238,8 +238,6 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     void CombackHome() override;
     void GoCustomize() override;
     void GoQueenEvent() override;
-    void UpgradeRubyBonus(bool adsReward) override;
-    void UpgradeLikeBonus(bool adsReward) override;
     void GetRuby() override;
     void GetRubyReward() override;
     void GetStarReward() override;
@@ -247,15 +245,6 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     void CompareDone() override;
     void UICallClaimWinReward(int item, int index, int effectType, int animType) override;
 
-    // [SECTION] Upgrades
-
-    // The prices of the next level of each bonus.
-    static int RubyBonusPrice(int bonusRubyCost) { return 10 * bonusRubyCost + 50; }
-    static int LikeBonusPrice(int bonusLikeCost) { return 10 * bonusLikeCost + 42; }
-    // Refresh the home screen's offers: the price when the wallet holds more than it, else the
-    // rewarded-ad variant.
-    void ShowUpgradeRuby();
-    void ShowUpgradeLike();
     const std::shared_ptr<engine::LifeToken>& lifeToken() const override {
         return engine::Object::lifeToken();
     }

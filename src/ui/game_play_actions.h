@@ -27,9 +27,6 @@ class GamePlayActions {
     virtual void CombackHome() = 0;
     virtual void GoCustomize() = 0;
     virtual void GoQueenEvent() = 0;
-    // The home screen's upgrades, paid with rubies or, with `adsReward`, by a rewarded ad.
-    virtual void UpgradeRubyBonus(bool adsReward) = 0;
-    virtual void UpgradeLikeBonus(bool adsReward) = 0;
     // The connectivity check passed: the loading screen may go on.
     virtual void MarkHadInternet() = 0;
 

@@ -21,12 +21,6 @@ class RecordingLevel : public engine::Component, public GamePlayActions {
     void CombackHome() override { calls.push_back("CombackHome"); }
     void GoCustomize() override { calls.push_back("GoCustomize"); }
     void GoQueenEvent() override { calls.push_back("GoQueenEvent"); }
-    void UpgradeRubyBonus(bool ads) override {
-        calls.push_back(ads ? "UpgradeRubyBonus ad" : "UpgradeRubyBonus");
-    }
-    void UpgradeLikeBonus(bool ads) override {
-        calls.push_back(ads ? "UpgradeLikeBonus ad" : "UpgradeLikeBonus");
-    }
     void GetRuby() override { calls.push_back("GetRuby"); }
     void GetRubyReward() override { calls.push_back("GetRubyReward"); }
     void GetStarReward() override { calls.push_back("GetStarReward"); }
