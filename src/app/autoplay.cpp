@@ -17,6 +17,7 @@
 #include "records/catalogue.h"
 #include "records/user_data.h"
 #include "scenes/game_scenes.h"
+#include "ui/home_upgrades.h"
 #include "zelk/services/game_settings.h"
 
 namespace app {
@@ -237,11 +238,11 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
         expected.wallet += r.paid;
         // Every bonus level bought since the last level was paid at its price.
         for (; likeBonus < profile->bonusLikeCost; ++likeBonus) {
-            expected.wallet -= GamePlayManager::LikeBonusPrice(likeBonus);
+            expected.wallet -= HomeUpgrades::LikeBonusPrice(likeBonus);
             ++likeLevelsBought;
         }
         for (; rubyBonus < profile->bonusRubyCost; ++rubyBonus)
-            expected.wallet -= GamePlayManager::RubyBonusPrice(rubyBonus);
+            expected.wallet -= HomeUpgrades::RubyBonusPrice(rubyBonus);
         const int n = static_cast<int>(results.size());
         std::printf(
             "level %d: topic %s, place %d, score %d, likes %d, rubies paid %d, wallet %.0f\n", n,

@@ -22,16 +22,15 @@
 #include "records/catalogue_loader.h"
 #include "records/game_events.h"
 #include "records/user_data.h"
-#include "records/wallet.h"
 #include "ui/connectivity_panel.h"
 #include "ui/entry_panel.h"
 #include "ui/game_play_sound.h"
 #include "ui/home_screen.h"
+#include "ui/home_upgrades.h"
 #include "ui/like_counter.h"
 #include "ui/round_interface.h"
 #include "ui/ruby_counter.h"
 #include "ui/settings_panel.h"
-#include "zelk/ads/ads_manager.h"
 #include "zelk/services/ga_manager.h"
 #include "zelk/services/game_settings.h"
 
@@ -100,8 +99,10 @@ void GamePlayManager::LoadGamePlayData() {
         ui.roundInterface->RenderNextMapProgress(
             u.currentMap < 4 ? u.requiredUnlockNewMap : kLastMapsLikeRequire, u.maxLike);
     if (ui.homeScreen && u.showSuggestCustom) ui.homeScreen->ShowSuggestCustomizeUI();
-    ShowUpgradeRuby();
-    ShowUpgradeLike();
+    if (ui.upgrades) {
+        ui.upgrades->ShowUpgradeRuby();
+        ui.upgrades->ShowUpgradeLike();
+    }
     LoadPlayerAnim();
     loadPlayerDone = true;
 
@@ -272,28 +273,10 @@ void GamePlayManager::OnClickItem(int index) {
     if (itemManager) itemManager->OnClickItem(index);
 }
 
-void GamePlayManager::ChangeSoundState(bool state) {
-    if (!userData) return;
-    userData->sound = state;
-    Save();
-    if (gamePlaySound) gamePlaySound->ChangeSoundState(state);
-}
-
-void GamePlayManager::ChangeMusicState(bool state) {
-    if (!userData) return;
-    userData->music = state;
-    Save();
-    if (gamePlaySound) gamePlaySound->ChangeMusicState(state);
-}
-
 void GamePlayManager::ShowSuggestCustomizeDone() {
     if (!userData) return;
     userData->showSuggestCustom = false;
     Save();
-}
-
-void GamePlayManager::RemoveAds() {
-    zelk::AdsManager::ActiveRemoveAdsPack();
 }
 
 void GamePlayManager::CombackHome() {
@@ -307,65 +290,6 @@ void GamePlayManager::GoCustomize() {
 
 void GamePlayManager::GoQueenEvent() {
     if (gameManager) gameManager->CallLoadScene(kQueenEventScene);
-}
-
-// [SECTION] Upgrades
-
-void GamePlayManager::ShowUpgradeRuby() {
-    if (!ui.homeScreen || !userData) return;
-    int price = RubyBonusPrice(userData->bonusRubyCost);
-    ui.homeScreen->ShowUpgradeRuby(userData->currentRuby > price, price, userData->bonusRubyCost);
-}
-
-void GamePlayManager::ShowUpgradeLike() {
-    if (!ui.homeScreen || !userData) return;
-    int price = LikeBonusPrice(userData->bonusLikeCost);
-    ui.homeScreen->ShowUpgradeLike(userData->currentRuby > price, price, userData->bonusLikeCost);
-}
-
-void GamePlayManager::UpgradeRubyBonus(bool adsReward) {
-    if (!userData) return;
-    engine::Ref<GamePlayManager> self(this);
-    auto upgrade = [self] {
-        if (!self || !self->userData) return;
-        self->userData->bonusRubyCost += 1;
-        self->Save();
-        self->ShowUpgradeRuby();
-        self->ShowUpgradeLike();
-        if (self->ui.rubyCounter) self->ui.rubyCounter->RenderRuby(self->userData->currentRuby);
-        if (self->gamePlaySound) self->gamePlaySound->TriggerSound(ClipName::UpgradeRuby);
-    };
-    if (adsReward) {
-        if (ads) ads->ShowRewarded(AdPlacement::UpgradeRubyBonus, upgrade);
-        return;
-    }
-    int price = RubyBonusPrice(userData->bonusRubyCost);
-    // The pay button stays up once shown: a wallet that no longer covers the price buys nothing.
-    if (!gameManager || !gameManager->GetWallet().Spend(Currency::Ruby, price, "openRandomModel"))
-        return;
-    upgrade();
-}
-
-void GamePlayManager::UpgradeLikeBonus(bool adsReward) {
-    if (!userData) return;
-    engine::Ref<GamePlayManager> self(this);
-    auto upgrade = [self] {
-        if (!self || !self->userData) return;
-        self->userData->bonusLikeCost += 1;
-        self->Save();
-        self->ShowUpgradeRuby();
-        self->ShowUpgradeLike();
-        if (self->ui.rubyCounter) self->ui.rubyCounter->RenderRuby(self->userData->currentRuby);
-        if (self->gamePlaySound) self->gamePlaySound->TriggerSound(ClipName::UpgradeLike);
-    };
-    if (adsReward) {
-        if (ads) ads->ShowRewarded(AdPlacement::UpgradeLikeBonus, upgrade);
-        return;
-    }
-    int price = LikeBonusPrice(userData->bonusLikeCost);
-    // The analytics plan reports no spend for the like bonus.
-    if (!gameManager || !gameManager->GetWallet().Spend(Currency::Ruby, price, {})) return;
-    upgrade();
 }
 
 void AddLevelParts(GamePlayManager& level) {

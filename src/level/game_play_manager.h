@@ -143,29 +143,14 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     void StartGame() override;
     void EquipItemNow() override;
     void OnClickItem(int index) override;
-    void ChangeSoundState(bool state) override;
-    void ChangeMusicState(bool state) override;
     void ShowSuggestCustomizeDone() override;
-    void RemoveAds() override;
     void MarkHadInternet() override { hadInternet = true; }
     void CombackHome() override;
     void GoCustomize() override;
     void GoQueenEvent() override;
-    void UpgradeRubyBonus(bool adsReward) override;
-    void UpgradeLikeBonus(bool adsReward) override;
     const std::shared_ptr<engine::LifeToken>& lifeToken() const override {
         return engine::Object::lifeToken();
     }
-
-    // [SECTION] Upgrades
-
-    // The prices of the next level of each bonus.
-    static int RubyBonusPrice(int bonusRubyCost) { return 10 * bonusRubyCost + 50; }
-    static int LikeBonusPrice(int bonusLikeCost) { return 10 * bonusLikeCost + 42; }
-    // Refresh the home screen's offers: the price when the wallet holds more than it, else the
-    // rewarded-ad variant.
-    void ShowUpgradeRuby();
-    void ShowUpgradeLike();
 
   private:
     void LoadGamePlayData();

@@ -261,6 +261,7 @@ void BuildGamePlayScene(engine::Scene&) {
     results->mapProgressFinalPoint = climbTo;
 
     level->gamePlaySound = GameObject::Create("GamePlaySound")->AddComponent<GamePlaySound>();
+    level->ui.BindSound(*level->gamePlaySound);
     AddClicks(hud);
 
     auto* characters = GameObject::Create("CharacterManager")->AddComponent<CharacterManager>();

@@ -15,20 +15,13 @@ class GamePlayActions {
     virtual void EquipItemNow() = 0;
     // A card tap: 0 to 3 pick that card, 4 is the ad-unlock area of card 3.
     virtual void OnClickItem(int index) = 0;
-    // The settings toggles: `state` is the new value of the profile's sound or music.
-    virtual void ChangeSoundState(bool state) = 0;
-    virtual void ChangeMusicState(bool state) = 0;
     // The customization hint was seen and closed.
     virtual void ShowSuggestCustomizeDone() = 0;
-    virtual void RemoveAds() = 0;
     // The scene buttons: home (a new level, or the queen event for a queen), customization and
     // the queen event.
     virtual void CombackHome() = 0;
     virtual void GoCustomize() = 0;
     virtual void GoQueenEvent() = 0;
-    // The home screen's upgrades, paid with rubies or, with `adsReward`, by a rewarded ad.
-    virtual void UpgradeRubyBonus(bool adsReward) = 0;
-    virtual void UpgradeLikeBonus(bool adsReward) = 0;
     // The connectivity check passed: the loading screen may go on.
     virtual void MarkHadInternet() = 0;
 

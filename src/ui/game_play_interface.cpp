@@ -2,7 +2,9 @@
 
 #include "ui/connectivity_panel.h"
 #include "ui/entry_panel.h"
+#include "ui/game_play_sound.h"
 #include "ui/home_screen.h"
+#include "ui/home_upgrades.h"
 #include "ui/like_counter.h"
 #include "ui/result_screens.h"
 #include "ui/reward_offer.h"
@@ -22,10 +24,16 @@ T* AddPresenter(const char* name) {
 void GamePlayInterface::GetData(UserData& profile, GameFlow& flow, GamePlayActions& level,
                                 RewardClaims* claims) const {
     if (homeScreen) homeScreen->GetData(profile, flow, level);
-    if (settingsPanel) settingsPanel->GetData(level);
+    if (upgrades) upgrades->GetData(profile, flow);
+    if (settingsPanel) settingsPanel->GetData(profile, flow);
     if (roundInterface) roundInterface->GetData(level);
     if (rewardOffer && claims) rewardOffer->GetData(*claims);
     if (connectivity) connectivity->GetData(level);
+}
+
+void GamePlayInterface::BindSound(GamePlaySound& sound) const {
+    if (upgrades) upgrades->gamePlaySound = &sound;
+    if (settingsPanel) settingsPanel->gamePlaySound = &sound;
 }
 
 GamePlayInterface BuildGamePlayInterface(engine::GameObject* layout) {
@@ -33,6 +41,7 @@ GamePlayInterface BuildGamePlayInterface(engine::GameObject* layout) {
     // ads manager from its creation and starts the connection probe at its Start.
     auto* connectivity = AddPresenter<ConnectivityPanel>("ConnectivityPanel");
     auto* home = AddPresenter<HomeScreen>("HomeScreen");
+    auto* upgrades = AddPresenter<HomeUpgrades>("HomeUpgrades");
     auto* settings = AddPresenter<SettingsPanel>("SettingsPanel");
     auto* rubies = AddPresenter<RubyCounter>("RubyCounter");
     auto* likes = AddPresenter<LikeCounter>("LikeCounter");
@@ -40,11 +49,13 @@ GamePlayInterface BuildGamePlayInterface(engine::GameObject* layout) {
     auto* results = AddPresenter<ResultScreens>("ResultScreens");
     auto* offer = AddPresenter<RewardOffer>("RewardOffer");
     home->settingsPanel = settings;
+    upgrades->rubyCounter = rubies;
     round->likes = likes;
     results->likes = likes;
     if (layout) {
         connectivity->BindLayout(*layout);
         home->BindLayout(*layout);
+        upgrades->BindLayout(*layout);
         settings->BindLayout(*layout);
         rubies->BindLayout(*layout);
         likes->BindLayout(*layout);
@@ -57,6 +68,7 @@ GamePlayInterface BuildGamePlayInterface(engine::GameObject* layout) {
     EntryPanel::Add(EntryPanel::kOnlineReward, layout, *home);
     EntryPanel::Add(EntryPanel::kAchievements, layout, *home);
     ui.homeScreen = home;
+    ui.upgrades = upgrades;
     ui.settingsPanel = settings;
     ui.rubyCounter = rubies;
     ui.likeCounter = likes;

@@ -17,24 +17,6 @@ using ui_nodes::OnTapLevel;
 using ui_nodes::SetActive;
 namespace tween = engine::tween;
 
-namespace {
-
-// An upgrade offer: its pay button with the price, or its watch-an-ad button, and its level.
-void ShowUpgrade(const engine::Ref<GameObject>& pay, const engine::Ref<GameObject>& ad,
-                 const engine::Ref<Text>& price, const engine::Ref<Text>& levelLabel,
-                 bool rubyEnough, int ruby, int level) {
-    if (rubyEnough) {
-        SetActive(ad, false);
-        if (price) price->text = engine::Str(ruby);
-    } else {
-        SetActive(pay, false);
-        SetActive(ad, true);
-    }
-    if (levelLabel) levelLabel->text = engine::Str("LEVEL: ", level);
-}
-
-}  // namespace
-
 // [SECTION] Binding
 
 void HomeScreen::BindLayout(GameObject& root) {
@@ -45,14 +27,6 @@ void HomeScreen::BindLayout(GameObject& root) {
     fingerAnim = Node(root, "Home/StartButton/Finger");
     suggestCustomizeUI = Node(root, "Home/SuggestCustomize");
     btnRemoveAds = Node(root, "Home/RemoveAdsButton");
-    upgradeRubyRuby = Node(root, "Home/Upgrades/Ruby/PayButton");
-    upgradeRubyAds = Node(root, "Home/Upgrades/Ruby/AdButton");
-    upgradeRubyTmp = NodeComponent<Text>(root, "Home/Upgrades/Ruby/PayButton/Price");
-    bonusRubyLevel = NodeComponent<Text>(root, "Home/Upgrades/Ruby/Level");
-    upgradeLikeRuby = Node(root, "Home/Upgrades/Like/PayButton");
-    upgradeLikeAds = Node(root, "Home/Upgrades/Like/AdButton");
-    upgradeLikeTmp = NodeComponent<Text>(root, "Home/Upgrades/Like/PayButton/Price");
-    bonusLikeLevel = NodeComponent<Text>(root, "Home/Upgrades/Like/Level");
 
     OnTapLevel(root, "Home/StartButton", this, &GamePlayActions::StartGame);
     OnTapLevel(root, "Home/CustomizeButton", this, &GamePlayActions::GoCustomize);
@@ -66,14 +40,6 @@ void HomeScreen::BindLayout(GameObject& root) {
     OnTap(root, "Home/RemoveAdsButton", [self] {
         if (self && self->settingsPanel) self->settingsPanel->OnClickRemoveAds(true);
     });
-    // Each upgrade has its pay button and its watch-an-ad button.
-    for (bool ads : {false, true}) {
-        const char* button = ads ? "AdButton" : "PayButton";
-        OnTapLevel(root, engine::Str("Home/Upgrades/Ruby/", button), this,
-                   [ads](GamePlayActions& level) { level.UpgradeRubyBonus(ads); });
-        OnTapLevel(root, engine::Str("Home/Upgrades/Like/", button), this,
-                   [ads](GamePlayActions& level) { level.UpgradeLikeBonus(ads); });
-    }
 }
 
 void HomeScreen::AddEntry(HomeEntry& entry) {
@@ -123,16 +89,6 @@ void HomeScreen::ShowEntries(int playTime, const zelk::GameSettings& settings) {
 
 void HomeScreen::ShowSuggestCustomizeUI() {
     SetActive(suggestCustomizeUI, true);
-}
-
-void HomeScreen::ShowUpgradeRuby(bool rubyEnough, int ruby, int level) {
-    ShowUpgrade(upgradeRubyRuby, upgradeRubyAds, upgradeRubyTmp, bonusRubyLevel, rubyEnough, ruby,
-                level);
-}
-
-void HomeScreen::ShowUpgradeLike(bool rubyEnough, int ruby, int level) {
-    ShowUpgrade(upgradeLikeRuby, upgradeLikeAds, upgradeLikeTmp, bonusLikeLevel, rubyEnough, ruby,
-                level);
 }
 
 void HomeScreen::OnClickSuggestCustomizeUI() {

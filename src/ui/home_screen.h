@@ -1,10 +1,11 @@
 // HomeScreen: the home panel of the game-play scene (the Home subtree of
 // content/Layouts/GamePlay.json) before the player taps to play: the battle count, the start
-// button with its tap-to-play prompt and pointing hand, the customization hint, the upgrade
-// offers, and the buttons to the customization, the queen event, the settings and the
-// remove-ads panel. The reward features put their own entry buttons on it (HomeEntry): the home
-// screen asks each registered entry whether it is available and shows or hides its button. It
-// shows what the level tells it and forwards taps to the level through GamePlayActions.
+// button with its tap-to-play prompt and pointing hand, the customization hint, and the buttons
+// to the customization, the queen event, the settings and the remove-ads panel. The upgrade
+// offers under it are a feature of their own (HomeUpgrades). The reward features put their own
+// entry buttons on it (HomeEntry): the home screen asks each registered entry whether it is
+// available and shows or hides its button. It shows what the level tells it and forwards taps to
+// the level through GamePlayActions.
 #pragma once
 
 #include <vector>
@@ -43,10 +44,6 @@ class HomeScreen : public engine::Component {
     // Each entry's button shows when the entry is available on play `playTime`, else hides.
     void ShowEntries(int playTime, const zelk::GameSettings& settings);
     void ShowSuggestCustomizeUI();
-    // The upgrade offers: the price when the wallet covers it, else the watch-an-ad button; a
-    // pay button hidden once stays hidden.
-    void ShowUpgradeRuby(bool rubyEnough, int ruby, int level);
-    void ShowUpgradeLike(bool rubyEnough, int ruby, int level);
 
     // [SECTION] Fields (bound by the scene, BindLayout)
 
@@ -56,10 +53,6 @@ class HomeScreen : public engine::Component {
     engine::Ref<engine::GameObject> fingerAnim;
     engine::Ref<engine::GameObject> suggestCustomizeUI;
     engine::Ref<engine::GameObject> btnRemoveAds;
-    // Upgrades: pay-with-rubies and watch-an-ad buttons, price and level labels.
-    engine::Ref<engine::GameObject> upgradeLikeRuby, upgradeRubyRuby, upgradeLikeAds,
-        upgradeRubyAds;
-    engine::Ref<engine::Text> upgradeLikeTmp, upgradeRubyTmp, bonusRubyLevel, bonusLikeLevel;
     // The panels the settings and remove-ads buttons open.
     engine::Ref<SettingsPanel> settingsPanel;
     engine::Ref<GamePlayActions> gamePlayManager;

@@ -1,6 +1,9 @@
 #include "ui/settings_panel.h"
 
 #include "engine/core/log.h"
+#include "flow/scene_flow.h"
+#include "records/user_data.h"
+#include "ui/game_play_sound.h"
 #include "ui/layout_nodes.h"
 #include "zelk/ads/ads_manager.h"
 
@@ -36,8 +39,9 @@ void SettingsPanel::BindLayout(GameObject& root) {
     });
 }
 
-void SettingsPanel::GetData(GamePlayActions& level) {
-    gamePlayManager = &level;
+void SettingsPanel::GetData(UserData& profile, GameFlow& flow) {
+    userData_ = &profile;
+    gameFlow_ = &flow;
 }
 
 void SettingsPanel::ShowSetting(bool sound, bool music) {
@@ -51,12 +55,26 @@ void SettingsPanel::OnClickSetting(bool turnOn) {
 
 void SettingsPanel::OnClickSound(bool turnOn) {
     SetActive(uiSound, turnOn);
-    if (gamePlayManager) gamePlayManager->ChangeSoundState(!turnOn);
+    ChangeSoundState(!turnOn);
 }
 
 void SettingsPanel::OnClickVibra(bool turnOn) {
     SetActive(uiVirba, turnOn);
-    if (gamePlayManager) gamePlayManager->ChangeMusicState(!turnOn);
+    ChangeMusicState(!turnOn);
+}
+
+void SettingsPanel::ChangeSoundState(bool state) {
+    if (!userData_) return;
+    userData_->sound = state;
+    Save();
+    if (gamePlaySound) gamePlaySound->ChangeSoundState(state);
+}
+
+void SettingsPanel::ChangeMusicState(bool state) {
+    if (!userData_) return;
+    userData_->music = state;
+    Save();
+    if (gamePlaySound) gamePlaySound->ChangeMusicState(state);
 }
 
 void SettingsPanel::OnClickRemoveAds(bool turnOn) {
@@ -68,5 +86,9 @@ void SettingsPanel::OnClickRemoveAds(bool turnOn) {
 
 void SettingsPanel::OnClickBuyRemoveAds() {
     engine::Log("Buy remove ads");
-    if (gamePlayManager) gamePlayManager->RemoveAds();
+    zelk::AdsManager::ActiveRemoveAdsPack();
+}
+
+void SettingsPanel::Save() {
+    if (gameFlow_) gameFlow_->SaveUserData();
 }

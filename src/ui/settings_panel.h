@@ -1,33 +1,48 @@
 // SettingsPanel: the settings panel of the game-play scene with its sound and music switches,
 // and the remove-ads panel with its buy button (the Settings and RemoveAds subtrees of
-// content/Layouts/GamePlay.json). The home screen's buttons open them; a switch tells the level
-// the new sound or music state through GamePlayActions.
+// content/Layouts/GamePlay.json). The home screen's buttons open them. A switch changes the
+// profile's sound or music, saves it and then flips the sound manager's switch through the
+// level's GamePlaySound; the buy button turns the remove-ads pack on.
 #pragma once
 
 #include "engine/core/object.h"
-#include "ui/game_play_actions.h"
+
+struct UserData;
+class GameFlow;
+class GamePlaySound;
 
 class SettingsPanel : public engine::Component {
   public:
     // Binds the fields to the nodes under Settings and RemoveAds of the game-play layout `root`
     // and hooks their buttons. A node the layout lacks leaves its field empty.
     void BindLayout(engine::GameObject& root);
-    // The switches reach `level` from now on.
-    void GetData(GamePlayActions& level);
+    // The level has its profile: the switches change it and save it through `flow` from now on.
+    void GetData(UserData& profile, GameFlow& flow);
 
     // Each switch shows its off mark while its sound is off.
     void ShowSetting(bool sound, bool music);
     void OnClickSetting(bool turnOn);
-    // `turnOn` shows the off mark: the level hears the sound or music is now off.
+    // `turnOn` shows the off mark: the sound or music is now off.
     void OnClickSound(bool turnOn);
     void OnClickVibra(bool turnOn);
+    // The profile's sound or music becomes `state` and is saved, then the sound manager's switch
+    // follows it. Nothing before GetData.
+    void ChangeSoundState(bool state);
+    void ChangeMusicState(bool state);
     // Opens (or closes) the remove-ads panel, showing whether the pack is already active.
     void OnClickRemoveAds(bool turnOn);
+    // Turns the remove-ads pack on for good.
     void OnClickBuyRemoveAds();
 
-    // [SECTION] Fields (bound by BindLayout)
+    // [SECTION] Fields (bound by BindLayout, and the level's sounds by the scene)
 
     engine::Ref<engine::GameObject> uiSetting, uiSound, uiVirba;
     engine::Ref<engine::GameObject> uiRemoveAds, uiNotRemoveAds, uiRemovedAds;
-    engine::Ref<GamePlayActions> gamePlayManager;
+    engine::Ref<GamePlaySound> gamePlaySound;
+
+  private:
+    void Save();
+
+    UserData* userData_ = nullptr;
+    engine::Ref<GameFlow> gameFlow_;
 };

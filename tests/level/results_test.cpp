@@ -1,7 +1,7 @@
 // What a finished level pays and unlocks, on a level controller with the shipped game-play
 // interface: the rubies of each place and their flight into the wallet, the summary of a won
-// and a lost level, the map progress and the next map, the topic progress, the upgrades and the
-// reward offer's claims.
+// and a lost level, the map progress and the next map, the topic progress and the reward offer's
+// claims.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -454,46 +454,6 @@ TEST_F(ResultsTest, EveryFifthWinUnlocksTheNextTopicOfTheSequence) {
     EXPECT_TRUE(h.log().Contains("Unlock All Topic!"));
     EXPECT_EQ(flow->scenes, std::vector<int>{kQueenEventScene});
     EXPECT_EQ(profile.topicUnlockList.size(), 3u);
-}
-
-TEST_F(ResultsTest, UpgradeOffersNeedMoreThanThePrice) {
-    struct Case {
-        float ruby;
-        int level;
-        bool payShown;
-    };
-    const Case cases[] = {{250, 20, false}, {251, 20, true}, {0, 0, false}, {51, 0, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.ruby);
-        profile.currentRuby = c.ruby;
-        profile.bonusRubyCost = c.level;
-        Node("Home/Upgrades/Ruby/PayButton").SetActive(true);
-        level->ShowUpgradeRuby();
-        EXPECT_EQ(Node("Home/Upgrades/Ruby/PayButton").activeSelf(), c.payShown);
-        EXPECT_EQ(Node("Home/Upgrades/Ruby/AdButton").activeSelf(), !c.payShown);
-    }
-    // Buying: the price leaves the wallet and the spend is logged.
-    profile.currentRuby = 251;
-    profile.bonusRubyCost = 20;
-    level->UpgradeRubyBonus(false);
-    EXPECT_EQ(profile.currentRuby, 1);
-    EXPECT_EQ(profile.bonusRubyCost, 21);
-    auto spent = Events("spend_virtual_currency");
-    ASSERT_EQ(spent.size(), 1u);
-    EXPECT_EQ(Param(spent[0], "value"), "250");
-    EXPECT_EQ(Param(spent[0], "item_name"), "openRandomModel");
-    // The like bonus: 42 + 10 per level; the ad variant costs nothing.
-    profile.currentRuby = 53;
-    profile.bonusLikeCost = 1;
-    level->UpgradeLikeBonus(false);
-    EXPECT_EQ(profile.currentRuby, 1);
-    EXPECT_EQ(profile.bonusLikeCost, 2);
-    RewardedAdsPayAtOnce();
-    level->UpgradeLikeBonus(true);
-    h.RunFor(0.1);
-    EXPECT_EQ(profile.bonusLikeCost, 3);
-    EXPECT_EQ(profile.currentRuby, 1);
-    EXPECT_EQ(Events("spend_virtual_currency").size(), 1u);
 }
 
 TEST_F(ResultsTest, AClaimGrantsExactlyTheItemOnTheCard) {

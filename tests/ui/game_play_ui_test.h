@@ -1,7 +1,7 @@
-// Shared set-up of the interface's tests: the shipped game-play layout with its presenters and
-// its button clicks as the scene builds them, handed a level that records what it is asked and
-// a flow that counts saves, on a network the test controls (reachable, and a page fetch answers
-// at once); the sounds played are recorded.
+// Shared set-up of the interface's tests: the shipped game-play layout with its presenters, the
+// level's sounds and its button clicks as the scene builds them, handed a level that records
+// what it is asked and a flow that counts saves, on a network the test controls (reachable, and
+// a page fetch answers at once); the sounds played are recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "test_flow.h"
 #include "ui/button_sound.h"
 #include "ui/game_play_interface.h"
+#include "ui/game_play_sound.h"
 #include "ui/sound_manager.h"
 #include "zelk/services/game_settings.h"
 
@@ -46,6 +47,8 @@ class GamePlayUITest : public ::testing::Test {
             canvas->AddComponent<engine::Canvas>();
             root = engine::LoadLayout("Layouts/GamePlay.json", &canvas->transform());
             ui = BuildGamePlayInterface(root);
+            ui.BindSound(
+                *engine::GameObject::Create("GamePlaySound")->AddComponent<GamePlaySound>());
             level = engine::GameObject::Create("Level")->AddComponent<RecordingLevel>();
             flow = engine::GameObject::Create("Flow")->AddComponent<TestFlow>();
             flow->Use(profile);

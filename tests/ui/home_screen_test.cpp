@@ -1,5 +1,5 @@
-// The home screen on the shipped layout: the battle count, the first-play home, the upgrade
-// offers and the taps that reach the level, and that no tap reaches a level that has gone.
+// The home screen on the shipped layout: the battle count, the first-play home, the taps that
+// reach the level, and that no tap reaches a level that has gone.
 #include "ui/home_screen.h"
 
 #include <gtest/gtest.h>
@@ -51,25 +51,10 @@ TEST_F(HomeScreenTest, ATapAfterTheLevelHasGoneDoesNothing) {
     EXPECT_FALSE(ui.homeScreen->gamePlayManager);
 }
 
-TEST_F(HomeScreenTest, TheUpgradeOffersShowThePriceOrTheAdButton) {
-    ui.homeScreen->ShowUpgradeRuby(true, 60, 1);
-    ui.homeScreen->ShowUpgradeLike(false, 52, 3);
-    EXPECT_EQ(TextAt("Home/Upgrades/Ruby/PayButton/Price"), "60");
-    EXPECT_EQ(TextAt("Home/Upgrades/Ruby/Level"), "LEVEL: 1");
-    EXPECT_TRUE(Node("Home/Upgrades/Ruby/PayButton").activeSelf());
-    EXPECT_FALSE(Node("Home/Upgrades/Ruby/AdButton").activeSelf());
-    EXPECT_EQ(TextAt("Home/Upgrades/Like/Level"), "LEVEL: 3");
-    EXPECT_FALSE(Node("Home/Upgrades/Like/PayButton").activeSelf());
-    EXPECT_TRUE(Node("Home/Upgrades/Like/AdButton").activeSelf());
-    for (const char* path : {"Home/Upgrades/Ruby/PayButton", "Home/Upgrades/Like/AdButton",
-                             "Home/CustomizeButton", "Home/QueenButton"})
+TEST_F(HomeScreenTest, TheSceneButtonsReachTheLevel) {
+    for (const char* path : {"Home/CustomizeButton", "Home/QueenButton"})
         EXPECT_TRUE(engine::TapNode(Node(path), h)) << path;
-    EXPECT_EQ(level->calls, (std::vector<std::string>{"UpgradeRubyBonus", "UpgradeLikeBonus ad",
-                                                      "GoCustomize", "GoQueenEvent"}));
-    // A pay button once hidden stays hidden.
-    ui.homeScreen->ShowUpgradeLike(true, 62, 4);
-    EXPECT_FALSE(Node("Home/Upgrades/Like/PayButton").activeSelf());
-    EXPECT_FALSE(Node("Home/Upgrades/Like/AdButton").activeSelf());
+    EXPECT_EQ(level->calls, (std::vector<std::string>{"GoCustomize", "GoQueenEvent"}));
 }
 
 }  // namespace

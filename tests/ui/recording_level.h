@@ -18,24 +18,11 @@ class RecordingLevel : public engine::Component, public GamePlayActions, public 
     void StartGame() override { calls.push_back("StartGame"); }
     void EquipItemNow() override { calls.push_back("EquipItemNow"); }
     void OnClickItem(int index) override { calls.push_back(engine::Str("OnClickItem ", index)); }
-    void ChangeSoundState(bool state) override {
-        calls.push_back(state ? "sound on" : "sound off");
-    }
-    void ChangeMusicState(bool state) override {
-        calls.push_back(state ? "music on" : "music off");
-    }
     void ShowSuggestCustomizeDone() override { calls.push_back("ShowSuggestCustomizeDone"); }
-    void RemoveAds() override { calls.push_back("RemoveAds"); }
     void MarkHadInternet() override { calls.push_back("MarkHadInternet"); }
     void CombackHome() override { calls.push_back("CombackHome"); }
     void GoCustomize() override { calls.push_back("GoCustomize"); }
     void GoQueenEvent() override { calls.push_back("GoQueenEvent"); }
-    void UpgradeRubyBonus(bool ads) override {
-        calls.push_back(ads ? "UpgradeRubyBonus ad" : "UpgradeRubyBonus");
-    }
-    void UpgradeLikeBonus(bool ads) override {
-        calls.push_back(ads ? "UpgradeLikeBonus ad" : "UpgradeLikeBonus");
-    }
     void UICallClaimWinReward(int item, int index, int effectType, int animType) override {
         calls.push_back(
             engine::Str("UICallClaimWinReward ", item, " ", index, " ", effectType, " ", animType));

@@ -1,5 +1,6 @@
 // The settings panel on the shipped layout: the home screen's button opens it, and its switches
-// turn the sound and the music off and on again through the level.
+// turn the sound and the music off and on again in the profile, which is saved at each switch;
+// the remove-ads panel's buy button turns the pack on.
 #include "ui/settings_panel.h"
 
 #include <gtest/gtest.h>
@@ -9,24 +10,56 @@
 
 #include "engine/testing/ui_test_tap.h"
 #include "game_play_ui_test.h"
+#include "zelk/ads/ads_manager.h"
 
 namespace {
 
 using SettingsPanelTest = GamePlayUITest;
 
 TEST_F(SettingsPanelTest, TheSettingsTogglesSwitchSoundAndMusic) {
+    // The level shows the profile's switches: the sound on, the music off.
+    profile.music = false;
     ui.settingsPanel->ShowSetting(true, false);
     EXPECT_FALSE(Node("Settings/Sound/Off").activeSelf());
     EXPECT_TRUE(Node("Settings/Music/Off").activeSelf());
     ASSERT_TRUE(engine::TapNode(Node("Home/SettingsButton"), h));
     ASSERT_TRUE(Node("Settings").activeSelf());
-    for (const char* path : {"Settings/Sound", "Settings/Sound", "Settings/Music"})
-        EXPECT_TRUE(engine::TapNode(Node(path), h)) << path;
-    EXPECT_EQ(level->calls, (std::vector<std::string>{"sound off", "sound on", "music on"}));
+    struct Case {
+        const char* path;
+        bool sound, music;  // the profile's switches after the tap
+    };
+    const Case cases[] = {
+        {"Settings/Sound", false, false},
+        {"Settings/Sound", true, false},
+        {"Settings/Music", true, true},
+    };
+    int saves = flow->saves;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_TRUE(engine::TapNode(Node(c.path), h));
+        EXPECT_EQ(profile.sound, c.sound);
+        EXPECT_EQ(profile.music, c.music);
+        EXPECT_EQ(flow->saves, ++saves) << "one save per switch";
+    }
     EXPECT_FALSE(Node("Settings/Sound/Off").activeSelf());
     EXPECT_FALSE(Node("Settings/Music/Off").activeSelf());
     ASSERT_TRUE(engine::TapNode(Node("Settings/CloseButton"), h));
     EXPECT_FALSE(Node("Settings").activeSelf());
+}
+
+TEST_F(SettingsPanelTest, TheBuyButtonTurnsTheRemoveAdsPackOn) {
+    ASSERT_FALSE(zelk::AdsManager::HasRemoveAdsPack());
+    ASSERT_TRUE(engine::TapNode(Node("Home/RemoveAdsButton"), h));
+    EXPECT_TRUE(Node("RemoveAds/NotRemoved").activeSelf());
+    EXPECT_FALSE(Node("RemoveAds/Removed").activeSelf());
+    ASSERT_TRUE(engine::TapNode(Node("RemoveAds/NotRemoved/BuyButton"), h));
+    EXPECT_TRUE(zelk::AdsManager::HasRemoveAdsPack());
+    EXPECT_TRUE(h.log().Contains("Buy remove ads"));
+    // Opened again, the panel says the ads are gone.
+    ASSERT_TRUE(engine::TapNode(Node("RemoveAds/CloseButton"), h));
+    ASSERT_TRUE(engine::TapNode(Node("Home/RemoveAdsButton"), h));
+    EXPECT_FALSE(Node("RemoveAds/NotRemoved").activeSelf());
+    EXPECT_TRUE(Node("RemoveAds/Removed").activeSelf());
 }
 
 }  // namespace

@@ -22,8 +22,10 @@
 #include "records/catalogue.h"
 #include "records/user_data.h"
 #include "scenes/game_scenes.h"
+#include "test_flow.h"
 #include "ui/button_sound.h"
 #include "ui/game_play_sound.h"
+#include "ui/settings_panel.h"
 #include "zelk/services/game_settings.h"
 
 using engine::GameObject;
@@ -305,6 +307,10 @@ TEST_F(LevelSoundTest, TheRatingShowOpensWithTimeUpOnce) {
 }
 
 TEST_F(LevelSoundTest, TheSettingsTogglesSetTheSwitchesTheProfileHolds) {
+    auto* settings = GameObject::Create("SettingsPanel")->AddComponent<SettingsPanel>();
+    auto* flow = GameObject::Create("Flow")->AddComponent<TestFlow>();
+    settings->gamePlaySound = level->gamePlaySound;
+    settings->GetData(profile, *flow);
     struct Case {
         bool music, state;
         int key;  // the switch's stored value afterwards
@@ -315,12 +321,13 @@ TEST_F(LevelSoundTest, TheSettingsTogglesSetTheSwitchesTheProfileHolds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.music ? "music" : "sound");
         if (c.music)
-            level->ChangeMusicState(c.state);
+            settings->ChangeMusicState(c.state);
         else
-            level->ChangeSoundState(c.state);
+            settings->ChangeSoundState(c.state);
         EXPECT_EQ(c.music ? profile.music : profile.sound, c.state);
         EXPECT_EQ(engine::Prefs::GetInt(c.music ? "MUSIC_KEY" : "SOUND_KEY", -1), c.key);
     }
+    EXPECT_EQ(flow->saves, 6);
 }
 
 // [SECTION] The game's own scenes
@@ -383,7 +390,8 @@ TEST_F(GameSoundTest, TheMapsMusicPlaysFromHomeAndGoesOnIntoTheNextLevel) {
     EXPECT_FALSE(Music()[0].stopped);
 
     // The settings' music toggle silences it and stores the switch.
-    gm.gamePlayManager->ChangeMusicState(false);
+    ASSERT_TRUE(gm.gamePlayManager->ui.settingsPanel);
+    gm.gamePlayManager->ui.settingsPanel->ChangeMusicState(false);
     h.Step();
     EXPECT_FALSE(gm.userData->music);
     EXPECT_EQ(engine::Prefs::GetInt("MUSIC_KEY", -1), 0);
