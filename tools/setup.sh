@@ -5,7 +5,7 @@
 
 # Everything the build, the tests and the offscreen renderer need on Debian 12.
 CATWALK_PACKAGES=(
-  build-essential cmake pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache
   nlohmann-json3-dev libgtest-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libstb-dev libtinygltf-dev zlib1g-dev
   fonts-comfortaa libgl1-mesa-dri libegl-mesa0
