@@ -3,6 +3,7 @@
 # tools: the lines printed without a terminal, an up-to-date build printing none, the redrawn
 # line on a terminal cut to its width, what a failed build shows, and catwalk_build end to end
 # on a stand-in cmake: configure once, the target asked for, the log kept, the build's status.
+# Then the package check on a stand-in apt-get: the one line it shows, as root or not.
 set -u
 setup="$1"
 logs=$(cd "$2" && pwd)
@@ -134,5 +135,44 @@ same "a configured folder's cmake runs" "$(cat "$work/calls")" <<EOF
 --build build -j$(nproc)
 EOF
 
+# [SECTION] Packages: the one apt-get line, run as root or printed for anyone else
+
+CATWALK_PACKAGES=(bash no-such-package-here)
+id() { echo "$uid"; }
+apt-get() {
+  echo "apt-get $*"
+  [[ $* != install* ]] || return "$apt_status"
+}
+# packages_with UID APT_STATUS: runs catwalk_ensure_packages in a fresh folder as that user, on
+# an apt-get that only says what it was asked; sets out and status.
+packages_with() {
+  uid=$1 apt_status=$2
+  rm -rf "$work/tree"
+  mkdir "$work/tree"
+  out=$(cd "$work/tree" && catwalk_ensure_packages)
+  status=$?
+}
+install="apt-get install -y --no-install-recommends no-such-package-here"
+
+packages_with 1000 0
+[ "$status" -eq 1 ] || fail "a user without the packages was let through"
+same "a user is told the line to run" "$out" <<< "Missing packages; install them with: sudo $install"
+[ ! -e "$work/tree/build" ] || fail "a user's check wrote to the build folder"
+packages_with 0 0
+[ "$status" -eq 0 ] || fail "an install that worked returned $status"
+same "root sees the line it runs" "$out" <<< "$install"
+same "apt-get's output is in the log" "$(cat "$work/tree/build/packages.log")" <<EOF
+apt-get update
+$install
+EOF
+packages_with 0 100
+[ "$status" -eq 1 ] || fail "an install that failed returned $status"
+same "a failed install shows its log's end" "$out" <<EOF
+$install
+Installing the packages failed; the end of build/packages.log:
+apt-get update
+$install
+EOF
+
 [ "$failures" -eq 0 ] || exit 1
-echo "build progress: all checks passed"
+echo "set-up: all checks passed"
