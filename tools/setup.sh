@@ -103,10 +103,12 @@ catwalk_progress() {
 }
 
 # catwalk_failure_lines LOG [COUNT]: the lines of a failed build's LOG that say what went wrong,
-# the last COUNT of them (all without): the tools' messages without progress and status lines,
-# the recursive make's lines or the command line Ninja repeats after "FAILED:".
+# the last COUNT of them (all without): the tools' messages without blank lines, progress and
+# status lines, the preset's variables, the recursive make's lines or the command line Ninja
+# repeats after "FAILED:".
 catwalk_failure_lines() {
-  grep -Ev '^\[ *[0-9]+%\] |^\[[0-9]+/[0-9]+\] |^g?make(\[[0-9]+\])?: |^ninja: |^-- ' "$1" |
+  grep -Ev '^\[ *[0-9]+%\] |^\[[0-9]+/[0-9]+\] |^g?make(\[[0-9]+\])?: |^ninja: |^-- |^$' "$1" |
+    grep -Ev '^Preset CMake variables:$|^  [A-Z_]+=".*"$' |
     awk 'command { command = 0; next } /^FAILED: / { command = 1 } { print }' |
     tail -n "${2:-+1}"
 }
