@@ -65,7 +65,7 @@ void ChoosingRounds::StartChoseEvent() {
     if (L.characterManager) L.characterManager->StartChoseEvent();
     choseEvent_ = StartRoutine(ChoseEventEnd(choseTime));
     if (L.userData && L.userData->playTime == 1) {
-        L.LogCheckpoint(logChoseItemFirstTime + 3);
+        LogCheckpoint(logChoseItemFirstTime + 3);
         ++logChoseItemFirstTime;
     }
 }
@@ -148,7 +148,8 @@ void ChoosingRounds::ShowTextReaction(int score) {
     int tier = score == 5 ? 0 : score >= 3 ? 1 : score == 2 ? 2 : 3;
     int draws = tier == 3 ? 3 : 4;
     if (tier >= int(L.topicData->itemReactionTMPs.size())) return;
-    const std::vector<ReactionData>& reactions = L.topicData->itemReactionTMPs[size_t(tier)].reaction;
+    const std::vector<ReactionData>& reactions =
+        L.topicData->itemReactionTMPs[size_t(tier)].reaction;
     draws = std::min(draws, static_cast<int>(reactions.size()));
     if (draws == 0) return;
     int index = engine::Random::Range(0, draws);
@@ -156,7 +157,8 @@ void ChoosingRounds::ShowTextReaction(int score) {
     while (draws > 1 && index == tempIndex)
         index = engine::Random::Range(0, draws);
     tempIndex = index;
-    if (L.ui.roundInterface) L.ui.roundInterface->LoadReachtionTmp(reactions[size_t(index)].tmpSprite);
+    if (L.ui.roundInterface)
+        L.ui.roundInterface->LoadReachtionTmp(reactions[size_t(index)].tmpSprite);
     // The reaction's voice says the word on the picture.
     if (L.gamePlaySound) L.gamePlaySound->TriggerSound(ClipName(reactions[size_t(index)].clipName));
 }

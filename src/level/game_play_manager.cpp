@@ -44,14 +44,14 @@ constexpr int kDailyWaiting = static_cast<int>(DailyState::Waiting);
 
 }  // namespace
 
-bool GamePlayManager::CadenceMatches(int count, int every) {
+bool CadenceMatches(int count, int every) {
     if (every == 0) return false;
     if (every == -1) return true;
     return count % every == 0;
 }
 
-void GamePlayManager::LogCheckpoint(int checkpoint) {
-    zelk::GAManager::Checkpoint(kCheckpointPath, checkpoint);
+void LogCheckpoint(int checkpoint) {
+    zelk::GAManager::Checkpoint(GamePlayManager::kCheckpointPath, checkpoint);
 }
 
 void GamePlayManager::Save() {

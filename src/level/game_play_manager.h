@@ -134,9 +134,6 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     void LoadPlayerEffect();
     void LoadPlayerAnim();
     void Save();
-    void LogCheckpoint(int checkpoint);
-    // True when `count` is due on a cadence of `every`: a multiple of it; 0 never, -1 always.
-    static bool CadenceMatches(int count, int every);
 
     // [SECTION] GamePlayActions: the interface's buttons
 
@@ -157,6 +154,11 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     engine::Routine OpenDailyRewardWhenLoaded();
     engine::Routine ShowGamePlay(float delay);
 };
+
+// True when `count` is due on a cadence of `every`: a multiple of it; 0 never, -1 always.
+bool CadenceMatches(int count, int every);
+// Logs the level's analytics checkpoint `checkpoint` (on path kCheckpointPath).
+void LogCheckpoint(int checkpoint);
 
 // Adds the level's parts (BotSpawner, ChoosingRounds, RatingShow, LevelResults) beside `level`
 // and binds them to it and to each other, as the scene builder and the tests need them.

@@ -134,8 +134,8 @@ bool LevelResults::SummaryGamePlaySession() {
     const std::string topicName = L.topic ? L.topic->topicName : "";
 
     MyAdController::Instance().ToggleBanner(false);
-    if (u.playTime == 1) L.LogCheckpoint(9);
-    if (u.logPlaytimeCheckPoint != 0) L.LogCheckpoint(u.logPlaytimeCheckPoint + 11);
+    if (u.playTime == 1) LogCheckpoint(9);
+    if (u.logPlaytimeCheckPoint != 0) LogCheckpoint(u.logPlaytimeCheckPoint + 11);
     const double seconds = engine::WallClock::Now().SecondsSince(L.startGameTime);
     zelk::GAManager::LogEvent("level_complete",
                               {{"level", topicName}, {"timeplayed", engine::Str(seconds)}});

@@ -140,9 +140,10 @@ engine::Routine RatingShow::ShowPoint(int k) {
     L.scoreManager->RandomSubScore(k);
     if (L.ui.roundInterface)
         L.ui.roundInterface->ShowPoint(L.scoreManager->subScore1, L.scoreManager->subScore2,
-                                     L.scoreManager->subScore3);
+                                       L.scoreManager->subScore3);
     // The total shown is at least 3, whatever the contestant scored.
-    if (L.characterManager) L.characterManager->CallCharacterShowUILastGame(k, L.scoreManager->score);
+    if (L.characterManager)
+        L.characterManager->CallCharacterShowUILastGame(k, L.scoreManager->score);
 }
 
 engine::Routine RatingShow::RatingRoutine(float delay) {
@@ -162,10 +163,11 @@ void RatingShow::CameraStartShowEventStep2() {
     step3_ = StartRoutine(CameraStartShowEventStep3(kRankingHoldSeconds));
     const int rank = L.characterManager ? L.characterManager->playerRank : 0;
     if (L.popup_reward_state && rank <= 1 && L.userData && L.userData->playWinTime != 0 &&
-        GamePlayManager::CadenceMatches(L.userData->playWinTime, L.popup_reward_win_time)) {
+        CadenceMatches(L.userData->playWinTime, L.popup_reward_win_time)) {
         // The ranking offers win animations for an ad here.
         L.winRewardPopupDue = true;
-        engine::Log("GamePlayManager: the win reward popup is due at win ", L.userData->playWinTime);
+        engine::Log("GamePlayManager: the win reward popup is due at win ",
+                    L.userData->playWinTime);
         if (results) results->LoadPopupReward(1);
     }
 }

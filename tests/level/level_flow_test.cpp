@@ -271,7 +271,7 @@ TEST_F(LevelFlowTest, CadencesMatchMultiplesZeroNeverMinusOneAlways) {
     };
     for (Case c : {Case{6, 3, true}, Case{7, 3, false}, Case{6, 0, false}, Case{7, -1, true}}) {
         SCOPED_TRACE(c.count * 100 + c.every);
-        EXPECT_EQ(GamePlayManager::CadenceMatches(c.count, c.every), c.due);
+        EXPECT_EQ(CadenceMatches(c.count, c.every), c.due);
     }
 }
 
