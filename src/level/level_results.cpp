@@ -215,7 +215,6 @@ void LevelResults::SpawnRubys(float amount, int pieces, std::string_view source)
     if (!spawnPos || !walletPos) {
         // Nowhere to fly: the payment lands at once.
         wallet.Earn(Currency::Ruby, amount, source);
-        if (L.ui.rubyCounter) L.ui.rubyCounter->RenderRuby(L.userData->currentRuby);
         return;
     }
     // The whole payment is on record before the first piece flies: a game stopped mid-flight
@@ -256,10 +255,7 @@ void LevelResults::MoveRubyToWallet(engine::GameObject& ruby, float value, float
         Wallet& wallet = self->flow_->GetWallet();
         wallet.DeliverPiece(value);
         if (--self->rubiesInFlight == 0) wallet.CompleteDelivery();
-        GamePlayManager& L = *self->level;
-        if (L.ui.rubyCounter)
-            L.ui.rubyCounter->RenderRuby(static_cast<float>(wallet.ShownBalance(Currency::Ruby)));
-        if (L.gamePlaySound) L.gamePlaySound->TriggerSound(ClipName::AddRuby);
+        if (self->level->gamePlaySound) self->level->gamePlaySound->TriggerSound(ClipName::AddRuby);
     };
     engine::Sequence flight = tween::NewSequence();
     flight.Append(tween::Path(t, std::move(path), seconds, engine::PathType::Linear));

@@ -49,7 +49,6 @@ GamePlayInterface BuildGamePlayInterface(engine::GameObject* layout) {
     auto* results = AddPresenter<ResultScreens>("ResultScreens");
     auto* offer = AddPresenter<RewardOffer>("RewardOffer");
     home->settingsPanel = settings;
-    upgrades->rubyCounter = rubies;
     round->likes = likes;
     results->likes = likes;
     if (layout) {

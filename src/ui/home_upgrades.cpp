@@ -115,6 +115,5 @@ void HomeUpgrades::Upgrade(int UserData::*bonus, ClipName sound) {
     if (gameFlow_) gameFlow_->SaveUserData();
     ShowUpgradeRuby();
     ShowUpgradeLike();
-    if (rubyCounter) rubyCounter->RenderRuby(userData_->currentRuby);
     if (gamePlaySound) gamePlaySound->TriggerSound(sound);
 }

@@ -2,8 +2,9 @@
 // content/Layouts/GamePlay.json): the ruby bonus, which raises the rubies a place pays, and the
 // like bonus, which raises the likes a pick earns. Each offer has a pay button with its price in
 // rubies, a watch-an-ad button and its level. A purchase spends through the wallet, or waits for
-// the reward of a rewarded ad; then, in this order, the bonus goes up a level, the profile is
-// saved, both offers refresh, the ruby counter shows the wallet and the offer's sound plays.
+// the reward of a rewarded ad (the ruby counter shows the spend as the wallet tells it); then,
+// in this order, the bonus goes up a level, the profile is saved, both offers refresh and the
+// offer's sound plays.
 // Nothing happens before the level has handed over the profile (GetData).
 #pragma once
 
@@ -16,7 +17,6 @@ struct UserData;
 enum class ClipName : int;
 class GameFlow;
 class GamePlaySound;
-class RubyCounter;
 namespace engine {
 class Text;
 }
@@ -55,8 +55,6 @@ class HomeUpgrades : public engine::Component {
     engine::Ref<engine::GameObject> upgradeLikeRuby, upgradeRubyRuby, upgradeLikeAds,
         upgradeRubyAds;
     engine::Ref<engine::Text> upgradeLikeTmp, upgradeRubyTmp, bonusRubyLevel, bonusLikeLevel;
-    // The wallet's counter, which shows the rubies after a purchase.
-    engine::Ref<RubyCounter> rubyCounter;
     // The level's sounds, through which the purchase sounds play.
     engine::Ref<GamePlaySound> gamePlaySound;
     // Where the rewarded ads are asked for; tests give a fake.
@@ -67,8 +65,7 @@ class HomeUpgrades : public engine::Component {
     // for an ad at `placement` and buys on its reward.
     void Purchase(bool adsReward, AdPlacement placement, int price, std::string_view spendSource,
                   int UserData::*bonus, ClipName sound);
-    // The bonus goes up a level, the profile is saved, the offers and the counter show it and
-    // `sound` plays.
+    // The bonus goes up a level, the profile is saved, the offers show it and `sound` plays.
     void Upgrade(int UserData::*bonus, ClipName sound);
 
     UserData* userData_ = nullptr;

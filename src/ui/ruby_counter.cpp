@@ -36,6 +36,12 @@ void RubyCounter::BindLayout(engine::GameObject& root) {
     rubtTrans = ui_nodes::Node(root, "Ruby");
 }
 
+void RubyCounter::Awake() {
+    onRubies_ = game_events::Subscribe<CurrencyChanged>([this](const CurrencyChanged& e) {
+        if (e.currency == Currency::Ruby) RenderRuby(static_cast<float>(e.shown));
+    });
+}
+
 void RubyCounter::RenderRuby(float rubys) {
     std::string text = RubyText(rubys);
     for (auto& label : rubyTmp) {

@@ -1,4 +1,5 @@
-// The ruby counter on the shipped layout: the amount in millions and billions.
+// The ruby counter on the shipped layout: the amount in millions and billions, and the wallet's
+// changes as they come.
 #include "ui/ruby_counter.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <limits>
 
 #include "game_play_ui_test.h"
+#include "records/wallet.h"
 
 namespace {
 
@@ -25,6 +27,26 @@ TEST_F(RubyCounterTest, RubiesReadInMillionsAndBillions) {
         ui.rubyCounter->RenderRuby(c.rubys);
         EXPECT_EQ(TextAt("Ruby/Text"), c.text);
     }
+}
+
+// The counter follows the wallet: a spend, an earning, and the pieces of a delivery as they land;
+// the stars leave it alone.
+TEST_F(RubyCounterTest, TheCounterShowsTheWalletsRubiesAsTheyChange) {
+    profile.currentRuby = 100;
+    Wallet& wallet = flow->GetWallet();
+    ASSERT_TRUE(wallet.Spend(Currency::Ruby, 52, {}));
+    EXPECT_EQ(TextAt("Ruby/Text"), "48");
+    wallet.Earn(Currency::Ruby, 2, {});
+    EXPECT_EQ(TextAt("Ruby/Text"), "50");
+    wallet.BeginDelivery(30, {});
+    EXPECT_EQ(TextAt("Ruby/Text"), "50");
+    wallet.DeliverPiece(10);
+    EXPECT_EQ(TextAt("Ruby/Text"), "60");
+    wallet.Earn(Currency::Star, 7, {});
+    EXPECT_EQ(TextAt("Ruby/Text"), "60");
+    wallet.DeliverPiece(20);
+    wallet.CompleteDelivery();
+    EXPECT_EQ(TextAt("Ruby/Text"), "80");
 }
 
 }  // namespace
