@@ -60,8 +60,13 @@ namespace {
 class ControllerAds final : public GameAds {
   public:
     bool ShowRewarded(AdPlacement placement, std::function<void()> onReward) override {
+        const std::string name(PlacementName(placement));
+        // A recall repeats a refused request with that request's own action, which tells of
+        // the reward already.
+        if (placement == AdPlacement::NoInternetRecall)
+            return MyAdController::Instance().ShowRewardedAd(name, std::move(onReward));
         return MyAdController::Instance().ShowRewardedAd(
-            std::string(PlacementName(placement)), [placement, onReward = std::move(onReward)] {
+            name, [placement, onReward = std::move(onReward)] {
                 game_events::Raise(AdRewardEarned{PlacementName(placement)});
                 if (onReward) onReward();
             });

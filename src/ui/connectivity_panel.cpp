@@ -124,10 +124,10 @@ void ConnectivityPanel::OnRewardedAdNotAvailable(const zelk::Notification& notif
         success = *action;
     engine::Ref<ConnectivityPanel> self(this);
     lostInternet->retryAction = [self, success] {
-        static constexpr const char* kPlacement = "No internet connection recall";
         // The popup goes while the ad is asked for; a second refusal brings it back.
         if (self) self->ShowPopupLostInternet(false);
-        ShowRewardedAd(self ? self->showRewardedAd : RewardedAdRequest{}, kPlacement, success);
+        GameAds* ads = self ? self->ads : &GameAds::Default();
+        ads->ShowRewarded(AdPlacement::NoInternetRecall, success);
     };
     ShowPopupLostInternet(true);
 }

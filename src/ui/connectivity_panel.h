@@ -8,9 +8,9 @@
 
 #include <string_view>
 
+#include "ads_game/game_ads.h"
 #include "engine/core/object.h"
 #include "ui/game_play_actions.h"
-#include "ui/rewarded_ad.h"
 #include "zelk/services/notification_center.h"
 
 class RetryInternet;
@@ -61,8 +61,8 @@ class ConnectivityPanel : public engine::Component, public zelk::NotificationObs
     engine::Ref<engine::GameObject> retryInternetBtn;
     engine::Ref<GamePlayActions> gamePlayManager;
     bool justLostInternet = false;
-    // The retry popup's ads; the game's ad controller unless a test gives another.
-    RewardedAdRequest showRewardedAd;
+    // The retry popup's ads; tests give another.
+    GameAds* ads = &GameAds::Default();
 
   private:
     engine::Routine CheckInternetEvery5s();

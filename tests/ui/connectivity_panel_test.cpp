@@ -111,12 +111,18 @@ TEST_F(ConnectivityPanelTest, ARefusedRewardedAdWhileOfflineOffersARetryThatAsks
     InternetConnectionCheck::Instance().ConnectionCheck();
     ASSERT_FALSE(InternetConnectionCheck::Instance().hasConnection);
     // The retries reach the game's ad controller; their placements are kept on the way.
-    std::vector<std::string> asked;
-    ui.connectivity->showRewardedAd = [&asked](const std::string& placement,
-                                               std::function<void()> onReward) {
-        asked.push_back(placement);
-        return MyAdController::Instance().ShowRewardedAd(placement, std::move(onReward));
-    };
+    struct PassingAds final : GameAds {
+        std::vector<std::string> asked;
+        bool ShowRewarded(AdPlacement placement, std::function<void()> onReward) override {
+            asked.emplace_back(PlacementName(placement));
+            return GameAds::Default().ShowRewarded(placement, std::move(onReward));
+        }
+        bool ShowInterstitial(AdPlacement placement, std::function<void()> preShow) override {
+            return GameAds::Default().ShowInterstitial(placement, std::move(preShow));
+        }
+    } passing;
+    std::vector<std::string>& asked = passing.asked;
+    ui.connectivity->ads = &passing;
     int paid = 0;
     zelk::AdsManager::NotificationCenter().PostNotification(
         nullptr, zelk::AdsManager::kOnRewardedAdNotAvailable,

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "ads_game/game_ads.h"
 #include "ads_game/my_ad_controller.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
@@ -15,6 +16,7 @@
 #include "engine/testing/harness.h"
 #include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
+#include "records/game_events.h"
 #include "sdk/ads/ad_service.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/consent_flow.h"
@@ -160,6 +162,31 @@ TEST_F(AdsRequestTest, WatchedRewardedAdPaysOnceOnTheMainThreadAfterItsPreShow) 
     EXPECT_EQ(request.preShows, 1);
     EXPECT_FALSE(request.offMainThread);
     EXPECT_EQ(engine::FindNode("AdOverlay"), nullptr);
+}
+
+// The game's ads interface asks the controller under the placement's own name and tells the
+// game of a watched ad's reward once, before the reward itself.
+TEST_F(AdsRequestTest, TheGamesAdsNameThePlacementAndTellOfTheRewardOnce) {
+    GiveConsent();
+    Boot(1);
+    ASSERT_TRUE(PumpUntilRewardedAdLoaded());
+    std::vector<std::string> told;
+    game_events::Subscription earned = game_events::Subscribe<AdRewardEarned>(
+        [&](const AdRewardEarned& e) { told.emplace_back(e.placement); });
+    int paid = 0;
+    std::vector<std::string> toldAtPay;
+    EXPECT_TRUE(GameAds::Default().ShowRewarded(AdPlacement::UpgradeRubyBonus, [&] {
+        ++paid;
+        toldAtPay = told;
+    }));
+    h.Step();
+    engine::GameObject* close = engine::FindNode("AdOverlay/CloseButton");
+    ASSERT_TRUE(close);
+    ASSERT_TRUE(Pump([&] { return close->activeSelf(); }));
+    ASSERT_TRUE(engine::TapNode("AdOverlay/CloseButton", h));
+    ASSERT_TRUE(Pump([&] { return paid > 0; }));
+    EXPECT_EQ(toldAtPay, std::vector<std::string>{"Upgrade Ruby Bonus"});
+    EXPECT_EQ(told, std::vector<std::string>{"Upgrade Ruby Bonus"});
 }
 
 TEST_F(AdsRequestTest, RewardedAdClosedEarlyRunsNoSuccessAction) {
