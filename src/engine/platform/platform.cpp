@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,6 +269,29 @@ void AppendFile::Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     path_.clear();
+}
+
+namespace {
+volatile sig_atomic_t stopSignal = 0;
+
+// Async-signal-safe: it only records the signal. SA_RESETHAND gives the next one its default.
+void RecordStopSignal(int signal) {
+    stopSignal = signal;
+}
+}  // namespace
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = RecordStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Restarted calls: a write or a wait the signal lands in goes on instead of failing.
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int StopSignal() {
+    return stopSignal;
 }
 
 namespace detail {

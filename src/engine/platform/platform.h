@@ -74,6 +74,16 @@ class AppendFile {
     std::string path_;
 };
 
+// [SECTION] Stop signals
+
+// SIGTERM and SIGINT ask a run to stop the way a closed window does. Once CatchStopSignals has
+// run, either one only records itself; the app's frames read StopSignal and quit, which delivers
+// OnApplicationQuit and its saves. A second signal ends the process at once, for a run that no
+// longer gets to its next frame.
+void CatchStopSignals();
+// The signal that asked this run to stop, or 0.
+int StopSignal();
+
 namespace detail {
 // Test hook: when set, WriteFileAtomic stops just before its rename, as a crash would: the
 // synced temporary file stays behind, the target keeps its old content, the call returns false.
