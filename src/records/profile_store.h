@@ -15,9 +15,14 @@ inline constexpr std::string_view kProfileKey = "userData";
 // The save file's type tag for the record.
 inline constexpr std::string_view kProfileTypeTag = "UserData,CatwalkCrown";
 
+// The label of the copy a profile is kept as before its repairs (sdk::SaveStore::KeepCopy).
+inline constexpr std::string_view kRepairedCopyLabel = "before-repair";
+
 // A fresh default profile (first login now) overlaid with the saved one, if there is one, and
 // passed through the loading gate (records/profile_gate.h) against `limits`. A file that cannot
-// be read is kept aside by the save store, which then loads its backup.
+// be read, or whose "userData" is no object, is kept aside by the save store, which then loads
+// its backup. When the gate read or repaired anything, the file as it was read is kept beside
+// it as "userData.json.before-repair-<n>" before anything is saved over it.
 UserData LoadProfile(sdk::SaveStore& store = sdk::SaveStore::Default(),
                      const ProfileLimits& limits = {});
 // Replaces the saved profile with `data`.

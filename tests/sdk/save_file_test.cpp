@@ -254,6 +254,36 @@ TEST_F(SaveStoreTest, UnreadableFilesAreKeptAsideNeverOverwritten) {
     }
 }
 
+TEST_F(SaveStoreTest, ACopyKeepsTheFileAsItWasReadWhateverIsSavedAfter) {
+    const std::string original = R"({"k":{"__type":"T","value":{"a":1}}})";
+    ASSERT_TRUE(engine::WriteFileAtomic(PathOf("a.json"), original));
+    sdk::SaveStore store;
+    json value;
+    ASSERT_TRUE(store.LoadObject("a.json", "k", value));
+    EXPECT_EQ(store.KeepCopy("a.json", "before-repair"), PathOf("a.json.before-repair-1"));
+    store.Save("a.json", "k", "T", R"({"a":2})");
+    ASSERT_TRUE(store.Flush());
+    store.Save("a.json", "k", "T", R"({"a":3})");
+    ASSERT_TRUE(store.Flush());
+    // A second copy takes the next number; neither is ever written over.
+    EXPECT_EQ(store.KeepCopy("a.json", "before-repair"), PathOf("a.json.before-repair-2"));
+    EXPECT_EQ(ReadText(PathOf("a.json.before-repair-1")), original);
+    EXPECT_EQ(ReadText(PathOf("a.json.before-repair-2")), original);
+    // Nothing read, nothing kept.
+    EXPECT_EQ(store.KeepCopy("never.json", "before-repair"), "");
+}
+
+TEST_F(SaveStoreTest, ARecordThatIsNoObjectReadsAsMissingOnceTheFileIsKnown) {
+    sdk::SaveStore store;
+    store.Save("a.json", "k", "T", "[1]");
+    json value = 5;
+    EXPECT_FALSE(store.LoadObject("a.json", "k", value));
+    EXPECT_EQ(value, 5);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "is not an object"));
+    EXPECT_TRUE(store.Load("a.json", "k", value));
+    EXPECT_EQ(value, json::array({1}));
+}
+
 TEST_F(SaveStoreTest, MissingFileWithABackupIsRestoredFromIt) {
     const std::string saved = R"({"k":{"__type":"T","value":7}})";
     ASSERT_TRUE(engine::WriteFileAtomic(PathOf("a.json.bak"), saved));

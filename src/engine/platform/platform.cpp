@@ -207,14 +207,18 @@ std::string KeepAside(const std::string& path) {
         LogError("Cannot keep ", path, " aside: ", ErrorText(errno));
         return "";
     }
+    std::string aside = FreeSiblingName(path, "corrupt");
+    if (rename(path.c_str(), aside.c_str()) != 0) {
+        LogError("Cannot keep ", path, " aside as ", aside, ": ", ErrorText(errno));
+        return "";
+    }
+    return aside;
+}
+
+std::string FreeSiblingName(const std::string& path, std::string_view label) {
     for (int n = 1;; ++n) {
-        std::string aside = Str(path, ".corrupt-", n);
-        if (lstat(aside.c_str(), &st) == 0) continue;
-        if (errno != ENOENT || rename(path.c_str(), aside.c_str()) != 0) {
-            LogError("Cannot keep ", path, " aside as ", aside, ": ", ErrorText(errno));
-            return "";
-        }
-        return aside;
+        std::string name = Str(path, ".", label, "-", n);
+        if (!PathExists(name)) return name;
     }
 }
 

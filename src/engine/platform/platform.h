@@ -41,6 +41,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 // Keeps an unreadable file aside instead of overwriting it: renames `path` to
 // "<path>.corrupt-<n>" with the first free n and returns the new name ("" on failure).
 std::string KeepAside(const std::string& path);
+// "<path>.<label>-<n>" with the first n from 1 that names nothing (a link counts as something).
+std::string FreeSiblingName(const std::string& path, std::string_view label);
 
 // Failed saves of the player's files (profile, settings, preferences), for the one message
 // the player sees: the writers report each failure (they have logged it already), and the game

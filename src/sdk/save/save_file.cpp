@@ -39,6 +39,7 @@ using Entries = std::map<std::string, Entry, std::less<>>;
 
 struct FileState {
     Entries entries;
+    std::string read;          // the text `entries` were first read from ("" when none)
     std::string onDisk;        // what "<file>" holds, as this store last read or wrote it
     std::string backupOnDisk;  // what "<file>.bak" holds, as this store last read or wrote it
     bool queued = false;       // in the writer's queue
@@ -51,8 +52,9 @@ void AssertPlainFileName(std::string_view fileName) {
 }
 
 // The entries of a save file's text; nullopt with `why` set when it is not JSON or not in the
-// save layout.
-std::optional<Entries> ParseEntries(const std::string& text, std::string& why) {
+// save layout, or when the value of `objectKey` (when not empty) is not an object.
+std::optional<Entries> ParseEntries(const std::string& text, std::string& why,
+                                    std::string_view objectKey) {
     json file = engine::ParseJson(text, &why);
     if (file.is_discarded()) return std::nullopt;
     // Rule: the layout reads whole or the file is unreadable; the first problem says why.
@@ -73,6 +75,7 @@ std::optional<Entries> ParseEntries(const std::string& text, std::string& why) {
                 stored.Member("value").Problem("missing");
                 break;
             }
+            if (item.key() == objectKey && !stored.Member("value").ExpectObject()) break;
             Entry& entry = entries[item.key()];
             entry.typeTag = std::move(tag);
             entry.valueJson =
@@ -111,14 +114,16 @@ std::string AsideText(const std::string& aside) {
 }
 
 // The state of "<path>" the first time this store touches it, recovering from the backup when
-// the file is missing or broken (see the header).
-FileState ReadFileState(const std::string& path, const SaveStore::WriteFunction& write) {
+// the file is missing or broken (see the header); `objectKey` as for ParseEntries.
+FileState ReadFileState(const std::string& path, const SaveStore::WriteFunction& write,
+                        std::string_view objectKey) {
     FileState file;
     std::string why;
     std::optional<std::string> text = engine::ReadFile(path, kMaxSaveFileBytes, &why);
     if (text) {
-        if (std::optional<Entries> entries = ParseEntries(*text, why)) {
+        if (std::optional<Entries> entries = ParseEntries(*text, why, objectKey)) {
             file.entries = std::move(*entries);
+            file.read = *text;
             file.onDisk = std::move(*text);
             return file;
         }
@@ -142,7 +147,7 @@ FileState ReadFileState(const std::string& path, const SaveStore::WriteFunction&
         }
         return file;
     }
-    std::optional<Entries> entries = ParseEntries(*backup, why);
+    std::optional<Entries> entries = ParseEntries(*backup, why, objectKey);
     if (!entries) {
         engine::LogError("SaveStore: the backup \"", backupPath, "\" is not readable either (", why,
                          "); ", AsideText(engine::KeepAside(backupPath)), "; starting empty");
@@ -151,6 +156,7 @@ FileState ReadFileState(const std::string& path, const SaveStore::WriteFunction&
     engine::LogWarning("SaveStore: loaded the backup \"", backupPath, "\" in place of \"", path,
                        "\"");
     file.entries = std::move(*entries);
+    file.read = *backup;
     file.backupOnDisk = *backup;
     // Put the save back at once: a quit before the next save must still find "<path>".
     if (write(path, *backup)) file.onDisk = std::move(*backup);
@@ -169,12 +175,17 @@ struct SaveStore::State {
     // Declared last: it stops first, so no write runs while the rest is torn down.
     std::unique_ptr<engine::WorkerQueue> ownWriter;
 
-    // The file's state, read from disk on first use. Called with `mutex` held.
-    FileState& File(const std::string& path) {
+    // The file's state, read from disk on first use (`objectKey` as for ParseEntries). Called
+    // with `mutex` held.
+    FileState& File(const std::string& path, std::string_view objectKey = {}) {
         auto it = files.find(path);
-        if (it == files.end()) it = files.emplace(path, ReadFileState(path, write)).first;
+        if (it == files.end())
+            it = files.emplace(path, ReadFileState(path, write, objectKey)).first;
         return it->second;
     }
+
+    // Load and LoadObject.
+    bool Load(std::string_view fileName, std::string_view key, nlohmann::json& value, bool object);
 
     // Records a save of `key`, then hands the file to the writer unless it is queued already.
     // `setValue` stores the value on the entry. Called without `mutex`.
@@ -276,13 +287,22 @@ SaveStore& SaveStore::Default() {
 }
 
 bool SaveStore::Load(std::string_view fileName, std::string_view key, nlohmann::json& value) {
+    return state_->Load(fileName, key, value, false);
+}
+
+bool SaveStore::LoadObject(std::string_view fileName, std::string_view key, nlohmann::json& value) {
+    return state_->Load(fileName, key, value, true);
+}
+
+bool SaveStore::State::Load(std::string_view fileName, std::string_view key, nlohmann::json& value,
+                            bool object) {
     AssertPlainFileName(fileName);
     std::string path = engine::DataPath(fileName);
     std::string text;
     std::shared_ptr<const ValueText> valueText;
     {
-        std::lock_guard lock(state_->mutex);
-        const Entries& entries = state_->File(path).entries;
+        std::lock_guard lock(mutex);
+        const Entries& entries = File(path, object ? key : std::string_view()).entries;
         auto it = entries.find(key);
         if (it == entries.end()) return false;
         if (it->second.pending) {
@@ -297,8 +317,31 @@ bool SaveStore::Load(std::string_view fileName, std::string_view key, nlohmann::
         engine::LogError("SaveStore: the value of \"", key, "\" in \"", path, "\" is not JSON");
         return false;
     }
+    if (object && !parsed.is_object()) {
+        engine::LogError("SaveStore: the value of \"", key, "\" in \"", path,
+                         "\" is not an object");
+        return false;
+    }
     value = std::move(parsed);
     return true;
+}
+
+std::string SaveStore::KeepCopy(std::string_view fileName, std::string_view label) {
+    AssertPlainFileName(fileName);
+    std::string path = engine::DataPath(fileName);
+    std::string read;
+    {
+        std::lock_guard lock(state_->mutex);
+        read = state_->File(path).read;
+    }
+    if (read.empty()) return "";
+    std::string copy = engine::FreeSiblingName(path, label);
+    if (!state_->write(copy, read)) {
+        engine::LogError("SaveStore: \"", path, "\" as it was read could not be kept as \"", copy,
+                         "\"");
+        return "";
+    }
+    return copy;
 }
 
 void SaveStore::Save(std::string_view fileName, std::string_view key, std::string_view typeTag,

@@ -20,6 +20,8 @@
 // aside (engine::KeepAside, never overwritten) and logged as an error naming it; then the
 // backup is loaded and immediately written back as "<file>". When "<file>" is missing, a
 // usable backup is loaded the same way. When there is no usable backup, the file starts empty.
+// A caller that reads a record (LoadObject) adds to the layout that its key's value is an
+// object. A caller that repairs what it read keeps the file as it was read with KeepCopy.
 //
 // One store owns its files: do not point two stores at the same data directory at once.
 #pragma once
@@ -66,6 +68,16 @@ class SaveStore {
     // directory) and returns true; returns false, leaving `value` alone, when the file or the
     // key is missing, so that the caller keeps its default. Sees saves not yet on disk.
     bool Load(std::string_view fileName, std::string_view key, nlohmann::json& value);
+    // Load for a record: the value under `key` must be a JSON object. When this call is the
+    // first to read the file, a file whose value is anything else is unreadable (kept aside,
+    // the backup loaded, as above); when the file was read before, such a value is logged as
+    // an error and reads as missing.
+    bool LoadObject(std::string_view fileName, std::string_view key, nlohmann::json& value);
+    // Writes the text that this store read `fileName` from (the file, or the backup loaded in
+    // its place) beside it as "<file>.<label>-<n>", with the first n that names nothing, so
+    // that a caller that repairs what it read keeps the original. Returns the copy's path; ""
+    // when nothing was read or the copy could not be written (logged).
+    std::string KeepCopy(std::string_view fileName, std::string_view label);
 
     // Stores `valueJson` (valid JSON text) under `key` of `fileName`, replacing the key's
     // previous value and keeping the file's other keys. Returns at once; the writer puts it on
