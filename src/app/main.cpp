@@ -626,6 +626,7 @@ int main(int argc, char** argv) {
     }
     if (usesDataDir) {
         engine::Prefs::Save();
+        engine::LogRepeatedWriteFailures();
         // The player saw the banner; a script or a test sees the exit status.
         if (int failures = engine::SaveFailureCount(); failures > 0) {
             std::fprintf(stderr, "catwalk-crown: %d saves of the player's files failed; see %s\n",

@@ -261,7 +261,9 @@ struct SaveStore::State {
     }
 };
 
-SaveStore::SaveStore() : SaveStore(engine::WriteFileAtomic) {}
+// A save that fails is logged once per file and cause: on a full disk, a line per save would
+// take the space the saves need.
+SaveStore::SaveStore() : SaveStore(engine::WriteFileAtomicCounted) {}
 
 SaveStore::SaveStore(WriteFunction write) : state_(std::make_unique<State>()) {
     state_->write = std::move(write);
@@ -271,7 +273,7 @@ SaveStore::SaveStore(WriteFunction write) : state_(std::make_unique<State>()) {
 
 SaveStore::SaveStore(engine::WorkerQueue& writer, WriteFunction write)
     : state_(std::make_unique<State>()) {
-    state_->write = write ? std::move(write) : engine::WriteFileAtomic;
+    state_->write = write ? std::move(write) : engine::WriteFileAtomicCounted;
     state_->writer = &writer;
 }
 

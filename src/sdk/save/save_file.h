@@ -48,12 +48,12 @@ class SaveStore {
     // each time.
     using ValueText = std::function<std::string()>;
 
-    // Writes with engine::WriteFileAtomic on a thread of its own.
+    // Writes with engine::WriteFileAtomicCounted on a thread of its own.
     SaveStore();
     // Writes with `write` (tests observe or hold the writer with it) on a thread of its own.
     explicit SaveStore(WriteFunction write);
-    // Writes with `write` (engine::WriteFileAtomic when empty) as tasks of `writer`, which must
-    // outlive the store: on a drained queue nothing reaches the disk until the queue runs or
+    // Writes with `write` (engine::WriteFileAtomicCounted when empty) as tasks of `writer`, which
+    // must outlive the store: on a drained queue nothing reaches the disk until the queue runs or
     // Flush() is called, so a test decides when the writer works.
     explicit SaveStore(engine::WorkerQueue& writer, WriteFunction write = {});
     // Flushes.
