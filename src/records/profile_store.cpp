@@ -35,3 +35,12 @@ void SaveProfile(const UserData& data, sdk::SaveStore& store) {
 bool FlushProfile(sdk::SaveStore& store) {
     return store.Flush();
 }
+
+LevelEndSave::LevelEndSave(sdk::SaveStore& store)
+    : store_(store), onLevelFinished_(game_events::Subscribe<LevelFinished>([this](const auto&) {
+          ticket_ = store_.LastSave(kProfileFileName);
+      })) {}
+
+void LevelEndSave::WaitUntilWritten() {
+    store_.WaitWritten(ticket_);
+}

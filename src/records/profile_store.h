@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "records/game_events.h"
 #include "records/profile_gate.h"
 #include "records/user_data.h"
 #include "sdk/save/save_file.h"
@@ -29,3 +30,23 @@ UserData LoadProfile(sdk::SaveStore& store = sdk::SaveStore::Default(),
 void SaveProfile(const UserData& data, sdk::SaveStore& store = sdk::SaveStore::Default());
 // Blocks until the last SaveProfile is on disk; false when a write failed (it was logged).
 bool FlushProfile(sdk::SaveStore& store = sdk::SaveStore::Default());
+
+// [SECTION] The save at a level's end
+//
+// A finished level is on disk before the next one starts. LevelFinished is raised once the
+// level's end is saved; the flow then calls WaitUntilWritten when the next scene loads (the
+// way out of a level, to the next one or home). In play that save was made seconds before (the
+// results, the flight, a tap), so the call returns at once; only a run faster than the disk,
+// such as headless autoplay, waits there, a frame that then takes as long as the write.
+class LevelEndSave {
+  public:
+    // Listens for LevelFinished while it lives.
+    explicit LevelEndSave(sdk::SaveStore& store = sdk::SaveStore::Default());
+    // Blocks until the profile's save made when the last level finished is on disk.
+    void WaitUntilWritten();
+
+  private:
+    sdk::SaveStore& store_;
+    sdk::SaveTicket ticket_;
+    game_events::Subscription onLevelFinished_;
+};

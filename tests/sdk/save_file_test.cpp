@@ -214,6 +214,26 @@ TEST_F(SaveStoreTest, ASaveMadeWhileAnOlderOneIsSerializedWins) {
     }
 }
 
+TEST_F(SaveStoreTest, ATicketIsWrittenOnceItsSaveOrANewerOneIsOnDisk) {
+    GatedWriter writer;
+    sdk::SaveStore store(writer.Function());
+    EXPECT_TRUE(store.IsWritten(store.LastSave("p.json")));  // nothing saved: nothing to wait for
+    store.Save("p.json", "k", "T", "1");
+    const sdk::SaveTicket first = store.LastSave("p.json");
+    writer.WaitForWrites(1);  // the writer holds save 1
+    store.Save("p.json", "k", "T", "2");
+    const sdk::SaveTicket second = store.LastSave("p.json");
+    store.Save("other.json", "k", "T", "3");
+    EXPECT_FALSE(store.IsWritten(first));
+    EXPECT_FALSE(store.IsWritten(second));
+
+    writer.Open();
+    store.WaitWritten(second);
+    EXPECT_TRUE(store.IsWritten(first));
+    EXPECT_TRUE(store.IsWritten(second));
+    EXPECT_EQ(ReadText(PathOf("p.json")), R"({"k":{"__type":"T","value":2}})");
+}
+
 TEST_F(SaveStoreTest, FailedWriteIsReportedByFlush) {
     int attempts = 0;
     sdk::SaveStore store([&attempts](const std::string&, std::string_view) {

@@ -1,5 +1,6 @@
 #include "sdk/save/save_file.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <map>
@@ -43,6 +44,8 @@ struct FileState {
     std::string onDisk;        // what "<file>" holds, as this store last read or wrote it
     std::string backupOnDisk;  // what "<file>.bak" holds, as this store last read or wrote it
     bool queued = false;       // in the writer's queue
+    uint64_t newest = 0;       // the version of the newest save of this file
+    uint64_t written = 0;      // every save up to this version has been written (or failed)
 };
 
 void AssertPlainFileName(std::string_view fileName) {
@@ -201,6 +204,7 @@ struct SaveStore::State {
         Entry& entry = it->second;
         entry.typeTag.assign(typeTag);
         entry.version = ++saves;
+        file.newest = entry.version;
         setValue(entry);
         if (!file.queued) {
             file.queued = true;
@@ -242,11 +246,17 @@ struct SaveStore::State {
         std::unique_lock lock(mutex);
         FileState& file = files.find(path)->second;
         file.queued = false;
+        // Every save made until now is in the text composed below (saves made while it is
+        // serialized may be too: their own write follows).
+        const uint64_t through = file.newest;
         SerializePending(file, lock);
         // Composed from the newest entries: saves made while an older write ran are coalesced
         // into this one.
         std::string text = Compose(file.entries);
-        if (text == file.onDisk) return;
+        if (text == file.onDisk) {
+            file.written = std::max(file.written, through);
+            return;
+        }
         std::string previous = file.onDisk == file.backupOnDisk ? "" : file.onDisk;
         lock.unlock();
         bool backedUp = previous.empty() || write(path + ".bak", previous);
@@ -254,6 +264,7 @@ struct SaveStore::State {
         lock.lock();
         if (!previous.empty() && backedUp) file.backupOnDisk = std::move(previous);
         if (written) file.onDisk = std::move(text);
+        file.written = std::max(file.written, through);
         if (!backedUp || !written) {
             writeFailed = true;
             engine::ReportSaveFailure(path);
@@ -367,6 +378,27 @@ bool SaveStore::Flush() {
     state_->writer->WaitIdle();
     std::lock_guard lock(state_->mutex);
     return !std::exchange(state_->writeFailed, false);
+}
+
+SaveTicket SaveStore::LastSave(std::string_view fileName) {
+    AssertPlainFileName(fileName);
+    SaveTicket ticket{engine::DataPath(fileName), 0};
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->files.find(ticket.path);
+    if (it != state_->files.end()) ticket.version = it->second.newest;
+    return ticket;
+}
+
+bool SaveStore::IsWritten(const SaveTicket& ticket) {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->files.find(ticket.path);
+    return it == state_->files.end() || it->second.written >= ticket.version;
+}
+
+// The write of the ticket's save is due in the writer's queue, or running: once the queue is
+// idle it has run.
+void SaveStore::WaitWritten(const SaveTicket& ticket) {
+    if (!IsWritten(ticket)) state_->writer->WaitIdle();
 }
 
 }  // namespace sdk

@@ -10,7 +10,8 @@
 // one file is coalesced (only the newest content is serialized and written), and a write starts
 // as soon as the previous one ends, so a crash loses at most what was saved during the last
 // write. Flush() blocks until every saved change is on disk; call it on quit. The destructor
-// flushes too.
+// flushes too. A caller that must know that one save is on disk (the end of a level) takes its
+// ticket (LastSave) and waits for that save alone (WaitWritten).
 //
 // Backup. Before the writer replaces "<file>" it writes the content "<file>" held so far (the
 // previous good save: last read from or written to it) to "<file>.bak", also atomically. So
@@ -26,6 +27,7 @@
 // One store owns its files: do not point two stores at the same data directory at once.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +40,12 @@ class WorkerQueue;
 }  // namespace engine
 
 namespace sdk {
+
+// One save of one file, to wait for: that save, or a newer one of the same file, is written.
+struct SaveTicket {
+    std::string path;      // the file's
+    uint64_t version = 0;  // the save's; 0: no save, always written
+};
 
 class SaveStore {
   public:
@@ -93,6 +101,15 @@ class SaveStore {
     // the writes here). Returns false when a write since the previous Flush() failed (the
     // failure was logged). Not from a task of the writer's queue.
     bool Flush();
+
+    // The ticket of the newest save of `fileName` made so far.
+    SaveTicket LastSave(std::string_view fileName);
+    // Whether the writer has written the ticket's save, or a newer one of its file (a write
+    // that failed counts: it was reported as any failed write is).
+    bool IsWritten(const SaveTicket& ticket);
+    // Returns at once when IsWritten(ticket); otherwise blocks as Flush() does until it is.
+    // Not from a task of the writer's queue.
+    void WaitWritten(const SaveTicket& ticket);
 
   private:
     struct State;
