@@ -199,6 +199,8 @@ TEST(Crash, KilledLevelsKeepEveryFinishedLevelAndPayTheRubiesInFlight) {
         SCOPED_TRACE(testing::Message() << "round " << round << ", killed after " << delayMs
                                         << " ms (seed " << kSeed << ")");
         const double playsBefore = SavedNumber(dir, "playTime");
+        // A kill before the child has opened its output must not leave the last run's lines.
+        fs::remove(out);
         pid_t pid = Start(autoplay(1000, round + 2), out);
         if (round % 3 == 2) {
             // Every third kill waits for a payment on record and comes while its rubies fly.
