@@ -452,20 +452,26 @@ void AppendFile::Close() {
 namespace {
 volatile sig_atomic_t stopSignal = 0;
 
-// Async-signal-safe: it only records the signal. SA_RESETHAND gives the next one its default.
+void Handle(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // Restarted calls: a write or a wait the signal lands in goes on instead of failing.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// Async-signal-safe (sigaction is): records the signal and gives the next one, of either
+// kind, its default effect.
 void RecordStopSignal(int signal) {
     stopSignal = signal;
+    Handle(SIG_DFL);
 }
 }  // namespace
 
 void CatchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = RecordStopSignal;
-    sigemptyset(&action.sa_mask);
-    // Restarted calls: a write or a wait the signal lands in goes on instead of failing.
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    Handle(RecordStopSignal);
 }
 
 int StopSignal() {
