@@ -10,6 +10,7 @@
 #include "engine/backends/sdl_platform.h"
 #include "engine/core/check.h"
 #include "engine/core/scene.h"
+#include "engine/platform/platform.h"
 #include "engine/platform/worker_queue.h"
 #include "zelk/ads/ads_manager.h"
 
@@ -96,6 +97,8 @@ void AppSession::Step(double seconds) {
 }
 
 void AppSession::BeforeFrame(double seconds) {
+    // A stop signal ends the run as a closed window does: this frame delivers the quit.
+    if (engine::StopSignal() != 0) engine::Application::Quit();
     if (frameObserver_) frameObserver_(seconds);
     sdkClock_->Advance(std::chrono::duration<double>(std::max(0.0, seconds)));
     sdkQueue_->WaitIdle();

@@ -74,6 +74,10 @@ class AppSession {
     void LoadScenes(const std::function<void()>& registerScenes);
 
     // [SECTION] Frames
+    //
+    // Once a stop signal has come (engine::CatchStopSignals), the next frame of any kind asks
+    // the game to quit and delivers OnApplicationQuit: a loop that ends on
+    // engine::Application::QuitRequested() ends as after a closed window.
 
     // Called before every frame that Step, Frame and RunUntilQuit run, with the seconds the
     // frame is given (a recording of the run writes them down).

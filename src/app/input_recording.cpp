@@ -19,6 +19,7 @@
 #include "engine/core/screen.h"
 #include "engine/core/str.h"
 #include "engine/core/time.h"
+#include "engine/platform/platform.h"
 #include "scenes/game_scenes.h"
 
 namespace app {
@@ -460,8 +461,11 @@ int ReplayRecording(const Recording& recording) {
         clock.Set(FrameWallClock(recording.start, seconds));
         session.Step(seconds);
     };
-    for (const RecordedFrame& frame : recording.frames)
+    // A stop signal ends the replay at the frame that delivers its quit.
+    for (const RecordedFrame& frame : recording.frames) {
+        if (engine::StopSignal() != 0 && engine::Application::QuitRequested()) break;
         step(frame.seconds);
+    }
     // A recording cut short (the game was killed) ends as a quit would have ended it.
     if (!engine::Application::QuitRequested()) {
         engine::Application::Quit();

@@ -1,8 +1,11 @@
 // catwalk-crown: the game's entry point. Parses the command line, claims the data directory,
 // and runs the chosen mode through an AppSession: in a window, headless, or offscreen for a
 // screenshot.
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,11 +24,13 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/str.h"
 #include "engine/core/time.h"
 #include "engine/core/wallclock.h"
 #include "engine/platform/data_lock.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
+#include "flow/scene_flow.h"
 #include "records/catalogue_loader.h"
 #include "records/content_validator.h"
 #include "scenes/game_scenes.h"
@@ -138,9 +143,28 @@ void PrintUsage() {
         "       Any mode takes --content-root DIR to read the game's content from DIR instead\n"
         "         of the build's content/ folder.\n"
         "\n"
+        "Values: --seed S is an integer from 0 to 18446744073709551615; --seconds N and --at\n"
+        "  SECONDS are from 0 to 86400 (a day of game time); --autoplay N is from 1 to 1000000\n"
+        "  levels; --run-until-scene N from 0 to 4; --data-dir DIR is a folder (made when\n"
+        "  missing), never empty or a file. Anything else is refused with exit status 2.\n"
+        "Stopping: SIGTERM or SIGINT (Ctrl-C) ends a run that plays as a closed window does,\n"
+        "  saving what is due, with exit status 128 + the signal's number; a second one ends it\n"
+        "  at once.\n"
+        "\n"
         "scenes (--scene NAME):");
     for (const SceneChoice& s : kScenes)
         std::printf("  %-10s  %s\n", s.name, s.what);
+}
+
+// What a refused command line prints after the line that names the argument.
+void PrintShortUsage() {
+    std::fputs(
+        "usage: catwalk-crown [--scene NAME] [--data-dir DIR] [--seed S] [--seconds N]\n"
+        "       catwalk-crown --headless [--autoplay N | --run-until-scene N | --replay FILE]\n"
+        "       catwalk-crown --screenshot OUT.png [--scene NAME] [--at SECONDS]\n"
+        "       catwalk-crown --validate-content | --render-icons | --contact-sheets OUT_DIR\n"
+        "       catwalk-crown --help describes every mode and value\n",
+        stderr);
 }
 
 void PrintNoDisplay() {
@@ -166,90 +190,120 @@ constexpr Flag kFlags[] = {
     {"--render-icons", [](Options& o) { o.mode = Mode::RenderIcons; }},
 };
 
-// A number with nothing after it; false otherwise.
+// Bounds of the numbers: a run of more than a day of game time, or of more levels than the
+// longest soak plays, is a typing slip that would never end.
+constexpr double kMaxRunSeconds = 86400;
+constexpr int kMaxAutoplayLevels = 1000000;
+
+// Numbers are read whole, in plain decimal, and within their bounds; false otherwise.
+bool ParseUnsigned(const char* text, uint64_t& out) {
+    const char* end = text + std::strlen(text);
+    auto [stop, error] = std::from_chars(text, end, out);
+    return error == std::errc() && stop == end && stop != text;
+}
+
+bool ParseInt(const char* text, int lo, int hi, int& out) {
+    const char* end = text + std::strlen(text);
+    int64_t value = 0;
+    auto [stop, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || stop != end || stop == text || value < lo || value > hi)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+// "30", "2.5", ".5", "1e3"; not blanks, signs, hexadecimal, "inf" or "nan".
 bool ParseSeconds(const char* text, double& out) {
+    if (!std::isdigit(static_cast<unsigned char>(text[0])) && text[0] != '.') return false;
+    if (std::strpbrk(text, "xX")) return false;
     char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end != text && *end == '\0' && out >= 0;
+    double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(value >= 0 && value <= kMaxRunSeconds)) return false;
+    out = value;
+    return true;
+}
+
+// A folder the profile can live in: not empty, and not something that is there but no folder.
+// One that cannot be made is found when the directory is claimed.
+bool IsDataFolderName(const char* text) {
+    if (text[0] == '\0') return false;
+    std::error_code ec;
+    std::filesystem::file_status status = std::filesystem::status(text, ec);
+    return !std::filesystem::exists(status) || std::filesystem::is_directory(status);
 }
 
 struct ValueOption {
     std::string_view name;
-    bool (*apply)(Options&, const char* value);  // false: the value is not valid
+    std::string_view form;                       // what a refusal says the value must be
+    bool (*apply)(Options&, const char* value);  // false: the value is not of that form
 };
 constexpr ValueOption kValueOptions[] = {
-    {"--data-dir",
+    {"--data-dir", "a folder for the profile, not empty and not a file",
      [](Options& o, const char* v) {
          o.dataDir = v;
-         return true;
+         return IsDataFolderName(v);
      }},
-    {"--seed",
+    {"--seed", "an integer from 0 to 18446744073709551615",
      [](Options& o, const char* v) {
-         o.seed = std::strtoull(v, nullptr, 10);
          o.seeded = true;
-         return true;
+         return ParseUnsigned(v, o.seed);
      }},
-    {"--seconds",
+    {"--seconds", "a number of seconds from 0 to 86400",
      [](Options& o, const char* v) {
          o.timed = true;
          return ParseSeconds(v, o.seconds);
      }},
-    {"--record",
+    {"--record", "a file name",
      [](Options& o, const char* v) {
          o.record = v;
-         return true;
+         return !o.record.empty();
      }},
-    {"--replay",
+    {"--replay", "a recording's file name",
      [](Options& o, const char* v) {
          o.mode = Mode::Headless;
          o.replay = v;
-         return true;
+         return !o.replay.empty();
      }},
-    {"--screenshot",
+    {"--screenshot", "a PNG file name",
      [](Options& o, const char* v) {
          o.mode = Mode::Screenshot;
          o.screenshot = v;
-         return true;
+         return !o.screenshot.empty();
      }},
-    {"--scene",
+    {"--scene", "game, gameplay, demo or stress",
      [](Options& o, const char* v) {
          o.scene = v;
-         return true;
+         return IsKnownScene(o.scene);
      }},
-    {"--at", [](Options& o, const char* v) { return ParseSeconds(v, o.at); }},
-    {"--run-until-scene",
+    {"--at", "a number of seconds from 0 to 86400",
+     [](Options& o, const char* v) { return ParseSeconds(v, o.at); }},
+    {"--run-until-scene", "a build index from 0 to 4",
      [](Options& o, const char* v) {
-         char* end = nullptr;
-         o.runUntilScene = static_cast<int>(std::strtol(v, &end, 10));
-         return end != v && *end == '\0' && o.runUntilScene >= 0;
+         return ParseInt(v, kStartupScene, kTransitionScene, o.runUntilScene);
      }},
-    {"--autoplay",
-     [](Options& o, const char* v) {
-         char* end = nullptr;
-         o.autoplay = static_cast<int>(std::strtol(v, &end, 10));
-         return end != v && *end == '\0' && o.autoplay > 0;
-     }},
-    {"--policy",
+    {"--autoplay", "a number of levels from 1 to 1000000",
+     [](Options& o, const char* v) { return ParseInt(v, 1, kMaxAutoplayLevels, o.autoplay); }},
+    {"--policy", "best, worst, random or idle",
      [](Options& o, const char* v) {
          auto policy = app::ParsePolicy(v);
          if (policy) o.policy = *policy;
          return policy.has_value();
      }},
-    {"--content-root",
+    {"--content-root", "a folder of the game's content",
      [](Options& o, const char* v) {
          o.contentRoot = v;
-         return true;
+         return !o.contentRoot.empty();
      }},
-    {"--only",
+    {"--only", "items, models, effects, anims, topics or maps",
      [](Options& o, const char* v) {
          o.only = v;
          return app::IsPictureKind(v);
      }},
-    {"--contact-sheets",
+    {"--contact-sheets", "a folder for the sheets",
      [](Options& o, const char* v) {
          o.mode = Mode::ContactSheets;
          o.sheetsDir = v;
-         return true;
+         return !o.sheetsDir.empty();
      }},
 };
 
@@ -260,7 +314,9 @@ bool UsesDataDir(Mode mode) {
            mode != Mode::ContactSheets;
 }
 
-bool Parse(int argc, char** argv, Options& o) {
+// Reads the command line into `o`; false with `refusal` set to one line that names the first
+// argument refused and the form it must have.
+bool Parse(int argc, char** argv, Options& o, std::string& refusal) {
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         bool known = false;
@@ -272,10 +328,21 @@ bool Parse(int argc, char** argv, Options& o) {
         }
         for (const ValueOption& option : kValueOptions) {
             if (a != option.name) continue;
-            if (i + 1 >= argc || !option.apply(o, argv[++i])) return false;
             known = true;
+            if (i + 1 >= argc) {
+                refusal = engine::Str(a, " needs a value: ", option.form);
+                return false;
+            }
+            const char* value = argv[++i];
+            if (!option.apply(o, value)) {
+                refusal = engine::Str(a, " \"", value, "\": expected ", option.form);
+                return false;
+            }
         }
-        if (!known) return false;
+        if (!known) {
+            refusal = engine::Str("\"", a, "\" is not an option");
+            return false;
+        }
     }
     return true;
 }
@@ -357,10 +424,12 @@ int RunHeadless(const Options& options) {
 bool PlayGamePlayUntil(app::AppSession& session, double at) {
     app::ScriptedPlayer player([&session] { session.Step(); }, app::ScriptedPlayer::Goal::Levels);
     double startedAt = -1;
-    while (session.now() + app::kFrameSeconds < at - 1e-9) {
+    while (session.now() + app::kFrameSeconds < at - 1e-9 &&
+           !engine::Application::QuitRequested()) {
         if (!player.Act()) session.Step();
         if (startedAt < 0 && player.startTapped()) startedAt = session.now();
     }
+    if (engine::Application::QuitRequested()) return false;
     if (startedAt < 0) {
         std::fprintf(stderr,
                      "catwalk-crown: the home screen's start button could not be tapped "
@@ -383,8 +452,15 @@ int RunScreenshot(const Options& options) {
     } else {
         // Frames of 1/60 s on the virtual clock; only the last one, at `at`, is drawn.
         auto frames = static_cast<long>(options.at / app::kFrameSeconds + 0.5);
-        for (long f = 1; f < frames; ++f)
+        for (long f = 1; f < frames && !engine::Application::QuitRequested(); ++f)
             session.Step();
+    }
+    // Stopped on the way: the frame that showed the quit is not the moment asked for.
+    if (engine::Application::QuitRequested()) {
+        std::fprintf(stderr, "catwalk-crown: stopped at t=%.2f s; %s was not written\n",
+                     session.now(), options.screenshot.c_str());
+        session.Shutdown();
+        return 1;
     }
     bool written = session.DrawFrame(options.at > 0 ? app::kFrameSeconds : 0.0, options.screenshot);
     session.Shutdown();
@@ -457,14 +533,15 @@ int RunWindow(const Options& options) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!Parse(argc, argv, options) || options.help) {
-        PrintUsage();
-        return options.help ? 0 : 2;
-    }
-    if (!IsKnownScene(options.scene)) {
-        std::fprintf(stderr, "catwalk-crown: unknown scene '%s' (--help lists the scenes)\n",
-                     options.scene.c_str());
+    std::string refusal;
+    if (!Parse(argc, argv, options, refusal)) {
+        std::fprintf(stderr, "catwalk-crown: %s\n", refusal.c_str());
+        PrintShortUsage();
         return 2;
+    }
+    if (options.help) {
+        PrintUsage();
+        return 0;
     }
     if (options.mode == Mode::Headless && options.scene != "game") {
         std::fprintf(stderr,
@@ -517,6 +594,9 @@ int main(int argc, char** argv) {
         options.seeded = true;
     }
     bool usesDataDir = UsesDataDir(options.mode);
+    // A run that plays ends on a stop signal as on a closed window; the content check and the
+    // picture tools save nothing and keep the signals' default.
+    if (usesDataDir) engine::CatchStopSignals();
     // Static, so that it is held until the process ends: the save store, a static itself, still
     // flushes as main() returns.
     static engine::DataLock dataLock;
@@ -546,12 +626,17 @@ int main(int argc, char** argv) {
     }
     if (usesDataDir) {
         engine::Prefs::Save();
+        engine::LogRepeatedWriteFailures();
         // The player saw the banner; a script or a test sees the exit status.
         if (int failures = engine::SaveFailureCount(); failures > 0) {
             std::fprintf(stderr, "catwalk-crown: %d saves of the player's files failed; see %s\n",
                          failures, engine::DataPath("log.txt").c_str());
             if (status == 0) status = 1;
         }
+    }
+    if (int signal = engine::StopSignal(); signal != 0) {
+        std::fprintf(stderr, "catwalk-crown: stopped by signal %d\n", signal);
+        status = 128 + signal;
     }
     return status;
 }

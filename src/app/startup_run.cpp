@@ -10,6 +10,7 @@
 #include "app/app_session.h"
 #include "app/scripted_player.h"
 #include "core/game_manager.h"
+#include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "scenes/game_scenes.h"
@@ -22,7 +23,7 @@ namespace {
 // Runs frames until scene `sceneIndex` has started; the exit status of RunUntilScene.
 int RunFrames(AppSession& session, int sceneIndex, double timeoutSeconds, const int& lastScene) {
     ScriptedPlayer player([&session] { session.Step(); }, ScriptedPlayer::Goal::Consent);
-    while (session.now() < timeoutSeconds) {
+    while (session.now() < timeoutSeconds && !engine::Application::QuitRequested()) {
         GameManager* gm = GameManager::FindInstance();
         if (gm && gm->SceneReady(sceneIndex) && lastScene == sceneIndex) {
             std::printf("scene %d started after %.2f s of game time\n", sceneIndex, session.now());
@@ -30,7 +31,12 @@ int RunFrames(AppSession& session, int sceneIndex, double timeoutSeconds, const 
         }
         if (!player.Act()) session.Step();
     }
-    std::printf("scene %d did not start within %.0f s of game time\n", sceneIndex, timeoutSeconds);
+    if (engine::Application::QuitRequested()) {
+        std::printf("scene %d had not started when the run was stopped\n", sceneIndex);
+    } else {
+        std::printf("scene %d did not start within %.0f s of game time\n", sceneIndex,
+                    timeoutSeconds);
+    }
     return 1;
 }
 

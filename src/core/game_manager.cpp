@@ -137,6 +137,7 @@ engine::Routine GameManager::LoadTransitionScene() {
 }
 
 void GameManager::OnSceneLoaded(engine::Scene& scene) {
+    levelEndSave_.WaitUntilWritten();
     startedScene_ = -1;
     switch (scene.buildIndex()) {
         case kStartupScene:

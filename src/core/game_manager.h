@@ -13,6 +13,7 @@
 #include "flow/scene_flow.h"
 #include "records/catalogue.h"
 #include "records/profile_gate.h"
+#include "records/profile_store.h"
 #include "records/user_data.h"
 #include "records/wallet.h"
 #include "zelk/services/singleton.h"
@@ -121,4 +122,6 @@ class GameManager : public zelk::SingletonComponent<GameManager, GameFlow> {
     int bannerListener_ = 0;
     int startedScene_ = -1;       // the scene whose start has run, until the next scene loads
     bool changingScene_ = false;  // from CallLoadScene until the scene it asked for has loaded
+    // The next scene after a finished level loads once that level's save is on disk.
+    LevelEndSave levelEndSave_;
 };

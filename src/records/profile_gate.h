@@ -1,9 +1,12 @@
 // The profile's loading gate. A saved profile comes from a file anyone can edit, from an older
 // game with other content, or from a save torn by a crash; every feature then indexes tables
-// with its values. After a profile is read, Repair checks every index and count against the
-// tables it indexes (the catalogues, the profile's own ownership arrays, the map table) and
-// repairs each bad value to the nearest safe one, logging one warning per repair that names
-// the field, the bad value and the new one. What the player owns is never taken away.
+// with its values. ReadSavedProfile reads what a member holds as the nearest value its field
+// can take (a number written as text is that number; a fraction or a number past what the
+// field holds is the nearest one it does hold). Then Repair checks every index and count
+// against the tables it indexes (the catalogues, the profile's own ownership arrays, the map
+// table) and repairs each bad value to the nearest safe one. Each step logs one warning per
+// change that names the field, the value saved and the value used. What the player owns is
+// never taken away, and nothing is clamped to zero that was meant to be large.
 #pragma once
 
 #include <string_view>
@@ -37,11 +40,20 @@ inline constexpr int kMaxProfileListLength = 10000;
 inline constexpr int kMaxQueenRank = 500;
 // Highest upgrade level: keeps every price and bonus inside an int.
 inline constexpr int kMaxUpgradeLevel = 1000000;
+// Highest count a profile keeps (plays, wins, stars, likes, checkpoints): far past any play,
+// and far enough below an int's end that the counts a level adds never overflow.
+inline constexpr int kMaxProfileCount = 1000000000;
+// The most rubies a wallet holds: far past any play, and far from where a float stops being
+// finite when a level's payment is added.
+inline constexpr float kMaxRuby = 1e9f;
 
-// Reports fixed-length arrays of a saved "value" object whose length is not the record's
-// (their missing entries keep the new player's defaults, extra entries are dropped), one
-// warning each. Call before UserData::ReadJson on the same object.
-void CheckSavedArrayLengths(const nlohmann::json& value);
+// Reads a saved "value" object (a JSON object) onto `data`, a new player's record, member by
+// member as described above; a member that holds no value of its field's kind (a word for a
+// number, an object for a list) is not read, and the field keeps the new player's value,
+// which its warning names. Fixed-length arrays keep their lengths (missing entries keep the new
+// player's values, extra ones are dropped, with a warning). Returns how many members were not
+// read exactly as saved.
+int ReadSavedProfile(nlohmann::json value, UserData& data);
 
 // Repairs `data` in place as described above; returns how many fields were repaired.
 int RepairProfile(UserData& data, const ProfileLimits& limits);

@@ -1,16 +1,27 @@
 #include "records/profile_store.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
 
 UserData LoadProfile(sdk::SaveStore& store, const ProfileLimits& limits) {
     UserData data = UserData::CreateDefault();
     nlohmann::json value;
-    if (store.Load(kProfileFileName, kProfileKey, value)) {
-        CheckSavedArrayLengths(value);
-        data.ReadJson(value);
-        RepairProfile(data, limits);
+    if (store.LoadObject(kProfileFileName, kProfileKey, value)) {
+        int changes = ReadSavedProfile(std::move(value), data);
+        changes += RepairProfile(data, limits);
+        // The next saves replace the file and then its backup: what the player had is kept
+        // before any of them.
+        if (changes > 0) {
+            std::string copy = store.KeepCopy(kProfileFileName, kRepairedCopyLabel);
+            if (!copy.empty())
+                engine::LogWarning("UserData: the file as it was is kept as \"", copy,
+                                   "\" (values read or repaired: ", changes, ")");
+        }
     }
     return data;
 }
@@ -23,4 +34,13 @@ void SaveProfile(const UserData& data, sdk::SaveStore& store) {
 
 bool FlushProfile(sdk::SaveStore& store) {
     return store.Flush();
+}
+
+LevelEndSave::LevelEndSave(sdk::SaveStore& store)
+    : store_(store), onLevelFinished_(game_events::Subscribe<LevelFinished>([this](const auto&) {
+          ticket_ = store_.LastSave(kProfileFileName);
+      })) {}
+
+void LevelEndSave::WaitUntilWritten() {
+    store_.WaitWritten(ticket_);
 }

@@ -2,8 +2,8 @@
 // starts again from the same data directory. After every kill the profile must be a complete
 // save no older than the last one flushed (minus one), and after the next start no temporary
 // file of a killed write may be left. Levels played headless are killed the same way: the
-// profile keeps every finished level but the last, and rubies still flying at the kill are paid
-// at the next start.
+// profile keeps every finished level, and rubies still flying at the kill are paid at the next
+// start.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
@@ -199,6 +199,8 @@ TEST(Crash, KilledLevelsKeepEveryFinishedLevelAndPayTheRubiesInFlight) {
         SCOPED_TRACE(testing::Message() << "round " << round << ", killed after " << delayMs
                                         << " ms (seed " << kSeed << ")");
         const double playsBefore = SavedNumber(dir, "playTime");
+        // A kill before the child has opened its output must not leave the last run's lines.
+        fs::remove(out);
         pid_t pid = Start(autoplay(1000, round + 2), out);
         if (round % 3 == 2) {
             // Every third kill waits for a payment on record: it comes on the result screen,
@@ -217,7 +219,8 @@ TEST(Crash, KilledLevelsKeepEveryFinishedLevelAndPayTheRubiesInFlight) {
         const double plays = SavedNumber(dir, "playTime");
         ASSERT_FALSE(std::isnan(plays))
             << "the profile is not whole: " << Text(dir + "/userData.json");
-        EXPECT_GE(plays, playsBefore + double(finished) - 1);
+        // A level printed as finished is on disk: its save was written before the next scene.
+        EXPECT_GE(plays, playsBefore + double(finished));
         const double flying = SavedNumber(dir, "rubyInFlight");
         killedInFlight += flying > 0;
         const double owed = SavedNumber(dir, "currentRuby") + flying;

@@ -343,5 +343,24 @@ TEST(Log, FileGetsEveryLineWithItsLevel) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Log, EachRunStartsAfreshAndKeepsThePreviousRunsLog) {
+    char pattern[] = "/tmp/catwalk-log-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/log.txt";
+    auto read = [](const std::string& file) {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (const char* run : {"first run", "second run", "third run"}) {
+        SetLogFile(path);
+        Log(run);
+        SetLogFile("");
+    }
+    EXPECT_EQ(read(path), "third run\n");
+    EXPECT_EQ(read(path + ".1"), "second run\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".2"));
+    std::filesystem::remove_all(pattern);
+}
+
 }  // namespace
 }  // namespace engine

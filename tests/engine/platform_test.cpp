@@ -160,6 +160,31 @@ TEST_F(PlatformTest, FailedWriteLogsOneLineAndLeavesNoTemporary) {
     EXPECT_TRUE(fs::is_empty(dir + "/taken"));
 }
 
+// On a full disk every save fails the same way: a save file's failures are logged once per
+// cause, then counted, and the count is told when its writes work again or at exit.
+TEST_F(PlatformTest, RepeatedSaveFailuresAreLoggedOncePerCauseThenCounted) {
+    const std::string target = dir + "/missing/save.json";
+    LogCapture capture;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(WriteFileAtomicCounted(target, "new"));
+    EXPECT_EQ(capture.Count(target), 1);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "cannot create a temporary file"));
+    LogRepeatedWriteFailures();
+    EXPECT_TRUE(capture.Contains("4 more writes of " + target + " failed: cannot create"));
+
+    // A failure with another cause is logged; writes that work again tell the count since.
+    Put(dir + "/missing", "a file in the folder's way");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(WriteFileAtomicCounted(target, "new"));
+    EXPECT_EQ(capture.Count("Cannot write " + target + ":"), 2);
+    fs::remove(dir + "/missing");
+    fs::create_directory(dir + "/missing");
+    capture.Clear();
+    EXPECT_TRUE(WriteFileAtomicCounted(target, "new"));
+    EXPECT_TRUE(capture.Contains("2 more writes of " + target + " failed: cannot create"));
+    EXPECT_EQ(ReadFile(target), "new");
+}
+
 TEST_F(PlatformTest, KeepAsideTakesFirstFreeNumber) {
     const std::string path = dir + "/profile.json";
     Put(path, "first");

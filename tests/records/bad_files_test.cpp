@@ -100,6 +100,18 @@ TEST_F(BadFilesTest, UnreadableProfileIsKeptAsideAndTheBackupLoaded) {
         {"not in the save layout",
          [](const std::string& p) { engine::WriteFileAtomic(p, R"({"userData":[1,2]})"); },
          "userData: expected an object"},
+        // A profile that is no record would otherwise read as a new player's.
+        {"a null profile",
+         [](const std::string& p) { engine::WriteFileAtomic(p, ProfileFile(nullptr)); },
+         "userData.value: expected an object"},
+        {"a profile that is a list",
+         [](const std::string& p) {
+             engine::WriteFileAtomic(p, ProfileFile(json::array({kKept})));
+         },
+         "userData.value: expected an object"},
+        {"a profile that is a number",
+         [](const std::string& p) { engine::WriteFileAtomic(p, ProfileFile(6775)); },
+         "userData.value: expected an object"},
     };
     for (const UnreadableCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,9 +228,12 @@ TEST_F(BadFilesTest, OutOfRangeProfileValuesAreRepairedWithAWarningNamingThem) {
     };
     for (const RepairCase& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " = " + c.bad.dump().substr(0, 40));
+        engine::testing::TempDir caseDir;
+        engine::SetDataDirectory(caseDir.path());
         json value = kKept;
         value[c.field] = c.bad;
-        Write("userData.json", ProfileFile(value));
+        const std::string file = ProfileFile(value);
+        Write("userData.json", file);
         log.Clear();
 
         sdk::SaveStore store;
@@ -231,7 +246,160 @@ TEST_F(BadFilesTest, OutOfRangeProfileValuesAreRepairedWithAWarningNamingThem) {
         EXPECT_FALSE(KeptAside("userData.json"));
         // Once repaired, the record passes the gate untouched.
         EXPECT_EQ(RepairProfile(data, Limits()), 0);
+        // The file as it was is kept before anything is saved over it.
+        EXPECT_EQ(engine::ReadFile(Path("userData.json.before-repair-1")), file);
     }
+}
+
+// [SECTION] Readable profiles whose values are not of their field's kind: read as the nearest
+
+struct ReadCase {
+    const char* field;
+    json saved;                               // the member in the file
+    std::function<bool(const UserData&)> ok;  // the record read
+    std::vector<const char*> warnings;        // fragments of the warnings, in any order
+};
+
+TEST_F(BadFilesTest, SavedValuesAreReadAsTheNearestValueTheirFieldHolds) {
+    const ReadCase cases[] = {
+        // A number written as text is that number.
+        {"currentRuby",
+         "6775",
+         [](const UserData& u) { return u.currentRuby == 6775; },
+         {"\"currentRuby\" was the text \"6775\"; read as 6775"}},
+        {"currentRuby",
+         "12.5",
+         [](const UserData& u) { return u.currentRuby == 12.5f; },
+         {"read as 12.5"}},
+        {"playTime",
+         "7",
+         [](const UserData& u) { return u.playTime == 7; },
+         {"\"playTime\" was the text \"7\"; read as 7"}},
+        {"topicUnlockList",
+         {1, "2", 2.6},
+         [](const UserData& u) {
+             return u.topicUnlockList == std::vector<int>{1, 2, 3};
+         },
+         {"\"topicUnlockList\" held 2 entries that were text or no integer (the first: \"2\")"}},
+        // Past what the field holds: the nearest value it holds, the wallet its maximum.
+        {"currentRuby",
+         1e308,
+         [](const UserData& u) { return u.currentRuby == kMaxRuby; },
+         {"\"currentRuby\" was 1e+308; read as 3.4028235e+38, the nearest value it holds",
+          "repaired to 1e+09"}},
+        {"currentRuby",
+         "1e308",
+         [](const UserData& u) { return u.currentRuby == kMaxRuby; },
+         {"was the text \"1e308\""}},
+        {"currentRuby",
+         2e9,
+         [](const UserData& u) { return u.currentRuby == kMaxRuby; },
+         {"\"currentRuby\" was 2e+09, repaired to 1e+09"}},
+        {"playTime",
+         1.5,
+         [](const UserData& u) { return u.playTime == 2; },
+         {"\"playTime\" was 1.5; read as 2, the nearest value it holds"}},
+        {"playTime",
+         99999999999,
+         [](const UserData& u) { return u.playTime == kMaxProfileCount; },
+         {"\"playTime\" was 99999999999; read as 2147483647", "repaired to 1000000000"}},
+        {"newStar",
+         -1e12,
+         [](const UserData& u) { return u.newStar == 0; },
+         {"read as -2147483648", "\"newStar\" was -2147483648, repaired to 0"}},
+        {"loginFirstTimeDate",
+         {{"ticks", "638000000000000000"}},
+         [](const UserData& u) { return u.loginFirstTimeDate.ticks == 638000000000000000; },
+         {"\"loginFirstTimeDate\" was {\"ticks\":\"638000000000000000\"}"}},
+        // Nothing of the field's kind: a new player's value, which the warning names.
+        {"playTime",
+         "seven",
+         [](const UserData& u) { return u.playTime == 1; },
+         {"\"playTime\" was \"seven\", not a number; used a new player's value 1"}},
+        {"playTime",
+         " 7",
+         [](const UserData& u) { return u.playTime == 1; },
+         {"not a number; used a new player's value 1"}},
+        {"playTime", "0x10", [](const UserData& u) { return u.playTime == 1; }, {"not a number"}},
+        {"playTime",
+         true,
+         [](const UserData& u) { return u.playTime == 1; },
+         {"\"playTime\" was true, not a number"}},
+        {"sound",
+         "off",
+         [](const UserData& u) { return u.sound; },
+         {"\"sound\" was \"off\", not true or false; used a new player's value true"}},
+        {"userName",
+         5,
+         [](const UserData& u) { return u.userName == "You"; },
+         {"\"userName\" was 5, not a text; used a new player's value \"You\""}},
+        {"topicUnlockList",
+         "3",
+         [](const UserData& u) { return u.topicUnlockList.empty(); },
+         {"not a list of numbers; used a new player's value []"}},
+        {"activeEffectFoot",
+         {1, "1", nullptr, 1},
+         [](const UserData& u) {
+             return u.activeEffectFoot[0] == 1 && u.activeEffectFoot[1] == 1 &&
+                    u.activeEffectFoot[2] == 0 && u.activeEffectFoot[3] == 1;
+         },
+         {"\"activeEffectFoot\" held 1 entries that were not numbers (the first: null); they "
+          "keep a new player's values"}},
+        {"inventoryNameList",
+         {"Hat/hat_01", 3},
+         [](const UserData& u) {
+             return u.inventoryNameList == std::vector<std::string>{"Hat/hat_01"};
+         },
+         {"held 1 entries that were not texts (the first: 3); they were dropped"}},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.saved.dump().substr(0, 40));
+        engine::testing::TempDir caseDir;
+        engine::SetDataDirectory(caseDir.path());
+        json value = kKept;
+        value[c.field] = c.saved;
+        const std::string file = ProfileFile(value);
+        Write("userData.json", file);
+        log.Clear();
+
+        UserData data;
+        {
+            sdk::SaveStore store;
+            data = LoadProfile(store, Limits());
+            // Two saves replace the file and then its backup; the original survives them.
+            SaveProfile(data, store);
+            ASSERT_TRUE(FlushProfile(store));
+            data.playWinTime += 1;
+            SaveProfile(data, store);
+            ASSERT_TRUE(FlushProfile(store));
+        }
+
+        EXPECT_TRUE(c.ok(data));
+        for (const char* warning : c.warnings)
+            EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, warning)) << warning;
+        EXPECT_FALSE(log.Contains("kept its value"));
+        // The other members read as saved.
+        const std::string field = c.field;
+        if (field != "userName") {
+            EXPECT_EQ(data.userName, "Ana");
+        }
+        if (field != "currentRuby") {
+            EXPECT_EQ(data.currentRuby, 12.5f);
+        }
+        EXPECT_EQ(engine::ReadFile(Path("userData.json.before-repair-1")), file);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "userData.json.before-repair-1"));
+        EXPECT_FALSE(KeptAside("userData.json"));
+        EXPECT_EQ(RepairProfile(data, Limits()), 0);
+    }
+}
+
+TEST_F(BadFilesTest, AProfileReadAsSavedKeepsNoCopy) {
+    Write("userData.json", ProfileFile(kKept));
+    sdk::SaveStore store;
+    UserData data = LoadProfile(store, Limits());
+    EXPECT_EQ(data.playTime, 7);
+    EXPECT_FALSE(engine::PathExists(Path("userData.json.before-repair-1")));
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, ""));
 }
 
 TEST_F(BadFilesTest, AJustUnlockedTopicFlagWithoutATopicIsCleared) {

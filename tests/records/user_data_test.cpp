@@ -12,7 +12,9 @@
 #include "engine/core/log.h"
 #include "engine/core/wallclock.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/worker_queue.h"
 #include "engine/testing/harness.h"
+#include "records/game_events.h"
 #include "records/profile_store.h"
 #include "records/user_data.h"
 
@@ -356,6 +358,31 @@ TEST_F(ProfileTest, SavingTwiceWithoutAChangeWritesTheSameBytes) {
     SaveProfile(UserData(data), store);
     ASSERT_TRUE(store.Flush());
     EXPECT_EQ(ReadText(ProfilePath()), first);
+}
+
+// The save that ends a level is on disk before the next scene loads; a later save is not
+// waited for.
+TEST_F(ProfileTest, TheSaveThatEndsALevelIsOnDiskWhenTheNextSceneLoads) {
+    engine::WorkerQueue writer({.mode = engine::WorkerMode::Drained});
+    sdk::SaveStore store(writer);
+    LevelEndSave levelEnd(store);
+    levelEnd.WaitUntilWritten();  // no level has finished: nothing to wait for
+    EXPECT_FALSE(engine::PathExists(ProfilePath()));
+
+    UserData data = Fresh();
+    data.playTime = 2;
+    SaveProfile(data, store);
+    game_events::Raise(LevelFinished{});
+    EXPECT_FALSE(engine::PathExists(ProfilePath()));  // the writer has not run
+    levelEnd.WaitUntilWritten();
+    EXPECT_NE(ReadText(ProfilePath()).find("\"playTime\":2,"), std::string::npos);
+
+    data.playTime = 3;
+    SaveProfile(data, store);
+    levelEnd.WaitUntilWritten();
+    EXPECT_NE(ReadText(ProfilePath()).find("\"playTime\":2,"), std::string::npos);
+    ASSERT_TRUE(store.Flush());
+    EXPECT_NE(ReadText(ProfilePath()).find("\"playTime\":3,"), std::string::npos);
 }
 
 TEST_F(ProfileTest, CorruptProfileIsKeptAsideAndTheBackupLoaded) {

@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/worker_queue.h"
 #include "engine/testing/harness.h"
@@ -123,6 +126,95 @@ TEST_F(AnalyticsServiceTest, LineWriterOnADrainedQueueWritesABurstInOneTaskWhenI
     writer.Append(b, "4");
     EXPECT_TRUE(writer.Flush());
     EXPECT_EQ(FileLines("b.log"), (std::vector<std::string>{"2", "4"}));
+}
+
+// A link planted under the name of a file the game appends to is kept aside, never written
+// through: the file it points to, outside the data directory, stays as it was.
+TEST_F(AnalyticsServiceTest, NoFileOfTheDataDirectoryIsWrittenThroughALink) {
+    struct Case {
+        const char* fileName;
+        std::function<void()> write;  // puts a line into the file the game's way
+    };
+    const Case cases[] = {
+        {"log.txt",
+         [] {
+             engine::SetLogFile(engine::DataPath("log.txt"));
+             engine::Log("a line of the log");
+             engine::SetLogFile("");
+         }},
+        {Analytics::kFileName,
+         [] {
+             Analytics::LogEvent("level_start");
+             ASSERT_TRUE(Analytics::Flush());
+         }},
+        {Attribution::kLogFileName,
+         [] {
+             Attribution::TrackEvent("af_level_achieved");
+             ASSERT_TRUE(Attribution::Flush());
+         }},
+    };
+    engine::testing::TempDir outside;
+    for (const Case& c : cases) {
+        for (bool dangling : {false, true}) {
+            SCOPED_TRACE(std::string(c.fileName) + (dangling ? ", a dangling link" : ", a link"));
+            // A data directory of the case's own: the writers open their files afresh in it.
+            engine::testing::TempDir data;
+            engine::SetDataDirectory(data.path());
+            const std::string target = outside.path() + "/" + c.fileName;
+            if (!dangling) {
+                ASSERT_TRUE(engine::WriteFileAtomic(target, "not the game's\n"));
+            }
+            const std::string path = engine::DataPath(c.fileName);
+            std::filesystem::create_symlink(target, path);
+            h.log().Clear();
+
+            c.write();
+
+            if (dangling) {
+                EXPECT_FALSE(engine::PathExists(target));
+            } else {
+                EXPECT_EQ(engine::ReadFile(target), "not the game's\n");
+            }
+            EXPECT_TRUE(std::filesystem::is_symlink(path + ".corrupt-1"));
+            EXPECT_FALSE(std::filesystem::is_symlink(path));
+            EXPECT_NE(engine::ReadFile(path).value_or(""), "");
+            EXPECT_EQ(h.log().Count("kept aside as " + path + ".corrupt-1"), 1);
+            std::filesystem::remove(target);
+        }
+    }
+    engine::SetDataDirectory(h.dataDir());
+}
+
+// The streams stay bounded: a file that a line would take past its cap moves on to ".1", the
+// older ones one further, and only the newest generations are kept, each below the cap.
+TEST_F(AnalyticsServiceTest, LineWriterMovesAFileOnAtItsCapAndKeepsTheNewestFew) {
+    engine::WorkerQueue queue({.mode = engine::WorkerMode::Drained});
+    detail::LineWriter writer(queue, {.maxBytes = 40, .keptFiles = 2});
+    const std::string path = engine::DataPath("stream.log");
+    std::vector<std::string> written;
+    for (int i = 10; i < 40; ++i) {
+        written.push_back("line " + std::to_string(i));  // 8 bytes with its newline
+        writer.Append(path, written.back());
+        // Flushed now and then, so that a batch holds a few lines.
+        if (i % 3 == 0) {
+            ASSERT_TRUE(writer.Flush());
+        }
+    }
+    ASSERT_TRUE(writer.Flush());
+
+    std::vector<std::string> kept;
+    for (const char* name : {"stream.log.2", "stream.log.1", "stream.log"}) {
+        std::string text = engine::ReadFile(engine::DataPath(name)).value_or("");
+        EXPECT_LE(text.size(), 40u) << name;
+        EXPECT_FALSE(text.empty()) << name;
+        std::vector<std::string> lines = FileLines(name);
+        kept.insert(kept.end(), lines.begin(), lines.end());
+    }
+    EXPECT_FALSE(engine::PathExists(engine::DataPath("stream.log.3")));
+    // What is kept is the newest lines, in order, with none missing between them.
+    ASSERT_LE(kept.size(), written.size());
+    EXPECT_EQ(kept, std::vector<std::string>(written.end() - long(kept.size()), written.end()));
+    EXPECT_GT(kept.size(), size_t(40 / 8)) << "no more than one file's lines were kept";
 }
 
 TEST_F(AnalyticsServiceTest, AttributionEventGoesToItsLogTheEngineLogAndTheRecorder) {

@@ -215,6 +215,26 @@ TEST_F(SaveStoreTest, ASaveMadeWhileAnOlderOneIsSerializedWins) {
     }
 }
 
+TEST_F(SaveStoreTest, ATicketIsWrittenOnceItsSaveOrANewerOneIsOnDisk) {
+    GatedWriter writer;
+    sdk::SaveStore store(writer.Function());
+    EXPECT_TRUE(store.IsWritten(store.LastSave("p.json")));  // nothing saved: nothing to wait for
+    store.Save("p.json", "k", "T", "1");
+    const sdk::SaveTicket first = store.LastSave("p.json");
+    writer.WaitForWrites(1);  // the writer holds save 1
+    store.Save("p.json", "k", "T", "2");
+    const sdk::SaveTicket second = store.LastSave("p.json");
+    store.Save("other.json", "k", "T", "3");
+    EXPECT_FALSE(store.IsWritten(first));
+    EXPECT_FALSE(store.IsWritten(second));
+
+    writer.Open();
+    store.WaitWritten(second);
+    EXPECT_TRUE(store.IsWritten(first));
+    EXPECT_TRUE(store.IsWritten(second));
+    EXPECT_EQ(ReadText(PathOf("p.json")), R"({"k":{"__type":"T","value":2}})");
+}
+
 TEST_F(SaveStoreTest, FailedWriteIsReportedByFlush) {
     int attempts = 0;
     sdk::SaveStore store([&attempts](const std::string&, std::string_view) {
@@ -253,6 +273,36 @@ TEST_F(SaveStoreTest, UnreadableFilesAreKeptAsideNeverOverwritten) {
         ASSERT_TRUE(store.Flush());
         EXPECT_EQ(ReadText(PathOf("a.json.corrupt-1")), text);
     }
+}
+
+TEST_F(SaveStoreTest, ACopyKeepsTheFileAsItWasReadWhateverIsSavedAfter) {
+    const std::string original = R"({"k":{"__type":"T","value":{"a":1}}})";
+    ASSERT_TRUE(engine::WriteFileAtomic(PathOf("a.json"), original));
+    sdk::SaveStore store;
+    json value;
+    ASSERT_TRUE(store.LoadObject("a.json", "k", value));
+    EXPECT_EQ(store.KeepCopy("a.json", "before-repair"), PathOf("a.json.before-repair-1"));
+    store.Save("a.json", "k", "T", R"({"a":2})");
+    ASSERT_TRUE(store.Flush());
+    store.Save("a.json", "k", "T", R"({"a":3})");
+    ASSERT_TRUE(store.Flush());
+    // A second copy takes the next number; neither is ever written over.
+    EXPECT_EQ(store.KeepCopy("a.json", "before-repair"), PathOf("a.json.before-repair-2"));
+    EXPECT_EQ(ReadText(PathOf("a.json.before-repair-1")), original);
+    EXPECT_EQ(ReadText(PathOf("a.json.before-repair-2")), original);
+    // Nothing read, nothing kept.
+    EXPECT_EQ(store.KeepCopy("never.json", "before-repair"), "");
+}
+
+TEST_F(SaveStoreTest, ARecordThatIsNoObjectReadsAsMissingOnceTheFileIsKnown) {
+    sdk::SaveStore store;
+    store.Save("a.json", "k", "T", "[1]");
+    json value = 5;
+    EXPECT_FALSE(store.LoadObject("a.json", "k", value));
+    EXPECT_EQ(value, 5);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "is not an object"));
+    EXPECT_TRUE(store.Load("a.json", "k", value));
+    EXPECT_EQ(value, json::array({1}));
 }
 
 TEST_F(SaveStoreTest, MissingFileWithABackupIsRestoredFromIt) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "engine/platform/platform.h"
+
 namespace engine {
 
 namespace detail {
@@ -68,14 +70,20 @@ void SetLogToStderr(bool on) {
 }
 
 void SetLogFile(const std::string& path) {
-    LogSinks& sinks = LogSinks::Get();
-    std::lock_guard lock(sinks.mutex);
-    if (sinks.file) std::fclose(sinks.file);
-    sinks.file = nullptr;
-    if (path.empty()) return;
-    sinks.file = std::fopen(path.c_str(), "w");
-    // Logging through Write would take the lock again; this one line goes to stderr directly.
-    if (!sinks.file) std::fprintf(stderr, "[error] Cannot open the log file %s\n", path.c_str());
+    // Opened before the lock is taken: what opening it logs goes to the sinks there are.
+    std::vector<std::string> notes;
+    std::FILE* file = path.empty() ? nullptr : StartLogFile(path, notes);
+    {
+        LogSinks& sinks = LogSinks::Get();
+        std::lock_guard lock(sinks.mutex);
+        if (sinks.file) std::fclose(sinks.file);
+        sinks.file = file;
+    }
+    if (!path.empty() && !file)
+        std::fprintf(stderr, "[error] Cannot open the log file %s\n", path.c_str());
+    // Into the new file, now that it is open.
+    for (const std::string& note : notes)
+        LogWarning(note);
 }
 
 LogCapture::LogCapture() {

@@ -36,8 +36,9 @@ void LogError(A&& a, B&& b, R&&... r) {
 }
 
 // Where log lines go besides the capture sinks. Stderr is on by default; the file opens when a
-// path is given (the app gives <data dir>/log.txt) and is started afresh each run. Lines of
-// warnings and errors carry a "[warning] " or "[error] " prefix there.
+// path is given (the app gives <data dir>/log.txt) and is started afresh each run, the
+// previous run's log kept as "<path>.1" (engine::StartLogFile). Lines of warnings and errors
+// carry a "[warning] " or "[error] " prefix there.
 void SetLogToStderr(bool on);
 // Empty closes the file; a file that cannot be opened is reported on stderr and left closed.
 void SetLogFile(const std::string& path);

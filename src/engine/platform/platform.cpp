@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -28,6 +30,75 @@ std::atomic<bool> failBeforeRename{false};
 
 std::string ErrorText(int err) {
     return std::error_code(err, std::generic_category()).message();
+}
+
+// [SECTION] Failed writes, once per file and cause
+
+// The last failure logged for a file, and how many of the same cause followed it unlogged.
+struct RepeatedFailure {
+    std::string cause;
+    int more = 0;
+};
+
+struct WriteFailures {
+    std::mutex mutex;
+    std::map<std::string, RepeatedFailure, std::less<>> byFile;
+
+    static WriteFailures& Get() {
+        // Never destroyed: the saves that run as statics are torn down still report here.
+        static WriteFailures* failures = new WriteFailures;
+        return *failures;
+    }
+};
+
+std::string RepeatLine(const std::string& file, const RepeatedFailure& failure) {
+    return Str(failure.more, " more writes of ", file, " failed: ", failure.cause);
+}
+
+void LogAt(LogLevel level, const std::string& line) {
+    if (level == LogLevel::Warning) {
+        LogWarning(line);
+    } else {
+        LogError(line);
+    }
+}
+
+// A write of `file` failed for `cause`: `line` (which names both) is logged; when `counted`,
+// only unless the last failure logged for the file had the same cause, else it is counted.
+void WriteFailed(const std::string& file, const std::string& cause, const std::string& line,
+                 bool counted, LogLevel level = LogLevel::Error) {
+    if (!counted) {
+        LogAt(level, line);
+        return;
+    }
+    std::string repeats;
+    {
+        WriteFailures& failures = WriteFailures::Get();
+        std::lock_guard lock(failures.mutex);
+        RepeatedFailure& failure = failures.byFile[file];
+        if (failure.cause == cause) {
+            ++failure.more;
+            return;
+        }
+        if (failure.more > 0) repeats = RepeatLine(file, failure);
+        failure = {cause, 0};
+    }
+    if (!repeats.empty()) Log(repeats);
+    LogAt(level, line);
+}
+
+// A write of `file` worked: the failures counted since the last one logged are told.
+void WriteWorked(const std::string& file) {
+    std::string repeats;
+    {
+        WriteFailures& failures = WriteFailures::Get();
+        std::lock_guard lock(failures.mutex);
+        auto it = failures.byFile.find(file);
+        if (it == failures.byFile.end()) return;
+        if (it->second.more > 0) repeats = RepeatLine(file, it->second);
+        failures.byFile.erase(it);
+    }
+    if (!repeats.empty()) Log(repeats);
 }
 
 std::string DefaultDataDirectory() {
@@ -83,11 +154,45 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // Makes a rename inside `dir` durable. Some file systems cannot sync a folder; by then the new
 // file is already in place, so this only warns.
-void SyncDirectory(const std::string& dir) {
+void SyncDirectory(const std::string& dir, bool counted) {
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || fsync(fd) != 0)
-        LogWarning("Cannot sync the folder ", dir, ": ", ErrorText(errno));
+    if (fd < 0 || fsync(fd) != 0) {
+        std::string cause = ErrorText(errno);
+        WriteFailed(dir, cause, Str("Cannot sync the folder ", dir, ": ", cause), counted,
+                    LogLevel::Warning);
+    } else if (counted) {
+        WriteWorked(dir);
+    }
     if (fd >= 0) close(fd);
+}
+
+// Opens the game's own file `path` for writing (`flags`: O_APPEND or O_TRUNC), creating it
+// readable by the user only, without following a link. A symbolic link, FIFO, device or
+// socket under the name is kept aside and a new file made in its place, and `note` says so; a
+// folder stays where it is and fails the open. The descriptor, or -1 with errno set.
+int OpenOwnFile(const std::string& path, int flags, std::string& note) {
+    // O_NONBLOCK: a FIFO under the name cannot hold up the open.
+    const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | flags;
+    int fd = open(path.c_str(), mode, 0600);
+    struct stat st {};
+    if (fd >= 0) {
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+        close(fd);
+    } else {
+        int err = errno;
+        if (lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+            errno = err;
+            return -1;
+        }
+    }
+    std::string aside = KeepAside(path);
+    if (aside.empty()) {
+        errno = EEXIST;
+        return -1;
+    }
+    note = Str(path, " was ", S_ISLNK(st.st_mode) ? "a symbolic link" : "not a regular file",
+               ", not a file of the game's own; kept aside as ", aside);
+    return open(path.c_str(), mode | O_EXCL, 0600);
 }
 
 }  // namespace
@@ -166,15 +271,19 @@ bool PathExists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
+namespace {
+
+// WriteFileAtomic, and WriteFileAtomicCounted when `counted`.
+bool WriteAtomic(const std::string& path, std::string_view bytes, bool counted) {
     // A unique name per write: two writers of one file never share a temporary, and one left
     // behind by a crash never blocks the next write.
     std::string temp = path + ".tmp-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        LogError("Cannot write ", path, ": cannot create a temporary file: ", ErrorText(errno));
+    auto failed = [&path, counted](const std::string& cause) {
+        WriteFailed(path, cause, Str("Cannot write ", path, ": ", cause), counted);
         return false;
-    }
+    };
+    if (fd < 0) return failed(Str("cannot create a temporary file: ", ErrorText(errno)));
     bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
     int err = errno;
     if (close(fd) != 0 && written) {
@@ -183,8 +292,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     }
     if (!written) {
         unlink(temp.c_str());
-        LogError("Cannot write ", path, ": ", ErrorText(err));
-        return false;
+        return failed(ErrorText(err));
     }
     if (failBeforeRename) {
         LogWarning("Stopped writing ", path, " before the rename (test hook); ", temp, " remains");
@@ -193,11 +301,21 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     if (rename(temp.c_str(), path.c_str()) != 0) {
         err = errno;
         unlink(temp.c_str());
-        LogError("Cannot write ", path, ": cannot replace it: ", ErrorText(err));
-        return false;
+        return failed(Str("cannot replace it: ", ErrorText(err)));
     }
-    SyncDirectory(ParentDirectory(path));
+    if (counted) WriteWorked(path);
+    SyncDirectory(ParentDirectory(path), counted);
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
+    return WriteAtomic(path, bytes, false);
+}
+
+bool WriteFileAtomicCounted(const std::string& path, std::string_view bytes) {
+    return WriteAtomic(path, bytes, true);
 }
 
 std::string KeepAside(const std::string& path) {
@@ -206,14 +324,52 @@ std::string KeepAside(const std::string& path) {
         LogError("Cannot keep ", path, " aside: ", ErrorText(errno));
         return "";
     }
-    for (int n = 1;; ++n) {
-        std::string aside = Str(path, ".corrupt-", n);
-        if (lstat(aside.c_str(), &st) == 0) continue;
-        if (errno != ENOENT || rename(path.c_str(), aside.c_str()) != 0) {
-            LogError("Cannot keep ", path, " aside as ", aside, ": ", ErrorText(errno));
-            return "";
+    std::string aside = FreeSiblingName(path, "corrupt");
+    if (rename(path.c_str(), aside.c_str()) != 0) {
+        LogError("Cannot keep ", path, " aside as ", aside, ": ", ErrorText(errno));
+        return "";
+    }
+    return aside;
+}
+
+void RotateFile(const std::string& path, int keep) {
+    // Oldest first, so that each rename replaces only a generation already moved on.
+    for (int n = keep; n > 1; --n)
+        rename(Str(path, ".", n - 1).c_str(), Str(path, ".", n).c_str());
+    if (keep > 0) rename(path.c_str(), (path + ".1").c_str());
+}
+
+std::FILE* StartLogFile(const std::string& path, std::vector<std::string>& notes) {
+    // Only the game's own log moves on; anything else under the name is kept aside on opening.
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) RotateFile(path, 1);
+    std::string note;
+    int fd = OpenOwnFile(path, O_TRUNC, note);
+    if (!note.empty()) notes.push_back(std::move(note));
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "w");
+    if (!file) close(fd);
+    return file;
+}
+
+void LogRepeatedWriteFailures() {
+    std::vector<std::string> lines;
+    {
+        WriteFailures& failures = WriteFailures::Get();
+        std::lock_guard lock(failures.mutex);
+        for (auto& [file, failure] : failures.byFile) {
+            if (failure.more > 0) lines.push_back(RepeatLine(file, failure));
+            failure.more = 0;
         }
-        return aside;
+    }
+    for (const std::string& line : lines)
+        Log(line);
+}
+
+std::string FreeSiblingName(const std::string& path, std::string_view label) {
+    for (int n = 1;; ++n) {
+        std::string name = Str(path, ".", label, "-", n);
+        if (!PathExists(name)) return name;
     }
 }
 
@@ -243,24 +399,46 @@ std::optional<std::string> TakeSaveFailure() {
 
 bool AppendFile::Open(const std::string& path) {
     Close();
-    fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-        LogError("Cannot open ", path, " for appending: ", ErrorText(errno));
+    return Opened(path, open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+}
+
+bool AppendFile::OpenNoFollow(const std::string& path) {
+    Close();
+    std::string note;
+    int fd = OpenOwnFile(path, O_APPEND, note);
+    if (!note.empty()) LogWarning(note);
+    return Opened(path, fd);
+}
+
+bool AppendFile::Opened(const std::string& path, int fd) {
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        std::string cause = ErrorText(errno);
+        if (fd >= 0) close(fd);
+        WriteFailed(path, cause, Str("Cannot open ", path, " for appending: ", cause), true);
         return false;
     }
+    fd_ = fd;
     path_ = path;
+    size_ = uint64_t(st.st_size);
     return true;
 }
 
 bool AppendFile::Append(std::string_view bytes) {
-    if (fd_ >= 0 && WriteAll(fd_, bytes)) return true;
-    LogError("Cannot append to ", path_, ": ", fd_ < 0 ? "not open" : ErrorText(errno));
+    if (fd_ >= 0 && WriteAll(fd_, bytes)) {
+        size_ += bytes.size();
+        WriteWorked(path_);
+        return true;
+    }
+    std::string cause = fd_ < 0 ? "not open" : ErrorText(errno);
+    WriteFailed(path_, cause, Str("Cannot append to ", path_, ": ", cause), true);
     return false;
 }
 
 bool AppendFile::Sync() {
     if (fd_ < 0 || fsync(fd_) == 0) return true;
-    LogError("Cannot sync ", path_, ": ", ErrorText(errno));
+    std::string cause = ErrorText(errno);
+    WriteFailed(path_, cause, Str("Cannot sync ", path_, ": ", cause), true);
     return false;
 }
 
@@ -268,6 +446,36 @@ void AppendFile::Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     path_.clear();
+    size_ = 0;
+}
+
+namespace {
+volatile sig_atomic_t stopSignal = 0;
+
+void Handle(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // Restarted calls: a write or a wait the signal lands in goes on instead of failing.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// Async-signal-safe (sigaction is): records the signal and gives the next one, of either
+// kind, its default effect.
+void RecordStopSignal(int signal) {
+    stopSignal = signal;
+    Handle(SIG_DFL);
+}
+}  // namespace
+
+void CatchStopSignals() {
+    Handle(RecordStopSignal);
+}
+
+int StopSignal() {
+    return stopSignal;
 }
 
 namespace detail {

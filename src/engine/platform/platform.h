@@ -3,9 +3,12 @@
 // or the new file, never a torn one.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -35,12 +38,35 @@ bool PathExists(const std::string& path);
 // Writes `bytes` to a temporary file beside `path`, flushes and fsyncs it, renames it over
 // `path` and fsyncs the directory. Returns false (and logs one line) on any failure, leaving
 // the old file untouched. The new file is readable by the user only. A folder that cannot be
-// synced after the rename is only warned about: the new content is in place by then.
+// synced after the rename is only warned about: the new content is in place by then. The
+// rename replaces whatever stands under the name, a link included, and never writes through it.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// WriteFileAtomic for a file saved again and again (the profile and its backup): a failure is
+// logged once per file and cause, then only counted, since on a full disk every save fails the
+// same way and a line for each would take the space the saves need. The count is logged when
+// the file's writes work again or fail another way, and by LogRepeatedWriteFailures. AppendFile
+// counts its failures the same way.
+bool WriteFileAtomicCounted(const std::string& path, std::string_view bytes);
+// Logs the counts of failures still going on (at exit).
+void LogRepeatedWriteFailures();
 
 // Keeps an unreadable file aside instead of overwriting it: renames `path` to
 // "<path>.corrupt-<n>" with the first free n and returns the new name ("" on failure).
 std::string KeepAside(const std::string& path);
+// "<path>.<label>-<n>" with the first n from 1 that names nothing (a link counts as something).
+std::string FreeSiblingName(const std::string& path, std::string_view label);
+
+// Keeps the last `keep` generations of a file that grows: "<path>.1" (the newest) to
+// "<path>.<keep>"; the oldest is dropped and `path` itself is gone afterwards. Renames only,
+// so nothing is followed or copied; a generation that is missing is skipped.
+void RotateFile(const std::string& path, int keep);
+
+// The log's file (engine/core/log.h) at `path` for a new run: the previous run's log, when it
+// is a regular file, is kept as "<path>.1", and the new file opens empty without following a
+// link (as AppendFile::OpenNoFollow). Null when it cannot be opened; `notes` gets a line for
+// anything kept aside, for the log to write once the file is open.
+std::FILE* StartLogFile(const std::string& path, std::vector<std::string>& notes);
 
 // Failed saves of the player's files (profile, settings, preferences), for the one message
 // the player sees: the writers report each failure (they have logged it already), and the game
@@ -53,7 +79,7 @@ std::optional<std::string> TakeSaveFailure();
 int SaveFailureCount();
 
 // An append-only file for logs and event streams: bytes go to its end, Sync makes them durable.
-// Every failure logs one line naming the file.
+// Every failure logs one line naming the file (once per cause, as above).
 class AppendFile {
   public:
     AppendFile() = default;
@@ -63,16 +89,36 @@ class AppendFile {
 
     // Opens `path` for appending, creating it (readable by the user only) when missing.
     bool Open(const std::string& path);
+    // Open for the game's own files in the data directory: a link is never followed. A
+    // symbolic link, FIFO or device under the name is kept aside (KeepAside, one warning) and a
+    // new file made in its place, so that no write lands outside the folder; a folder under
+    // the name fails the open.
+    bool OpenNoFollow(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
+    // Bytes in the file: its size when opened plus everything appended since.
+    uint64_t size() const { return size_; }
     bool Append(std::string_view bytes);
     bool Sync();
     void Close();
 
   private:
+    bool Opened(const std::string& path, int fd);
+
     int fd_ = -1;
     std::string path_;
+    uint64_t size_ = 0;
 };
+
+// [SECTION] Stop signals
+
+// SIGTERM and SIGINT ask a run to stop the way a closed window does. Once CatchStopSignals has
+// run, either one only records itself; the app's frames read StopSignal and quit, which delivers
+// OnApplicationQuit and its saves. A second signal ends the process at once, for a run that no
+// longer gets to its next frame.
+void CatchStopSignals();
+// The signal that asked this run to stop, or 0.
+int StopSignal();
 
 namespace detail {
 // Test hook: when set, WriteFileAtomic stops just before its rename, as a crash would: the

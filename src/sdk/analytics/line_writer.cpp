@@ -6,11 +6,13 @@
 
 namespace sdk::detail {
 
-LineWriter::LineWriter() : ownWriter_(std::make_unique<engine::WorkerQueue>()) {
+LineWriter::LineWriter(Rotation rotation)
+    : rotation_(rotation), ownWriter_(std::make_unique<engine::WorkerQueue>()) {
     writer_ = ownWriter_.get();
 }
 
-LineWriter::LineWriter(engine::WorkerQueue& writer) : writer_(&writer) {}
+LineWriter::LineWriter(engine::WorkerQueue& writer, Rotation rotation)
+    : rotation_(rotation), writer_(&writer) {}
 
 LineWriter::~LineWriter() {
     // What was logged before shutdown must be on disk.
@@ -66,7 +68,18 @@ bool LineWriter::Write(const std::vector<Line>& batch) {
         if (!file_.IsOpen() || file_.path() != path) {
             // Leaving a file: what went into it must be durable before it is closed.
             if (file_.IsOpen()) ok = file_.Sync() && ok;
-            if (!file_.Open(path)) {
+            if (!file_.OpenNoFollow(path)) {
+                ok = false;
+                continue;
+            }
+        }
+        // A file that these lines would take past its cap moves on first; a burst bigger than
+        // the cap still goes into one file.
+        if (file_.size() > 0 && file_.size() + bytes.size() > rotation_.maxBytes) {
+            ok = file_.Sync() && ok;
+            file_.Close();
+            engine::RotateFile(path, rotation_.keptFiles);
+            if (!file_.OpenNoFollow(path)) {
                 ok = false;
                 continue;
             }

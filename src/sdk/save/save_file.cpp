@@ -1,5 +1,6 @@
 #include "sdk/save/save_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,9 +40,12 @@ using Entries = std::map<std::string, Entry, std::less<>>;
 
 struct FileState {
     Entries entries;
+    std::string read;          // the text `entries` were first read from ("" when none)
     std::string onDisk;        // what "<file>" holds, as this store last read or wrote it
     std::string backupOnDisk;  // what "<file>.bak" holds, as this store last read or wrote it
     bool queued = false;       // in the writer's queue
+    uint64_t newest = 0;       // the version of the newest save of this file
+    uint64_t written = 0;      // every save up to this version has been written (or failed)
 };
 
 void AssertPlainFileName(std::string_view fileName) {
@@ -51,8 +55,9 @@ void AssertPlainFileName(std::string_view fileName) {
 }
 
 // The entries of a save file's text; nullopt with `why` set when it is not JSON or not in the
-// save layout.
-std::optional<Entries> ParseEntries(const std::string& text, std::string& why) {
+// save layout, or when the value of `objectKey` (when not empty) is not an object.
+std::optional<Entries> ParseEntries(const std::string& text, std::string& why,
+                                    std::string_view objectKey) {
     json file = engine::ParseJson(text, &why);
     if (file.is_discarded()) return std::nullopt;
     // Rule: the layout reads whole or the file is unreadable; the first problem says why.
@@ -73,6 +78,7 @@ std::optional<Entries> ParseEntries(const std::string& text, std::string& why) {
                 stored.Member("value").Problem("missing");
                 break;
             }
+            if (item.key() == objectKey && !stored.Member("value").ExpectObject()) break;
             Entry& entry = entries[item.key()];
             entry.typeTag = std::move(tag);
             entry.valueJson =
@@ -111,14 +117,16 @@ std::string AsideText(const std::string& aside) {
 }
 
 // The state of "<path>" the first time this store touches it, recovering from the backup when
-// the file is missing or broken (see the header).
-FileState ReadFileState(const std::string& path, const SaveStore::WriteFunction& write) {
+// the file is missing or broken (see the header); `objectKey` as for ParseEntries.
+FileState ReadFileState(const std::string& path, const SaveStore::WriteFunction& write,
+                        std::string_view objectKey) {
     FileState file;
     std::string why;
     std::optional<std::string> text = engine::ReadFile(path, kMaxSaveFileBytes, &why);
     if (text) {
-        if (std::optional<Entries> entries = ParseEntries(*text, why)) {
+        if (std::optional<Entries> entries = ParseEntries(*text, why, objectKey)) {
             file.entries = std::move(*entries);
+            file.read = *text;
             file.onDisk = std::move(*text);
             return file;
         }
@@ -142,7 +150,7 @@ FileState ReadFileState(const std::string& path, const SaveStore::WriteFunction&
         }
         return file;
     }
-    std::optional<Entries> entries = ParseEntries(*backup, why);
+    std::optional<Entries> entries = ParseEntries(*backup, why, objectKey);
     if (!entries) {
         engine::LogError("SaveStore: the backup \"", backupPath, "\" is not readable either (", why,
                          "); ", AsideText(engine::KeepAside(backupPath)), "; starting empty");
@@ -151,6 +159,7 @@ FileState ReadFileState(const std::string& path, const SaveStore::WriteFunction&
     engine::LogWarning("SaveStore: loaded the backup \"", backupPath, "\" in place of \"", path,
                        "\"");
     file.entries = std::move(*entries);
+    file.read = *backup;
     file.backupOnDisk = *backup;
     // Put the save back at once: a quit before the next save must still find "<path>".
     if (write(path, *backup)) file.onDisk = std::move(*backup);
@@ -169,12 +178,17 @@ struct SaveStore::State {
     // Declared last: it stops first, so no write runs while the rest is torn down.
     std::unique_ptr<engine::WorkerQueue> ownWriter;
 
-    // The file's state, read from disk on first use. Called with `mutex` held.
-    FileState& File(const std::string& path) {
+    // The file's state, read from disk on first use (`objectKey` as for ParseEntries). Called
+    // with `mutex` held.
+    FileState& File(const std::string& path, std::string_view objectKey = {}) {
         auto it = files.find(path);
-        if (it == files.end()) it = files.emplace(path, ReadFileState(path, write)).first;
+        if (it == files.end())
+            it = files.emplace(path, ReadFileState(path, write, objectKey)).first;
         return it->second;
     }
+
+    // Load and LoadObject.
+    bool Load(std::string_view fileName, std::string_view key, nlohmann::json& value, bool object);
 
     // Records a save of `key`, then hands the file to the writer unless it is queued already.
     // `setValue` stores the value on the entry. Called without `mutex`.
@@ -190,6 +204,7 @@ struct SaveStore::State {
         Entry& entry = it->second;
         entry.typeTag.assign(typeTag);
         entry.version = ++saves;
+        file.newest = entry.version;
         setValue(entry);
         if (!file.queued) {
             file.queued = true;
@@ -232,11 +247,17 @@ struct SaveStore::State {
         std::unique_lock lock(mutex);
         FileState& file = files.find(path)->second;
         file.queued = false;
+        // Every save made until now is in the text composed below (saves made while it is
+        // serialized may be too: their own write follows).
+        const uint64_t through = file.newest;
         SerializePending(file, lock);
         // Composed from the newest entries: saves made while an older write ran are coalesced
         // into this one.
         std::string text = Compose(file.entries);
-        if (text == file.onDisk) return;
+        if (text == file.onDisk) {
+            file.written = std::max(file.written, through);
+            return;
+        }
         std::string previous = file.onDisk == file.backupOnDisk ? "" : file.onDisk;
         lock.unlock();
         bool backedUp = previous.empty() || write(path + ".bak", previous);
@@ -244,6 +265,7 @@ struct SaveStore::State {
         lock.lock();
         if (!previous.empty() && backedUp) file.backupOnDisk = std::move(previous);
         if (written) file.onDisk = std::move(text);
+        file.written = std::max(file.written, through);
         if (!backedUp || !written) {
             writeFailed = true;
             engine::ReportSaveFailure(path);
@@ -251,7 +273,9 @@ struct SaveStore::State {
     }
 };
 
-SaveStore::SaveStore() : SaveStore(engine::WriteFileAtomic) {}
+// A save that fails is logged once per file and cause: on a full disk, a line per save would
+// take the space the saves need.
+SaveStore::SaveStore() : SaveStore(engine::WriteFileAtomicCounted) {}
 
 SaveStore::SaveStore(WriteFunction write) : state_(std::make_unique<State>()) {
     state_->write = std::move(write);
@@ -261,7 +285,7 @@ SaveStore::SaveStore(WriteFunction write) : state_(std::make_unique<State>()) {
 
 SaveStore::SaveStore(engine::WorkerQueue& writer, WriteFunction write)
     : state_(std::make_unique<State>()) {
-    state_->write = write ? std::move(write) : engine::WriteFileAtomic;
+    state_->write = write ? std::move(write) : engine::WriteFileAtomicCounted;
     state_->writer = &writer;
 }
 
@@ -277,13 +301,22 @@ SaveStore& SaveStore::Default() {
 }
 
 bool SaveStore::Load(std::string_view fileName, std::string_view key, nlohmann::json& value) {
+    return state_->Load(fileName, key, value, false);
+}
+
+bool SaveStore::LoadObject(std::string_view fileName, std::string_view key, nlohmann::json& value) {
+    return state_->Load(fileName, key, value, true);
+}
+
+bool SaveStore::State::Load(std::string_view fileName, std::string_view key, nlohmann::json& value,
+                            bool object) {
     AssertPlainFileName(fileName);
     std::string path = engine::DataPath(fileName);
     std::string text;
     std::shared_ptr<const ValueText> valueText;
     {
-        std::lock_guard lock(state_->mutex);
-        const Entries& entries = state_->File(path).entries;
+        std::lock_guard lock(mutex);
+        const Entries& entries = File(path, object ? key : std::string_view()).entries;
         auto it = entries.find(key);
         if (it == entries.end()) return false;
         if (it->second.pending) {
@@ -298,8 +331,31 @@ bool SaveStore::Load(std::string_view fileName, std::string_view key, nlohmann::
         engine::LogError("SaveStore: the value of \"", key, "\" in \"", path, "\" is not JSON");
         return false;
     }
+    if (object && !parsed.is_object()) {
+        engine::LogError("SaveStore: the value of \"", key, "\" in \"", path,
+                         "\" is not an object");
+        return false;
+    }
     value = std::move(parsed);
     return true;
+}
+
+std::string SaveStore::KeepCopy(std::string_view fileName, std::string_view label) {
+    AssertPlainFileName(fileName);
+    std::string path = engine::DataPath(fileName);
+    std::string read;
+    {
+        std::lock_guard lock(state_->mutex);
+        read = state_->File(path).read;
+    }
+    if (read.empty()) return "";
+    std::string copy = engine::FreeSiblingName(path, label);
+    if (!state_->write(copy, read)) {
+        engine::LogError("SaveStore: \"", path, "\" as it was read could not be kept as \"", copy,
+                         "\"");
+        return "";
+    }
+    return copy;
 }
 
 void SaveStore::Save(std::string_view fileName, std::string_view key, std::string_view typeTag,
@@ -323,6 +379,27 @@ bool SaveStore::Flush() {
     state_->writer->WaitIdle();
     std::lock_guard lock(state_->mutex);
     return !std::exchange(state_->writeFailed, false);
+}
+
+SaveTicket SaveStore::LastSave(std::string_view fileName) {
+    AssertPlainFileName(fileName);
+    SaveTicket ticket{engine::DataPath(fileName), 0};
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->files.find(ticket.path);
+    if (it != state_->files.end()) ticket.version = it->second.newest;
+    return ticket;
+}
+
+bool SaveStore::IsWritten(const SaveTicket& ticket) {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->files.find(ticket.path);
+    return it == state_->files.end() || it->second.written >= ticket.version;
+}
+
+// The write of the ticket's save is due in the writer's queue, or running: once the queue is
+// idle it has run.
+void SaveStore::WaitWritten(const SaveTicket& ticket) {
+    if (!IsWritten(ticket)) state_->writer->WaitIdle();
 }
 
 }  // namespace sdk

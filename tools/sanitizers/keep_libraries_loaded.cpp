@@ -1,4 +1,5 @@
-// Under the address sanitizer the render tests never unload a shared library.
+// Under the address sanitizer the game and the render tests never unload a shared library
+// (linked into both by the sanitized build: src/app/CMakeLists.txt, tests/CMakeLists.txt).
 //
 // Opening a window and a GL context makes SDL load the GL vendor libraries, which load the
 // driver, and SDL_Quit closes them all again. Whatever a driver still holds at that moment is
@@ -16,7 +17,7 @@
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(CATWALK_ADDRESS_SANITIZER)
 
-// The test program comes first in symbol lookup, so every dlclose in the process binds here:
+// The program comes first in symbol lookup, so every dlclose in the process binds here:
 // SDL's, the GL vendor libraries' and the driver loader's.
 extern "C" int dlclose(void* /*handle*/) noexcept {
     return 0;
