@@ -611,6 +611,33 @@ std::string ReaderFault(const fs::path& root, const std::string& file, Kind kind
     }
 }
 
+// The pictures a layout's nodes name (an empty one is a plain colour), each an address like any
+// other: the loader refuses an unsafe one when the layout is shown, so the check must too.
+void CheckLayoutPictures(Checker& c, const std::string& file, const nlohmann::json& node,
+                         const std::string& path) {
+    if (!node.is_object()) return;
+    auto components = node.find("components");
+    if (components != node.end() && components->is_array()) {
+        for (size_t i = 0; i < components->size(); ++i) {
+            const nlohmann::json& component = (*components)[i];
+            auto sprite = component.is_object() ? component.find("sprite") : component.end();
+            if (component.is_object() && sprite != component.end() && sprite->is_string())
+                c.OptionalAddress(file, Str(path, "components[", i, "].sprite"),
+                                  sprite->get<std::string>());
+        }
+    }
+    auto children = node.find("children");
+    if (children == node.end() || !children->is_array()) return;
+    for (size_t i = 0; i < children->size(); ++i) {
+        const nlohmann::json& child = (*children)[i];
+        const std::string name =
+            child.is_object() && child.contains("name") && child["name"].is_string()
+                ? child["name"].get<std::string>()
+                : Str(i);
+        CheckLayoutPictures(c, file, child, Str(path, name, "/"));
+    }
+}
+
 // Every prefab, material, layout, picture, glTF mesh and settings asset under the root, named or
 // not: a broken file nobody refers to yet is found before someone does.
 void CheckShippedFiles(Checker& c) {
@@ -631,14 +658,25 @@ void CheckShippedFiles(Checker& c) {
         // A link must not lead out of the content folder, whatever it points at.
         std::string fault = fs::is_symlink(c.Root() / file, linkEc) ? c.FileFault(file) : "";
         if (fault.empty()) fault = ReaderFault(c.Root(), file, KindOf(file));
-        if (!fault.empty()) c.Problem(file, "", std::move(fault));
+        if (!fault.empty()) {
+            c.Problem(file, "", std::move(fault));
+        } else if (KindOf(file) == Kind::Layout) {
+            std::optional<std::string> text =
+                engine::ReadFile((c.Root() / file).string(), engine::kMaxContentJsonBytes);
+            if (text) CheckLayoutPictures(c, file, engine::ParseJson(*text), "");
+        }
     }
 }
 
-// The built-in settings give the number of maps (one like requirement per map); the map
-// catalogue must describe exactly those maps. Skipped when the settings asset is absent.
+// The built-in settings must be there and give the number of maps (one like requirement per
+// map); the map catalogue must describe exactly those maps: without them no level can start.
 void CheckMapCountAgainstSettings(Checker& c, size_t mapCount) {
     const char* file = "Resources/GameSettings.json";
+    std::error_code ec;
+    if (!fs::exists(c.Root() / file, ec)) {
+        c.Problem(file, "", "missing: the game's built-in settings (the maps' like requirements)");
+        return;
+    }
     // A settings file that cannot be read is reported by CheckShippedFiles.
     std::optional<std::string> text =
         engine::ReadFile((c.Root() / file).string(), engine::kMaxContentJsonBytes);
@@ -646,7 +684,10 @@ void CheckMapCountAgainstSettings(Checker& c, size_t mapCount) {
     nlohmann::json settings = engine::ParseJson(*text);
     if (!settings.is_object()) return;
     auto it = settings.find("open_map_require");
-    if (it == settings.end() || !it->is_array()) return;
+    if (it == settings.end() || !it->is_array() || it->empty()) {
+        c.Problem(file, "open_map_require", "no like requirement of any map: no level can start");
+        return;
+    }
     if (it->size() != mapCount) {
         c.Problem(
             file, "open_map_require",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -68,6 +70,9 @@ TEST(ContentValidator, BrokenFixtureNamesEachProblem) {
         {"Catalogue/Models.json", "modelData", "at least 4 models"},
         {"Catalogue/Reactions.json", "", "missing"},
         {"Catalogue/Customize.json", "", "missing"},
+        // The loader refuses these pictures when the layout is shown.
+        {"Layouts/UnsafePictures.json", "components[0].sprite", "unsafe address"},
+        {"Layouts/UnsafePictures.json", "Up/components[0].sprite", "unsafe address"},
     };
     std::vector<ContentProblem> problems = ValidateContent(kBrokenRoot);
     for (const Case& c : cases) {
@@ -81,9 +86,9 @@ TEST(ContentValidator, BrokenFixtureNamesEachProblem) {
             << c.field << ": " << p->message;
     }
     // The valid entries of the same fixture are not reported.
-    for (const char* good :
-         {"topics[0].topicImage", "topics[0].topicItem[0].itemPath[0]", "topicInMap[0]",
-          "topicInMap[0].mapImg", "lables[Hair].prefab", "lables[Hair]"}) {
+    for (const char* good : {"topics[0].topicImage", "topics[0].topicItem[0].itemPath[0]",
+                             "topicInMap[0]", "topicInMap[0].mapImg", "lables[Hair].prefab",
+                             "lables[Hair]", "Plain/components[0].sprite"}) {
         for (const ContentProblem& p : problems) {
             EXPECT_NE(p.field, good) << p.file << ": " << p.message;
         }
@@ -221,6 +226,21 @@ TEST(ContentValidator, SafeAddresses) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSafeAddress(c.address), c.safe) << c.address;
+}
+
+// Without the built-in settings no level can start: the check says so rather than "Content OK".
+TEST(ContentCheck, MissingBuiltInSettingsAreAProblem) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(CATWALK_TEST_OUTPUT) / "content_without_settings";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(kBrokenRoot, root, fs::copy_options::recursive);
+    fs::remove(root / "Resources/GameSettings.json");
+    std::vector<ContentProblem> problems = ValidateContent(root.string());
+    const ContentProblem* p = FindProblem(problems, "Resources/GameSettings.json", "");
+    ASSERT_TRUE(p) << Describe(problems);
+    EXPECT_NE(p->message.find("missing"), std::string::npos) << p->message;
+    fs::remove_all(root);
 }
 
 }  // namespace
