@@ -375,7 +375,9 @@ TEST_F(LevelRunTest, ASlidingCardTakesNoTapAndTheFirstLevelsAdCardAsksBeforeItsA
     FakeAds ads;
     level.itemManager->ads = &ads;
     ASSERT_TRUE(engine::TapNode(*Hud("Home/StartButton"), h));
-    ASSERT_TRUE(h.RunUntil([&] { return level.rounds->IsRoundRunning(); }, 30));
+    // The walk to the first line is short: its cards come within 5 s of start, at rest.
+    ASSERT_TRUE(h.RunUntil([&] { return level.rounds->IsRoundRunning(); },
+                           5 - ItemManager::kPanelSlideSeconds));
 
     // The panel is still sliding in under the finger: the tap picks nothing.
     h.RunFor(0.1);
