@@ -162,14 +162,11 @@ void ItemManager::ResetItem() {
 void ItemManager::OnClickItem(int index) {
     if (index < 0 || index > kAdConfirmIndex) return;
     if (index >= kAdAreaIndex && !freeThisTime) {
-        if (index == kAdAreaIndex && AsksBeforeAd()) {
-            ShowAdConfirm(true);
-        } else if (index == kAdConfirmIndex && !adConfirmShown_) {
-            // A yes left from a question already taken back.
-        } else {
-            ShowAdConfirm(false);
-            AskForAd();
-        }
+        // A yes left over from a question already taken back asks for nothing.
+        if (index == kAdConfirmIndex && !adConfirmShown_) return;
+        const bool ask = index == kAdAreaIndex && AsksBeforeAd();
+        ShowAdConfirm(ask);
+        if (!ask) AskForAd();
         return;
     }
     ShowAdConfirm(false);

@@ -19,11 +19,11 @@
 #include "engine/core/object.h"
 #include "records/catalogue.h"
 
-class ChoseItem;
-class ChoosingRounds;
 namespace engine {
 class CanvasGroup;
 }
+class ChoseItem;
+class ChoosingRounds;
 class GamePlayManager;
 
 class ItemManager : public engine::Component {
@@ -86,7 +86,7 @@ class ItemManager : public engine::Component {
 
   private:
     void LoadItem(const std::string& address, int card, int value);
-    // Slides the panel to local x; the cards take taps again only once it is in at `in`.
+    // Slides the panel to local x; when it comes `in`, its cards take taps once it is there.
     void SlidePanel(float x, bool in);
     void PickCard(int card);
     void AskForAd();
