@@ -568,6 +568,15 @@ def bar_fill():
     return p
 
 
+def frame(colour):
+    """128 x 128 frame: a rounded ring 12 px wide with nothing inside, so a card's picture
+    shows through; border 48."""
+    p = Picture(128, 128)
+    ring = rounded_box(0, 0, 128, 128, 40)
+    p.paint(lambda x, y: max(ring(x, y), -ring(x, y) - 12), colour)
+    return p
+
+
 def icon_circle(fill, rim):
     """128 x 128 round background for an icon."""
     p = Picture(128, 128)
@@ -648,6 +657,32 @@ def heart():
     p.paint(grown(shape, 3), BERRY_DARK)
     p.paint(shape, vertical(PINK_RIM, BERRY, 20, 100))
     p.paint(circle(36, 40, 9), WHITE, alpha=0.7)
+    return p
+
+
+def stars(count):
+    """128 x 128 rating of one to three gold stars in a row on a white round, so a better pick
+    reads by the number of stars, not by a colour."""
+    p = Picture(128, 128)
+    p.paint(circle(64, 64, 63), PINK_RIM)
+    p.paint(circle(64, 64, 58), WHITE)
+    # Three stars stand as a pyramid so that they fit the round.
+    size, places = {1: (44, [(64, 68)]),
+                    2: (28, [(36, 68), (92, 68)]),
+                    3: (24, [(64, 44), (38, 86), (90, 86)])}[count]
+    for cx, cy in places:
+        shape = polygon(star_points(cx, cy, size, size * 0.43, 5))
+        p.paint(grown(shape, 2), GOLD_DARK)
+        p.paint(grown(shape, -1.5), GOLD)
+    return p
+
+
+def play_icon():
+    """96 x 96 play sign of a video ad: a white triangle on a berry disc in a white rim."""
+    p = Picture(96, 96)
+    p.paint(circle(48, 48, 47), WHITE)
+    p.paint(circle(48, 48, 42), BERRY)
+    p.paint(grown(polygon([(38, 28), (70, 48), (38, 68)]), 2), WHITE)
     return p
 
 
@@ -794,6 +829,7 @@ ART = {
     "badge_gold": lambda: badge(GOLD),
     "bar_track_tint": bar_track,
     "bar_fill_tint": bar_fill,
+    "frame_berry": lambda: frame(BERRY),
     "icon_circle_white": lambda: icon_circle(WHITE, PINK_RIM),
     "icon_circle_gold": lambda: icon_circle(GOLD, WHITE),
     "close_button": close_button,
@@ -802,6 +838,10 @@ ART = {
     "crown": crown,
     "ruby": ruby,
     "heart": heart,
+    "rating_1": lambda: stars(1),
+    "rating_2": lambda: stars(2),
+    "rating_3": lambda: stars(3),
+    "icon_play": play_icon,
     "glow_tint": glow,
     "background": background,
 }

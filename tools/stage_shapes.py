@@ -3,7 +3,9 @@
 World units; contestants walk +Z. A map is the decoration of a level, placed at the origin:
   "Runway"      the walking surface (tagged "Map": feet and foot effects land on it), x -3.6 to
                 3.6, z -8 to 44, its top at y = 0, with the carpet and edge lights on it;
-  "StartPoint"  (0, 0, 0), where the start trigger stands, with a glowing mark on the floor;
+  "StartPoint"  (0, 0, START_Z), where the start trigger stands, with a glowing mark on the
+                floor: close to the first line, so that the walk from the start to the first
+                cards is short;
   "LineEnd_0", "LineEnd_1"  (-3.4, 0, 5) and (3.4, 0, 5): the first choosing line's ends;
   "Podium_0".."Podium_3"  one per lane at z = 37 (lanes x = -0.8 for the player, -2.4, 0.8,
                 2.4 for bots 1 to 3), each a MeshRenderer in a plain starting look;
@@ -28,6 +30,7 @@ import item_shapes as s
 LANES = (-0.8, -2.4, 0.8, 2.4)  # Podium_k's x: contestant k (0 the player, 1 to 3 the bots)
 PODIUM_Z = 37.0
 RUNWAY = {"x": 3.6, "z0": -8.0, "z1": 44.0}
+START_Z = 3.2  # the start point; the first choosing line is at z = 5
 
 
 def group(name, children, pos=(0, 0, 0), rot=None, active=True, tag=None):
@@ -126,7 +129,7 @@ def runway(t):
 def start_point(t):
     ring = part("StartMark", s.torus(0.55, 0.04, 32, 6), rgb(t["hue"] + 0.1, 0.7, 0.9),
                 (0, 0.02, 0), glow=0.8)
-    return group("StartPoint", [ring])
+    return group("StartPoint", [ring], (0, 0, START_Z))
 
 
 def podium_lathe(rank):

@@ -32,9 +32,10 @@ inline constexpr const char* kEquipParticleNode = "EquipParticle";
 inline constexpr const char* kUpgradeEffectNode = "UpgradeEffect";
 inline constexpr const char* kSpawnEffectNode = "SpawnEffect";
 
-// The rating pictures, worst to best: Character::icon of every figure BuildOverheadUI makes.
+// The rating pictures, worst to best (one, two, three stars, the crown): Character::icon of every
+// figure BuildOverheadUI makes, popped over the head at a pick and shown in the round icons.
 inline constexpr std::array<const char*, 4> kRatingIcons = {
-    "Sprites/UI/icon_circle_white.png", "Sprites/UI/badge_berry.png", "Sprites/UI/badge_gold.png",
+    "Sprites/UI/rating_1.png", "Sprites/UI/rating_2.png", "Sprites/UI/rating_3.png",
     "Sprites/UI/crown.png"};
 
 // The template's walking speed factor until the first choosing round: the approach to the start

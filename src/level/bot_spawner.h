@@ -24,8 +24,9 @@ class Prefab;
 class BotSpawner : public engine::Component {
   public:
     static constexpr int kBots = 3;
-    // Name draws per bot, and the pause before each.
-    static constexpr int kNameDraws = 15;
+    // Name draws per bot, and the pause before each: a short spin, as the bots come one
+    // after the other while the player waits at the start point.
+    static constexpr int kNameDraws = 4;
     static constexpr float kNameDrawSeconds = 0.1f;
 
     // [SECTION] Bound by the scene

@@ -77,7 +77,7 @@ void ChoosingRounds::ClickedItem(engine::GameObject& item, int itemIndex) {
     if (const Item* picked = item.GetComponent<Item>()) tempItemScore = picked->sessionScore;
     if (L.characterManager && L.characterManager->player)
         L.characterManager->player->CharacterSelectReaction(itemIndex);
-    if (L.ui.likeCounter) L.ui.likeCounter->SelectReaction(itemIndex);
+    if (L.ui.likeCounter) L.ui.likeCounter->SelectReaction();
 }
 
 void ChoosingRounds::AddItemToIventory(const std::string& itemName) {
@@ -100,7 +100,6 @@ void ChoosingRounds::EquipItemNow() {
 engine::Routine ChoosingRounds::ChoseEventEnd(float seconds) {
     GamePlayManager& L = *level;
     co_await engine::Wait(seconds);
-    if (L.ui.likeCounter) L.ui.likeCounter->ResetSelectReaction();
     if (L.ui.roundInterface) L.ui.roundInterface->ShowEquipNow(false);
     WhatIsItem slot = L.itemManager ? L.itemManager->whatIsItem : WhatIsItem::FullDress;
     if (L.characterManager) {

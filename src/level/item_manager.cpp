@@ -13,6 +13,7 @@
 #include "engine/ui/ui.h"
 #include "level/choosing_rounds.h"
 #include "level/game_play_manager.h"
+#include "records/user_data.h"
 #include "ui/chose_item.h"
 
 namespace {
@@ -29,6 +30,8 @@ void ItemManager::GetData(const Topic& chosen,
     uiItemsHolder = holders;
     uiItemPanel = &panel;
     panelRestX_ = panel.transform().localPosition.x;
+    panelTaps_ = panel.GetComponent<engine::CanvasGroup>();
+    if (!panelTaps_) panelTaps_ = panel.AddComponent<engine::CanvasGroup>();
     gamePlayManager = &level;
     itemPos = std::move(positions);
     uiItems = cards;
@@ -108,15 +111,24 @@ void ItemManager::LoadItem(const std::string& address, int card, int value) {
 
 void ItemManager::RenderItem() {
     ++choseTime;
-    SlidePanel(panelRestX_ - kPanelSlide);
+    SlidePanel(panelRestX_ - kPanelSlide, true);
 }
 
-void ItemManager::SlidePanel(float x) {
+void ItemManager::SlidePanel(float x, bool in) {
     if (!uiItemPanel) return;
     // Slides are measured from where the panel rests, and a new slide replaces one still
     // running: a round closed mid-slide (equip now) leaves the panel where it belongs.
     engine::tween::KillAll(uiItemPanel.get());
-    engine::tween::LocalMoveX(uiItemPanel->transform(), x, kPanelSlideSeconds);
+    if (panelTaps_) panelTaps_->blocksRaycasts = false;
+    engine::Ref<engine::CanvasGroup> taps = panelTaps_;
+    engine::tween::LocalMoveX(uiItemPanel->transform(), x, kPanelSlideSeconds)
+        .OnComplete([taps, in] {
+            if (taps) taps->blocksRaycasts = in;
+        });
+}
+
+bool ItemManager::CardsTakeTaps() const {
+    return !panelTaps_ || panelTaps_->blocksRaycasts;
 }
 
 void ItemManager::RandomItemPos() {
@@ -138,30 +150,50 @@ void ItemManager::RandomItemPos() {
 }
 
 void ItemManager::ResetItem() {
-    SlidePanel(panelRestX_);
+    SlidePanel(panelRestX_, false);
     ++currentChoseCount;
     if (tempChoseItem) tempChoseItem->YouAreUnSelected();
     tempChoseItem.Reset();
     if (choseItems[kAdCard]) choseItems[kAdCard]->ControlAdsItem(true);
+    adConfirmShown_ = false;
     freeThisTime = false;
 }
 
 void ItemManager::OnClickItem(int index) {
-    if (index < 0 || index > kAdAreaIndex) return;
-    if (index == kAdAreaIndex && !freeThisTime) {
-        engine::Ref<ItemManager> self(this);
-        ads->ShowRewarded(AdPlacement::ClickAdsItem, [self] {
-            if (!self) return;
-            engine::GameObject* item = self->itemsSpawner[kAdCard].get();
-            if (!item) return;
-            const std::string name = item->name;
-            self->PickCard(kAdCard);
-            if (ChoosingRounds* rounds = self->Rounds()) rounds->AddItemToIventory(name);
-        });
+    if (index < 0 || index > kAdConfirmIndex) return;
+    if (index >= kAdAreaIndex && !freeThisTime) {
+        // A yes left over from a question already taken back asks for nothing.
+        if (index == kAdConfirmIndex && !adConfirmShown_) return;
+        const bool ask = index == kAdAreaIndex && AsksBeforeAd();
+        ShowAdConfirm(ask);
+        if (!ask) AskForAd();
         return;
     }
+    ShowAdConfirm(false);
     // The ad area of a card that is free this round picks that card like a plain tap.
     PickCard(std::min(index, kAdCard));
+}
+
+bool ItemManager::AsksBeforeAd() const {
+    const UserData* profile = gamePlayManager ? gamePlayManager->userData : nullptr;
+    return !profile || profile->playTime <= kAskBeforeAdPlays;
+}
+
+void ItemManager::ShowAdConfirm(bool shown) {
+    adConfirmShown_ = shown;
+    if (choseItems[kAdCard]) choseItems[kAdCard]->ShowAdConfirm(shown);
+}
+
+void ItemManager::AskForAd() {
+    engine::Ref<ItemManager> self(this);
+    ads->ShowRewarded(AdPlacement::ClickAdsItem, [self] {
+        if (!self) return;
+        engine::GameObject* item = self->itemsSpawner[kAdCard].get();
+        if (!item) return;
+        const std::string name = item->name;
+        self->PickCard(kAdCard);
+        if (ChoosingRounds* rounds = self->Rounds()) rounds->AddItemToIventory(name);
+    });
 }
 
 void ItemManager::PickCard(int card) {

@@ -3,6 +3,10 @@
 // 1, 2, 3 or 4 (drawn per round), and 5 points; card 3 is locked behind a rewarded ad unless
 // the player owns that item. The manager loads each round's items, shows their pictures,
 // tracks the selected card, runs the ad unlock and hands every pick to the level.
+//
+// The cards take no taps while the panel slides: a tap meant for the screen underneath must not
+// land on a card that slid under the finger. In the first levels the ad card asks on itself
+// before its ad plays; a tap on another card takes the question back.
 #pragma once
 
 #include <array>
@@ -15,6 +19,9 @@
 #include "engine/core/object.h"
 #include "records/catalogue.h"
 
+namespace engine {
+class CanvasGroup;
+}
 class ChoseItem;
 class ChoosingRounds;
 class GamePlayManager;
@@ -22,8 +29,11 @@ class GamePlayManager;
 class ItemManager : public engine::Component {
   public:
     static constexpr int kCards = 4;
-    // The tap index of card 3's ad-unlock area.
+    // The tap indexes of card 3's ad-unlock area and of its question's yes.
     static constexpr int kAdAreaIndex = 4;
+    static constexpr int kAdConfirmIndex = 5;
+    // Levels (play counts) up to this one ask before the ad card's ad plays.
+    static constexpr int kAskBeforeAdPlays = 3;
     // Where loaded items wait, out of sight, until one is worn.
     static constexpr engine::Vec3 kHiddenItemPosition{0, -50, 0};
     // How far the card panel slides in and out.
@@ -59,25 +69,35 @@ class ItemManager : public engine::Component {
     // Loads the current round's items onto the cards; nothing after the sixth round. A card
     // whose item is missing or fails to load keeps what it showed.
     void CallLoadItem();
-    // Slides the card panel in (500 to the left of where it rests).
+    // Slides the card panel in (500 to the left of where it rests); the cards take taps once
+    // it is in place.
     void RenderItem();
     // Gives the four cards a random arrangement of the four positions.
     void RandomItemPos();
     // Closes the round: panel out, next round, selection cleared, card 3 locked again.
     void ResetItem();
-    // A tap on card `index` (0 to 3), or on card 3's ad-unlock area (4).
+    // A tap on card `index` (0 to 3), on card 3's ad-unlock area (4) or on its question's
+    // yes (5). In the first levels the ad area asks first; the yes asks for the ad.
     void OnClickItem(int index);
+    // Whether the cards take taps: the panel is in place and not sliding.
+    bool CardsTakeTaps() const;
     // The points of card `itemIndex`: 1, 2, 3 or 4 (a fresh draw), 5; 0 for other indexes.
     static int itemScore(int itemIndex);
 
   private:
     void LoadItem(const std::string& address, int card, int value);
-    void SlidePanel(float x);
+    // Slides the panel to local x; when it comes `in`, its cards take taps once it is there.
+    void SlidePanel(float x, bool in);
     void PickCard(int card);
+    void AskForAd();
+    bool AsksBeforeAd() const;
+    void ShowAdConfirm(bool shown);
     // The level's rounds, which take the picks; null without a level.
     ChoosingRounds* Rounds() const;
 
-    float panelRestX_ = 0;  // the card panel's local x while out of sight
+    float panelRestX_ = 0;                        // the card panel's local x while out of sight
+    engine::Ref<engine::CanvasGroup> panelTaps_;  // the panel's tap switch
+    bool adConfirmShown_ = false;                 // card 3 asks "watch the ad?"
 };
 
 // Marks where the stations' items appear; it has no behaviour.

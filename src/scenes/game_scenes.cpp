@@ -138,9 +138,11 @@ void BuildStartupScene(engine::Scene&) {
 // [SECTION] Game-play scene
 
 // The runway, in world units: contestants face and walk +Z. Lanes by contestant (0 the player,
-// 1 to 3 the bots), all starting at z = -4 (the map puts the start point at z = 0).
+// 1 to 3 the bots), all starting at z = 2.3: a step short of the map's start point at z = 3.2,
+// whose trigger the player must walk into, and a short walk from the first line at z = 5, so
+// that the first cards come a few seconds after start.
 constexpr float kLaneX[4] = {-0.8f, -2.4f, 0.8f, 2.4f};
-constexpr float kStartZ = -4;
+constexpr float kStartZ = 2.3f;
 // The map progress column the player climbs at the end of a level, in world height.
 constexpr float kClimbBottom = 0.75f;
 constexpr float kClimbTop = 2.25f;

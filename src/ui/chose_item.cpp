@@ -6,6 +6,7 @@ void ChoseItem::BindMarks() {
     itemSelected.clear();
     adsIcon.Reset();
     adsClaimArea.Reset();
+    adsConfirm.Reset();
     for (engine::Transform* child : transform().children()) {
         engine::GameObject& node = child->gameObject();
         std::string_view name = node.name;
@@ -15,6 +16,8 @@ void ChoseItem::BindMarks() {
             adsIcon = &node;
         } else if (name == kAdAreaNode) {
             adsClaimArea = &node;
+        } else if (name == kAdConfirmNode) {
+            adsConfirm = &node;
         }
     }
 }
@@ -35,4 +38,9 @@ void ChoseItem::YouAreUnSelected() {
 void ChoseItem::ControlAdsItem(bool state) {
     if (adsIcon) adsIcon->SetActive(state);
     if (adsClaimArea) adsClaimArea->SetActive(state);
+    ShowAdConfirm(false);
+}
+
+void ChoseItem::ShowAdConfirm(bool shown) {
+    if (adsConfirm) adsConfirm->SetActive(shown);
 }

@@ -18,10 +18,6 @@ void LikeCounter::BindLayout(GameObject& root) {
     sessionLikeChoseEffect = Node(root, "Likes/ChoseEffect");
     sessionLikeCircleEffect = Node(root, "Likes/CircleEffect");
     selectReactionImg = NodeComponent<Image>(root, "Likes/Reaction");
-    // The like counter's badge reacts to the card picked, from the plainest to the best; the
-    // last is its resting look between picks.
-    reactionIcon = {"Sprites/UI/icon_circle_white.png", "Sprites/UI/icon_circle_gold.png",
-                    "Sprites/UI/star.png", "Sprites/UI/badge_gold.png", "Sprites/UI/heart.png"};
 }
 
 void LikeCounter::ShowLike() {
@@ -65,30 +61,13 @@ void LikeCounter::RenderLikeEffect(bool byTime) {
         .SetTarget(sessionLike.get());
 }
 
-void LikeCounter::SetReactionIcon(int index) {
-    if (selectReactionImg && index >= 0 && index < int(reactionIcon.size()))
-        selectReactionImg->sprite = reactionIcon[size_t(index)];
-}
-
-void LikeCounter::SelectReaction(int index) {
-    FlipReaction(index, 0);
-}
-
-void LikeCounter::ResetSelectReaction() {
-    FlipReaction(kNeutralReaction, 0.5f);
-}
-
-void LikeCounter::FlipReaction(int index, float delay) {
+void LikeCounter::SelectReaction() {
     if (!selectReactionImg) return;
     engine::Transform& t = selectReactionImg->transform();
-    engine::Ref<LikeCounter> self(this);
-    // The badge turns edge-on, takes its new look and turns back.
-    auto flip = tween::NewSequence();
-    if (delay > 0) flip.AppendInterval(delay);
-    flip.Append(tween::Scale(t, engine::Vec3{0, t.localScale.y, t.localScale.z}, 0.13f))
-        .AppendCallback([self, index] {
-            if (self) self->SetReactionIcon(index);
-        })
-        .Append(tween::Scale(t, engine::Vec3{1, t.localScale.y, t.localScale.z}, 0.13f))
+    tween::KillAll(&selectReactionImg->gameObject());
+    const engine::Vec3 shown{1, t.localScale.y, t.localScale.z};
+    tween::NewSequence()
+        .Append(tween::Scale(t, engine::Vec3{0, shown.y, shown.z}, kHeartTurnSeconds))
+        .Append(tween::Scale(t, shown, kHeartTurnSeconds))
         .SetTarget(&selectReactionImg->gameObject());
 }

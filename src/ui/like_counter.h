@@ -1,11 +1,8 @@
 // LikeCounter: the level's like counter of the game-play scene (the Likes subtree of
 // content/Layouts/GamePlay.json): the count, the effects that pop out of it as likes come, and
-// its reaction badge, which reacts to the card the player picks. It slides in when the level
-// starts, out with the topic banner, and back in after the win screen.
+// its heart, which turns over when the player picks a card and stays a heart. It slides in when
+// the level starts, out with the topic banner, and back in after the win screen.
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "engine/core/object.h"
 
@@ -18,8 +15,8 @@ class LikeCounter : public engine::Component {
   public:
     // How far the like counter slides in and out.
     static constexpr float kLikeSlide = 600;
-    // Index of the neutral pick reaction in reactionIcon.
-    static constexpr int kNeutralReaction = 4;
+    // How long the heart takes to turn edge-on, and as long to turn back.
+    static constexpr float kHeartTurnSeconds = 0.13f;
 
     // Binds the fields to the nodes under Likes of the game-play layout `root`.
     void BindLayout(engine::GameObject& root);
@@ -33,10 +30,8 @@ class LikeCounter : public engine::Component {
     // A pop of the counter, with the ring for likes that come with time (`byTime`) or the burst
     // for likes of a pick.
     void RenderLikeEffect(bool byTime);
-    // The badge turns to the reaction for card `index` (0 to 3); ResetSelectReaction turns it
-    // back to neutral after half a second.
-    void SelectReaction(int index);
-    void ResetSelectReaction();
+    // A pick landed: the heart turns edge-on and back, the same picture on both sides.
+    void SelectReaction();
 
     // [SECTION] Fields (bound by BindLayout)
 
@@ -44,11 +39,5 @@ class LikeCounter : public engine::Component {
     engine::Ref<engine::GameObject> sessionLike;
     engine::Ref<engine::GameObject> sessionLikeChoseEffect;   // burst for likes of a pick
     engine::Ref<engine::GameObject> sessionLikeCircleEffect;  // ring for likes that come with time
-    engine::Ref<engine::Image> selectReactionImg;
-    std::vector<std::string> reactionIcon;  // by picked card, then the neutral one
-
-  private:
-    // Turns the badge to reaction `index` after `delay` seconds.
-    void FlipReaction(int index, float delay);
-    void SetReactionIcon(int index);
+    engine::Ref<engine::Image> selectReactionImg;             // the heart
 };

@@ -54,13 +54,16 @@ void RoundInterface::BindLayout(GameObject& root) {
     tmpPoint3 = NodeComponent<Text>(root, "Score/Points/Point_3/Text");
 
     OnTapLevel(root, "EquipNowButton", this, &GamePlayActions::EquipItemNow);
-    // Cards 0 to 3 pick their card; 4 is the ad-unlock area of card 3.
+    // Cards 0 to 3 pick their card; 4 is the ad-unlock area of card 3, 5 the yes of the
+    // question it may ask first.
     for (int k = 0; k < 4; ++k) {
         OnTapLevel(root, engine::Str("Cards/Card_", k), this,
                    [k](GamePlayActions& level) { level.OnClickItem(k); });
     }
     OnTapLevel(root, "Cards/Card_3/AdArea", this,
                [](GamePlayActions& level) { level.OnClickItem(4); });
+    OnTapLevel(root, "Cards/Card_3/AdConfirm", this,
+               [](GamePlayActions& level) { level.OnClickItem(5); });
 }
 
 void RoundInterface::GetData(GamePlayActions& level) {

@@ -69,6 +69,7 @@ struct ItemManagerTest : ::testing::Test {
                 if (k == 3) {
                     engine::GameObject::Create("AdIcon", &card->transform());
                     engine::GameObject::Create("AdArea", &card->transform());
+                    engine::GameObject::Create("AdConfirm", &card->transform())->SetActive(false);
                 }
                 card->AddComponent<ChoseItem>()->BindMarks();
                 cards[static_cast<size_t>(k)] = card;
@@ -158,6 +159,8 @@ TEST_F(ItemManagerTest, AnOwnedCardThreeIsFreeAndAPlainTapPicksIt) {
 }
 
 TEST_F(ItemManagerTest, TheAdAreaPicksCardThreeOnlyOnceTheRewardIsEarned) {
+    // Past the first levels the ad area asks for the ad at once.
+    profile.playTime = ItemManager::kAskBeforeAdPlays + 1;
     LoadRound();
     items->OnClickItem(1);
     EXPECT_TRUE(Active(1, "Selected"));
@@ -189,6 +192,50 @@ TEST_F(ItemManagerTest, TheAdAreaPicksCardThreeOnlyOnceTheRewardIsEarned) {
     items->OnClickItem(ItemManager::kAdAreaIndex);
     EXPECT_EQ(adPlacements.size(), 1u);
     EXPECT_TRUE(Active(3, "Selected"));
+}
+
+TEST_F(ItemManagerTest, InTheFirstLevelsTheAdCardAsksBeforeAnyAdIsRequested) {
+    struct Case {
+        int play;
+        bool asks;
+    };
+    for (Case c : {Case{1, true}, Case{ItemManager::kAskBeforeAdPlays, true},
+                   Case{ItemManager::kAskBeforeAdPlays + 1, false}}) {
+        SCOPED_TRACE(c.play);
+        profile.playTime = c.play;
+        adPlacements.clear();
+        LoadRound();
+        items->OnClickItem(ItemManager::kAdAreaIndex);
+        EXPECT_EQ(Active(3, "AdConfirm"), c.asks);
+        EXPECT_EQ(adPlacements.size(), c.asks ? 0u : 1u);
+        if (c.asks) {
+            // A yes asks for the ad, once; the question goes.
+            items->OnClickItem(ItemManager::kAdConfirmIndex);
+            EXPECT_EQ(adPlacements, std::vector<std::string>{"Click Ads Item"});
+            EXPECT_FALSE(Active(3, "AdConfirm"));
+            items->OnClickItem(ItemManager::kAdConfirmIndex);
+            EXPECT_EQ(adPlacements.size(), 1u);
+
+            // A tap on another card takes the question back and picks that card.
+            items->OnClickItem(ItemManager::kAdAreaIndex);
+            ASSERT_TRUE(Active(3, "AdConfirm"));
+            items->OnClickItem(0);
+            EXPECT_FALSE(Active(3, "AdConfirm"));
+            EXPECT_TRUE(Active(0, "Selected"));
+            items->OnClickItem(ItemManager::kAdConfirmIndex);
+            EXPECT_EQ(adPlacements.size(), 1u);
+
+            // The end of the round takes it back too.
+            items->OnClickItem(ItemManager::kAdAreaIndex);
+            items->ResetItem();
+            EXPECT_FALSE(Active(3, "AdConfirm"));
+            items->OnClickItem(ItemManager::kAdConfirmIndex);
+            EXPECT_EQ(adPlacements.size(), 1u);
+        } else {
+            items->ResetItem();
+        }
+        ads.pendingReward = nullptr;
+    }
 }
 
 TEST_F(ItemManagerTest, MissingAddressesAndFailedLoadsKeepTheCardsAsTheyWere) {
@@ -235,12 +282,16 @@ TEST_F(ItemManagerTest, AfterTheSixthRoundNothingLoads) {
 TEST_F(ItemManagerTest, TheCardPanelSlidesInAndOutAndTheCardsTakeEveryPosition) {
     engine::Transform& panel = items->uiItemPanel->transform();
     items->RenderItem();
-    h.RunFor(0.6);
+    h.RunFor(0.3);
+    EXPECT_FALSE(items->CardsTakeTaps()) << "sliding in";
+    h.RunFor(0.3);
     EXPECT_NEAR(panel.localPosition.x, -500.0f, 1e-3f);
+    EXPECT_TRUE(items->CardsTakeTaps()) << "at rest";
     EXPECT_EQ(items->choseTime, 1);
     items->ResetItem();
     h.RunFor(0.6);
     EXPECT_NEAR(panel.localPosition.x, 0.0f, 1e-3f);
+    EXPECT_FALSE(items->CardsTakeTaps()) << "put away";
     // A round closed while the panel still slides in sends it back to rest all the same.
     items->RenderItem();
     h.RunFor(0.1);

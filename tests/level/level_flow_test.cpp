@@ -22,6 +22,7 @@
 #include "engine/testing/harness.h"
 #include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
+#include "fake_ads.h"
 #include "level/bot_spawner.h"
 #include "level/character_manager.h"
 #include "level/choosing_rounds.h"
@@ -360,6 +361,45 @@ struct LevelRunTest : ::testing::Test {
     }
     engine::testing::Harness h;
 };
+
+TEST_F(LevelRunTest, ASlidingCardTakesNoTapAndTheFirstLevelsAdCardAsksBeforeItsAd) {
+    BootToConsent(h);
+    ASSERT_TRUE(h.RunUntil(
+        [] {
+            GameManager* gm = GameManager::FindInstance();
+            return gm && gm->gamePlayManager && gm->gamePlayManager->fakeLoadingDone;
+        },
+        30));
+    GamePlayManager& level = *GameManager::FindInstance()->gamePlayManager;
+    ASSERT_EQ(GameManager::FindInstance()->userData->playTime, 1);
+    FakeAds ads;
+    level.itemManager->ads = &ads;
+    ASSERT_TRUE(engine::TapNode(*Hud("Home/StartButton"), h));
+    // The walk to the first line is short: its cards come within 5 s of start, at rest.
+    ASSERT_TRUE(h.RunUntil([&] { return level.rounds->IsRoundRunning(); },
+                           5 - ItemManager::kPanelSlideSeconds));
+
+    // The panel is still sliding in under the finger: the tap picks nothing.
+    h.RunFor(0.1);
+    GameObject* card = Hud("Cards/Card_0");
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(engine::IsTappable(*card));
+    engine::TapNode(*card, h);
+    EXPECT_EQ(level.rounds->tempItemScore, -1);
+    EXPECT_FALSE(Hud("Cards/Card_0/Selected")->activeInHierarchy());
+
+    // At rest, the ad card's tap asks on the card first; only its yes asks for the ad.
+    h.RunFor(0.5);
+    GameObject* adArea = Hud("Cards/Card_3/AdArea");
+    ASSERT_TRUE(adArea && adArea->activeInHierarchy());
+    ASSERT_TRUE(engine::TapNode(*adArea, h));
+    EXPECT_TRUE(ads.rewarded.empty());
+    GameObject* yes = Hud("Cards/Card_3/AdConfirm");
+    ASSERT_TRUE(yes && engine::IsTappable(*yes));
+    ASSERT_TRUE(engine::TapNode(*yes, h));
+    EXPECT_EQ(ads.rewarded, std::vector<std::string>{"Click Ads Item"});
+    level.itemManager->ads = &GameAds::Default();
+}
 
 TEST_F(LevelRunTest, TheFirstLevelPlayedByTapsRunsThroughTheRatingShowToTheSummary) {
     BootToConsent(h);

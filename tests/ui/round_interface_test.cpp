@@ -55,8 +55,12 @@ TEST_F(RoundInterfaceTest, TapsReachTheLevel) {
         SCOPED_TRACE(path);
         EXPECT_TRUE(engine::TapNode(Node(path), h));
     }
-    EXPECT_EQ(level->calls, (std::vector<std::string>{"StartGame", "OnClickItem 0", "OnClickItem 2",
-                                                      "OnClickItem 4", "EquipItemNow"}));
+    // The ad card's question, once it is up, answers yes with its own index.
+    Node("Cards/Card_3/AdConfirm").SetActive(true);
+    EXPECT_TRUE(engine::TapNode(Node("Cards/Card_3/AdConfirm"), h));
+    EXPECT_EQ(level->calls,
+              (std::vector<std::string>{"StartGame", "OnClickItem 0", "OnClickItem 2",
+                                        "OnClickItem 4", "EquipItemNow", "OnClickItem 5"}));
 }
 
 TEST_F(RoundInterfaceTest, TheScoreBoardShowsTheThreeScoresAndGoesAway) {
