@@ -240,6 +240,28 @@ TEST_F(LayoutLookTest, ShippedScreensAreReadableOnAPhone) {
     }
 }
 
+// The panels that wait inactive (settings, rewards, pop-ups) are not drawn above; every label of
+// every layout, shown or not, has capitals of 13 px or more at its own size on the phone.
+TEST_F(LayoutLookTest, EveryLabelShownOrWaitingHasCapitalsOfThirteenPixels) {
+    gl::FontLibrary fonts;
+    ASSERT_TRUE(fonts.Init());
+    const float pixelsPerUnit = Canvas::ScaleFactor();
+    for (const std::string& address : ShippedLayouts()) {
+        SCOPED_TRACE(address);
+        GameObject* root = LoadLayout(address, &canvas->transform());
+        ASSERT_NE(root, nullptr);
+        for (Transform* t : NodesUnder(root->transform())) {
+            const Text* text = t->gameObject().GetComponent<Text>();
+            if (!text) continue;
+            SCOPED_TRACE(t->gameObject().name + " \"" + text->text + "\"");
+            const int size = static_cast<int>(std::lround(text->fontSize * pixelsPerUnit));
+            EXPECT_GE(CapitalPixels(fonts, size, text->bold), kMinTextPixels)
+                << "at " << size << " px";
+        }
+        DestroyImmediate(root);
+    }
+}
+
 // Labels the file fills in: texts the game sets at run time ("" in the file) are not drawn here.
 TEST_F(LayoutLookTest, LabelsFitTheirBoxesAndDoNotOverlapInAPanel) {
     Screen::width = 1080;
