@@ -752,11 +752,27 @@ RANK_COLOURS = [
 ]
 
 
+def contrast_with_white(colour):
+    """The contrast ratio of white text on `colour` (sRGB, 0..1)."""
+    def linear(v):
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(v) for v in colour)
+    return 1.05 / (0.2126 * r + 0.7152 * g + 0.0722 * b + 0.05)
+
+
+def under_white(colour, ratio=4.6):
+    """`colour` darkened, keeping its hue, until white text on it reads at `ratio` or more."""
+    while contrast_with_white(colour) < ratio:
+        colour = tuple(0.97 * v for v in colour)
+    return colour
+
+
 def name_tag(font, rank):
     """240 x 64 rank name tag: a ribbon pill in the rank's colours with a white rim, a badge
-    at its left (a star, or a crown for the top three ranks) and the rank's title."""
+    at its left (a star, or a crown for the top three ranks) and the rank's title. The ribbon
+    is darkened where needed so that its white title reads at 4.6:1 or more over all of it."""
     title = RANK_TITLES[rank] if rank < len(RANK_TITLES) else f"Rank {rank + 1}"
-    face, dark = RANK_COLOURS[min(rank // 3, len(RANK_COLOURS) - 1)]
+    face, dark = (under_white(c) for c in RANK_COLOURS[min(rank // 3, len(RANK_COLOURS) - 1)])
     p = Picture(240, 64)
     p.paint(rounded_box(2, 6, 238, 62, 28), BLACK, alpha=0.2, blur=3)
     p.paint(rounded_box(0, 0, 240, 58, 29), WHITE)
@@ -768,10 +784,10 @@ def name_tag(font, rank):
                 GOLD_LIGHT)
     else:
         p.paint(polygon(star_points(29, 30, 15, 6.5, 5)), GOLD_LIGHT)
-    size = 22
+    size = 28
     w, _ = TextShape.measure(font, title, size)
-    if w > 170:
-        size = int(size * 170 / w)
+    if w > 172:
+        size = int(size * 172 / w)
         w, _ = TextShape.measure(font, title, size)
     word = TextShape(font, title, size, 56 + (172 - w) / 2, 29 - size * 0.95, reach=5)
     p.paint(grown(word, 3), dark)

@@ -166,13 +166,13 @@ GameObject* BuildOverheadUI(Character& c, GameObject& canvasRoot, Camera* camera
     follow->camera = camera;
 
     // Bottom to top: the name, its tag, the icon row, the score panel.
-    UINode* name = CreateUINode("Name", &root.transform(), {240, 60});
+    UINode* name = CreateUINode("Name", &root.transform(), {260, 64});
     name->transform().localPosition = {0, 30, 0};
     c.characterName = &name->gameObject();
     c.characterNameBgImg = AddImage(name->gameObject(), "Sprites/UI/panel_white.png", kLabelColor);
     UINode* nameText = CreateUINode("Text", &name->transform());
     nameText->stretch = true;
-    c.characterNameTmp = AddText(nameText->gameObject(), 32, true);
+    c.characterNameTmp = AddText(nameText->gameObject(), 40, true);
 
     UINode* tag = CreateUINode("NameTag", &root.transform(), {200, 56});
     tag->transform().localPosition = {0, 92, 0};

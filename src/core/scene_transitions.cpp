@@ -6,6 +6,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
 #include "level/game_play_manager.h"
+#include "records/user_data.h"
 #include "zelk/services/consent_flow.h"
 #include "zelk/services/game_settings.h"
 
@@ -61,8 +62,14 @@ void ChangeSceneManager::LoadingScene(int sceneIndex) {
 
 // [SECTION] Game-play loading screen
 
+std::string_view FakeLoadingScene::TipForPlay(int playTime) {
+    const int count = static_cast<int>(kTips.size());
+    return kTips[size_t(((playTime - 1) % count + count) % count)];
+}
+
 void FakeLoadingScene::Start() {
     GameManager* gm = GameManager::FindInstance();
+    if (tip && gm && gm->userData) tip->text = std::string(TipForPlay(gm->userData->playTime));
     if (gm && !gm->fakeLoading) {
         // The first game-play screen of the run continues where the start-up bar stopped.
         gm->fakeLoading = true;

@@ -4,6 +4,9 @@
 // that waits for the connectivity gate and the runway map, then announces the end of loading.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "flow/scene_flow.h"
@@ -12,6 +15,7 @@ class GamePlayManager;
 namespace engine {
 class Image;
 class AudioListener;
+class Text;
 }  // namespace engine
 
 // Loads scene `sceneIndex` in place of the current one: waits a frame, starts the load with
@@ -42,11 +46,23 @@ class ChangeSceneManager : public SceneController {
     void LoadingScene(int sceneIndex);
 };
 
-// The game-play scene's loading screen.
+// The game-play scene's loading screen. Its tip changes with the play count, one true hint about
+// the game each time.
 class FakeLoadingScene : public engine::Component {
   public:
+    static constexpr std::array<std::string_view, 5> kTips{
+        "Tip: every card suits the topic, and the grandest look scores 5!",
+        "Tip: the cards change places every round: read before you tap!",
+        "Tip: your battle score turns into stars for the Queen road!",
+        "Tip: likes fill the NEXT CITY bar and unlock new cities!",
+        "Tip: 1st and 2nd place both win the battle!",
+    };
+    // The tip shown before play `playTime` (the first play shows the first tip).
+    static std::string_view TipForPlay(int playTime);
+
     engine::Ref<engine::GameObject> fakeLoadingCanvas;
     engine::Ref<engine::Image> fakeFill;
+    engine::Ref<engine::Text> tip;
     engine::Ref<engine::AudioListener> mainAudioListener;
     engine::Ref<GamePlayManager> gamePlayManager;
     engine::Ref<engine::GameObject> myAdController;  // inactive until loading is done

@@ -95,9 +95,12 @@ void GamePlayManager::LoadGamePlayData() {
     if (ui.homeScreen) ui.homeScreen->RenderUserData(u);
     if (ui.roundInterface) ui.roundInterface->RenderUserData(u);
     if (ui.rubyCounter) ui.rubyCounter->RenderRuby(u.currentRuby);
+    // The ruler shows what the next map really asks for while a map is left to open, and the
+    // fixed target the results fill towards once every map is open.
+    const int maps = static_cast<int>(settings.open_map_require.size());
     if (ui.roundInterface)
         ui.roundInterface->RenderNextMapProgress(
-            u.currentMap < 4 ? u.requiredUnlockNewMap : kLastMapsLikeRequire, u.maxLike);
+            u.currentMap < maps ? u.requiredUnlockNewMap : kLastMapsLikeRequire, u.maxLike);
     if (ui.homeScreen && u.showSuggestCustom) ui.homeScreen->ShowSuggestCustomizeUI();
     if (ui.upgrades) {
         ui.upgrades->ShowUpgradeRuby();
@@ -114,11 +117,14 @@ void GamePlayManager::LoadGamePlayData() {
         if (claims.size() > 6 && claims[1] != kDailyReceived && claims[6] != kDailyWaiting)
             StartRoutine(OpenDailyRewardWhenLoaded());
     }
+    // The rating prompt's turn is worked out and logged only: the game has no prompt panel yet.
     if (settings.active_rating_app && !u.isRated) {
         int p = u.playTime, r = settings.level_active_rating_app;
         int c = settings.level_active_rating_app_circle_show;
         ratingPromptDue = u.ignoreFirstTime ? p != r && CadenceMatches(p - r, c) : p == r;
-        if (ratingPromptDue) engine::Log("GamePlayManager: the rating prompt is due at play ", p);
+        if (ratingPromptDue)
+            engine::Log("GamePlayManager: the rating prompt would be due at play ", p,
+                        " (no prompt is shown)");
     }
 
     if (u.playTime == 2 && !u.logCheckPoint10) {
@@ -277,6 +283,10 @@ void GamePlayManager::ShowSuggestCustomizeDone() {
     if (!userData) return;
     userData->showSuggestCustom = false;
     Save();
+}
+
+void GamePlayManager::ShowUpgradeEffect() {
+    if (characterManager && characterManager->player) characterManager->player->ShowUpgradeEffect();
 }
 
 void GamePlayManager::CombackHome() {

@@ -45,7 +45,7 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     static constexpr int kCheckpointPath = 1;
     // The pauses of the show-game-play routine.
     static constexpr float kShowGamePlayDelay = 0.5f;
-    // The like requirement shown on the map ruler from map 4 on.
+    // The like target of the map ruler and the map bar once every map is open.
     static constexpr int kLastMapsLikeRequire = 10000;
 
     GamePlayManager() : SceneController(kGamePlayScene) {}
@@ -104,7 +104,7 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     bool gameStarted = false;               // the start tap was taken
     int roundsPlayed = 0;                   // choosing rounds that have ended
     bool levelStartRewardPopupDue = false;  // the level-start reward popup was due at the start
-    bool ratingPromptDue = false;           // the rating prompt was due at loading
+    bool ratingPromptDue = false;           // the rating prompt was due at loading (not shown)
     bool rateFashionStarted = false;        // the rating show has begun
     bool winRewardPopupDue = false;         // the win reward popup was due at the ranking
     bool ratingShowDone = false;            // the show has handed the level to the results
@@ -142,6 +142,7 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     void OnClickItem(int index) override;
     void ShowSuggestCustomizeDone() override;
     void MarkHadInternet() override { hadInternet = true; }
+    void ShowUpgradeEffect() override;
     void CombackHome() override;
     void GoCustomize() override;
     void GoQueenEvent() override;

@@ -284,6 +284,8 @@ engine::Routine LevelResults::CompareLike() {
     const int maps = static_cast<int>(require.size());
     int likeRequire = u.requiredUnlockNewMap;
     int mapImgIndex = u.currentMap;
+    // The target the bar's words name: none once every map is open.
+    int shownTarget = u.currentMap < maps ? likeRequire : 0;
     mapUnlocked_ = false;
     if (L.like < u.requiredUnlockNewMap) {
     } else if (u.currentMap < maps) {
@@ -298,6 +300,7 @@ engine::Routine LevelResults::CompareLike() {
     } else {
         likeRequire = GamePlayManager::kLastMapsLikeRequire;
         mapImgIndex = 0;
+        shownTarget = 0;
     }
     u.maxLike = std::max(u.maxLike, L.like);
 
@@ -309,6 +312,7 @@ engine::Routine LevelResults::CompareLike() {
         mapImgIndex < static_cast<int>(L.topicData->topicInMap.size()))
         map = &L.topicData->topicInMap[size_t(mapImgIndex)];
     ResultScreens& screens = *L.ui.resultScreens;
+    screens.ShowNextMapLikes(L.like, shownTarget);
     std::shared_ptr<engine::Signal<>> bar =
         screens.ShowNextMapProgress(fill, map ? map->mapImg : "");
     engine::Signal<>& shown = *bar;
@@ -321,6 +325,14 @@ engine::Routine LevelResults::CompareLike() {
     if (mapUnlocked_) {
         screens.ShowNextMapPopup(map ? map->mapImgPopup : "", map ? map->name : "");
         co_await screens.newMapPopupClosed;
+        // The bar starts over towards the next city, or says that every city is open.
+        const MapData* next = nullptr;
+        if (L.topicData && u.currentMap < static_cast<int>(L.topicData->topicInMap.size()))
+            next = &L.topicData->topicInMap[size_t(u.currentMap)];
+        if (u.currentMap < maps)
+            screens.ShowNextMapTarget(u.requiredUnlockNewMap, next ? next->mapImg : "");
+        else
+            screens.ShowNextMapLikes(L.like, 0);
     }
 }
 
@@ -334,9 +346,10 @@ bool LevelResults::SummaryGamePlaySessionDone() {
         u.topicUnlockIndex = i + 1;
         const std::vector<int> none;
         const std::vector<int>& order = L.topicData ? L.topicData->unlockTopic : none;
-        // Entry i unlocks while it exists; once every entry has unlocked, the queen event waits.
+        // Entry i unlocks while it exists; once every entry has unlocked, the queen event waits
+        // (the normal end of the topics, not a fault).
         if (i >= static_cast<int>(order.size())) {
-            engine::LogError("Unlock All Topic!");
+            engine::Log("Unlock All Topic!");
             L.GoQueenEvent();
             return false;
         }

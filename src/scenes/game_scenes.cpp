@@ -321,6 +321,8 @@ void BuildGamePlayScene(engine::Scene&) {
     auto* loading = GameObject::Create("FakeLoadingScene")->AddComponent<FakeLoadingScene>();
     loading->fakeLoadingCanvas = screen ? &screen->transform().root()->gameObject() : nullptr;
     loading->fakeFill = FindImage(screen, "LoadingBar/Fill");
+    if (engine::Transform* tip = screen ? screen->transform().Find("Tip") : nullptr)
+        loading->tip = tip->gameObject().GetComponent<engine::Text>();
     loading->mainAudioListener = listener;
     loading->gamePlayManager = level;
 }

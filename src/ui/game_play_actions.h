@@ -24,6 +24,8 @@ class GamePlayActions {
     virtual void GoQueenEvent() = 0;
     // The connectivity check passed: the loading screen may go on.
     virtual void MarkHadInternet() = 0;
+    // The ruby bonus went up a level: the player's figure plays its upgrade effect.
+    virtual void ShowUpgradeEffect() = 0;
 
     // The implementing object's life token, so that engine::Ref<GamePlayActions> reads as null
     // once the level is gone.

@@ -24,7 +24,7 @@ T* AddPresenter(const char* name) {
 void GamePlayInterface::GetData(UserData& profile, GameFlow& flow, GamePlayActions& level,
                                 RewardClaims* claims) const {
     if (homeScreen) homeScreen->GetData(profile, flow, level);
-    if (upgrades) upgrades->GetData(profile, flow);
+    if (upgrades) upgrades->GetData(profile, flow, level);
     if (settingsPanel) settingsPanel->GetData(profile, flow);
     if (roundInterface) roundInterface->GetData(level);
     if (rewardOffer && claims) rewardOffer->GetData(*claims);

@@ -60,9 +60,10 @@ void HomeUpgrades::BindLayout(GameObject& root) {
     }
 }
 
-void HomeUpgrades::GetData(UserData& profile, GameFlow& flow) {
+void HomeUpgrades::GetData(UserData& profile, GameFlow& flow, GamePlayActions& level) {
     userData_ = &profile;
     gameFlow_ = &flow;
+    level_ = &level;
 }
 
 // [SECTION] The offers
@@ -115,5 +116,6 @@ void HomeUpgrades::Upgrade(int UserData::*bonus, ClipName sound) {
     if (gameFlow_) gameFlow_->SaveUserData();
     ShowUpgradeRuby();
     ShowUpgradeLike();
+    if (bonus == &UserData::bonusRubyCost && level_) level_->ShowUpgradeEffect();
     if (gamePlaySound) gamePlaySound->TriggerSound(sound);
 }

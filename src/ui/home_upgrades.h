@@ -3,8 +3,8 @@
 // like bonus, which raises the likes a pick earns. Each offer has a pay button with its price in
 // rubies, a watch-an-ad button and its level. A purchase spends through the wallet, or waits for
 // the reward of a rewarded ad (the ruby counter shows the spend as the wallet tells it); then,
-// in this order, the bonus goes up a level, the profile is saved, both offers refresh and the
-// offer's sound plays.
+// in this order, the bonus goes up a level, the profile is saved, both offers refresh, the
+// player's figure shows the upgrade effect (the ruby bonus only) and the offer's sound plays.
 // Nothing happens before the level has handed over the profile (GetData).
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include "ads_game/game_ads.h"
 #include "engine/core/object.h"
+#include "ui/game_play_actions.h"
 
 struct UserData;
 enum class ClipName : int;
@@ -33,8 +34,8 @@ class HomeUpgrades : public engine::Component {
     // the four buttons. A node the layout lacks leaves its field empty; it is skipped.
     void BindLayout(engine::GameObject& root);
     // The level has its profile: the offers read it and the purchases change it and save it
-    // through `flow`.
-    void GetData(UserData& profile, GameFlow& flow);
+    // through `flow`; `level` shows the ruby bonus's upgrade effect.
+    void GetData(UserData& profile, GameFlow& flow, GamePlayActions& level);
 
     // [SECTION] The offers
 
@@ -65,9 +66,11 @@ class HomeUpgrades : public engine::Component {
     // for an ad at `placement` and buys on its reward.
     void Purchase(bool adsReward, AdPlacement placement, int price, std::string_view spendSource,
                   int UserData::*bonus, ClipName sound);
-    // The bonus goes up a level, the profile is saved, the offers show it and `sound` plays.
+    // The bonus goes up a level, the profile is saved, the offers show it, the ruby bonus's
+    // upgrade effect shows and `sound` plays.
     void Upgrade(int UserData::*bonus, ClipName sound);
 
     UserData* userData_ = nullptr;
     engine::Ref<GameFlow> gameFlow_;
+    engine::Ref<GamePlayActions> level_;
 };

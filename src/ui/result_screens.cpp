@@ -64,6 +64,7 @@ void ResultScreens::BindLayout(GameObject& root) {
     uiNextMap = Node(root, "NextMap");
     fillNextMap = NodeComponent<Image>(root, "NextMap/Fill");
     cityImg = NodeComponent<Image>(root, "NextMap/City");
+    nextMapTmp = NodeComponent<Text>(root, "NextMap/Label");
     uiClaimNewMap = Node(root, "NewMapPopup");
     popCityImg = NodeComponent<Image>(root, "NewMapPopup/City");
     popCityTmp = NodeComponent<Text>(root, "NewMapPopup/Text");
@@ -213,6 +214,19 @@ std::shared_ptr<engine::Signal<>> ResultScreens::ShowNextMapProgress(
     if (fillNextMap) sequence.Append(FillTo(fillNextMap, fillValue, 1.5f));
     sequence.AppendInterval(1).SetTarget(uiNextMap.get());
     return sequence.Completion();
+}
+
+void ResultScreens::ShowNextMapLikes(int likes, int target) {
+    if (!nextMapTmp) return;
+    nextMapTmp->text = target > 0 ? engine::Str("NEXT CITY: ", likes, " / ", target, " LIKES")
+                                  : engine::Str("ALL CITIES OPEN: ", likes, " LIKES");
+}
+
+void ResultScreens::ShowNextMapTarget(int target, const std::string& cityImgAddress) {
+    if (cityImg && !cityImgAddress.empty()) cityImg->sprite = cityImgAddress;
+    // The bar's fill has ended by now: the results show this only after it.
+    if (fillNextMap) fillNextMap->SetFillAmount(0);
+    if (nextMapTmp) nextMapTmp->text = engine::Str("NEXT CITY: ", target, " LIKES");
 }
 
 void ResultScreens::ShowNextMapPopup(const std::string& cityImgAddress,

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/object.h"
 #include "ads_game/game_ads.h"
+#include "engine/core/object.h"
 #include "engine/core/routine.h"
 
 class LikeCounter;
@@ -76,6 +76,12 @@ class ResultScreens : public engine::Component {
     // after it has filled (at once when the layout has no bar).
     std::shared_ptr<engine::Signal<>> ShowNextMapProgress(float fillValue,
                                                           const std::string& cityImgAddress);
+    // The bar's words: "NEXT CITY: {likes} / {target} LIKES", or, with `target` 0 (every city
+    // open), "ALL CITIES OPEN: {likes} LIKES".
+    void ShowNextMapLikes(int likes, int target);
+    // A city was just unlocked: the bar starts over, empty, towards the next one, whose picture
+    // it shows (kept when `cityImgAddress` is empty), and says "NEXT CITY: {target} LIKES".
+    void ShowNextMapTarget(int target, const std::string& cityImgAddress);
     // "unlock " and the map's name; newMapPopupClosed is reset and raised as it closes.
     void ShowNextMapPopup(const std::string& cityImgAddress, const std::string& cityName);
     void OnCLickTurnNextMapPopupOff();
@@ -94,6 +100,7 @@ class ResultScreens : public engine::Component {
     engine::Ref<engine::Image> topicProgressFill, nextTopicImg;
     engine::Ref<engine::GameObject> uiNextMap;
     engine::Ref<engine::Image> fillNextMap, cityImg;
+    engine::Ref<engine::Text> nextMapTmp;
     engine::Ref<engine::GameObject> uiClaimNewMap;
     engine::Ref<engine::Image> popCityImg;
     engine::Ref<engine::Text> popCityTmp;

@@ -1,6 +1,7 @@
 #include "ui/settings_panel.h"
 
 #include "engine/core/log.h"
+#include "engine/ui/ui.h"
 #include "flow/scene_flow.h"
 #include "records/user_data.h"
 #include "ui/game_play_sound.h"
@@ -9,6 +10,7 @@
 
 using engine::GameObject;
 using ui_nodes::Node;
+using ui_nodes::NodeComponent;
 using ui_nodes::OnTap;
 using ui_nodes::SetActive;
 
@@ -17,6 +19,8 @@ void SettingsPanel::BindLayout(GameObject& root) {
     uiSetting = Node(root, "Settings");
     uiSound = Node(root, "Settings/Sound/Off");
     uiVirba = Node(root, "Settings/Music/Off");
+    soundState = NodeComponent<engine::Text>(root, "Settings/Sound/State");
+    musicState = NodeComponent<engine::Text>(root, "Settings/Music/State");
     uiRemoveAds = Node(root, "RemoveAds");
     uiNotRemoveAds = Node(root, "RemoveAds/NotRemoved");
     uiRemovedAds = Node(root, "RemoveAds/Removed");
@@ -44,22 +48,29 @@ void SettingsPanel::GetData(UserData& profile, GameFlow& flow) {
     gameFlow_ = &flow;
 }
 
+void SettingsPanel::ShowSwitch(const engine::Ref<GameObject>& offMark,
+                               const engine::Ref<engine::Text>& word, bool off) {
+    SetActive(offMark, off);
+    if (word) word->text = off ? "OFF" : "ON";
+}
+
 void SettingsPanel::ShowSetting(bool sound, bool music) {
-    SetActive(uiSound, !sound);
-    SetActive(uiVirba, !music);
+    ShowSwitch(uiSound, soundState, !sound);
+    ShowSwitch(uiVirba, musicState, !music);
 }
 
 void SettingsPanel::OnClickSetting(bool turnOn) {
+    if (turnOn) SetActive(uiRemoveAds, false);
     SetActive(uiSetting, turnOn);
 }
 
 void SettingsPanel::OnClickSound(bool turnOn) {
-    SetActive(uiSound, turnOn);
+    ShowSwitch(uiSound, soundState, turnOn);
     ChangeSoundState(!turnOn);
 }
 
 void SettingsPanel::OnClickVibra(bool turnOn) {
-    SetActive(uiVirba, turnOn);
+    ShowSwitch(uiVirba, musicState, turnOn);
     ChangeMusicState(!turnOn);
 }
 
@@ -78,6 +89,7 @@ void SettingsPanel::ChangeMusicState(bool state) {
 }
 
 void SettingsPanel::OnClickRemoveAds(bool turnOn) {
+    if (turnOn) SetActive(uiSetting, false);
     SetActive(uiRemoveAds, turnOn);
     bool removed = zelk::AdsManager::HasRemoveAdsPack();
     SetActive(uiRemovedAds, removed);

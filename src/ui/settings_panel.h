@@ -1,11 +1,16 @@
 // SettingsPanel: the settings panel of the game-play scene with its sound and music switches,
 // and the remove-ads panel with its buy button (the Settings and RemoveAds subtrees of
-// content/Layouts/GamePlay.json). The home screen's buttons open them. A switch changes the
-// profile's sound or music, saves it and then flips the sound manager's switch through the
-// level's GamePlaySound; the buy button turns the remove-ads pack on.
+// content/Layouts/GamePlay.json). The home screen's buttons open them, one at a time: opening
+// one closes the other. Each switch says "ON" or "OFF" and shows its off mark while off. A
+// switch changes the profile's sound or music, saves it and then flips the sound manager's
+// switch through the level's GamePlaySound; the buy button turns the remove-ads pack on.
 #pragma once
 
 #include "engine/core/object.h"
+
+namespace engine {
+class Text;
+}
 
 struct UserData;
 class GameFlow;
@@ -19,8 +24,9 @@ class SettingsPanel : public engine::Component {
     // The level has its profile: the switches change it and save it through `flow` from now on.
     void GetData(UserData& profile, GameFlow& flow);
 
-    // Each switch shows its off mark while its sound is off.
+    // Each switch shows its state and its off mark while its sound is off.
     void ShowSetting(bool sound, bool music);
+    // Opens (closing the remove-ads panel) or closes the settings panel.
     void OnClickSetting(bool turnOn);
     // `turnOn` shows the off mark: the sound or music is now off.
     void OnClickSound(bool turnOn);
@@ -29,7 +35,8 @@ class SettingsPanel : public engine::Component {
     // follows it. Nothing before GetData.
     void ChangeSoundState(bool state);
     void ChangeMusicState(bool state);
-    // Opens (or closes) the remove-ads panel, showing whether the pack is already active.
+    // Opens (closing the settings panel) or closes the remove-ads panel, showing whether the
+    // pack is already active.
     void OnClickRemoveAds(bool turnOn);
     // Turns the remove-ads pack on for good.
     void OnClickBuyRemoveAds();
@@ -37,11 +44,16 @@ class SettingsPanel : public engine::Component {
     // [SECTION] Fields (bound by BindLayout, and the level's sounds by the scene)
 
     engine::Ref<engine::GameObject> uiSetting, uiSound, uiVirba;
+    // The switches' "ON" / "OFF" words.
+    engine::Ref<engine::Text> soundState, musicState;
     engine::Ref<engine::GameObject> uiRemoveAds, uiNotRemoveAds, uiRemovedAds;
     engine::Ref<GamePlaySound> gamePlaySound;
 
   private:
     void Save();
+    // The sound switch's or the music switch's mark and word for `off`.
+    static void ShowSwitch(const engine::Ref<engine::GameObject>& offMark,
+                           const engine::Ref<engine::Text>& word, bool off);
 
     UserData* userData_ = nullptr;
     engine::Ref<GameFlow> gameFlow_;

@@ -12,7 +12,7 @@ void SoundManager::Start() {
     // Anything but 1 in the store reads as off, as IsMusicOn and IsSoundOn read it.
     volumeMusic = IsMusicOn() ? 1 : 0;
     volumSound = IsSoundOn() ? 1 : 0;
-    if (music) music->volume = float(volumeMusic);
+    if (music) music->volume = float(volumeMusic) * kMusicLevel;
     if (sound) sound->volume = float(volumSound);
 
     engine::Ref<SoundManager> self(this);
@@ -107,7 +107,7 @@ void SoundManager::ChangeStatusMusic() {
     volumeMusic = 1 - volumeMusic;
     engine::Prefs::SetInt(MUSIC_KEY, volumeMusic);
     engine::Prefs::Save();
-    if (music) music->volume = float(volumeMusic);
+    if (music) music->volume = float(volumeMusic) * kMusicLevel;
 }
 
 void SoundManager::ChangeStatusSound() {

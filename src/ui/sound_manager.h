@@ -4,7 +4,8 @@
 // static PlayOneShot, so callers need no reference to the manager; each effect clip is loaded
 // on its first use and kept for the run. Music and effects each have an on/off switch kept in
 // the preference store ("MUSIC_KEY", "SOUND_KEY", 1 on, 0 off, on when absent); a switched-off
-// player still plays, at volume 0.
+// player still plays, at volume 0. The music plays under the effects, at kMusicLevel, so that a
+// card tap or a button click stands out clearly over it.
 #pragma once
 
 #include <map>
@@ -30,6 +31,8 @@ class SoundManager : public zelk::SingletonComponent<SoundManager> {
     static constexpr bool kCreateOnDemand = false;
     static constexpr const char* MUSIC_KEY = "MUSIC_KEY";
     static constexpr const char* SOUND_KEY = "SOUND_KEY";
+    // The music player's volume while the music is on (-8 dB): the effects play at full volume.
+    static constexpr float kMusicLevel = 0.4f;
 
     // Kept for the whole run.
     SoundManager() { dontDestroyOnLoad = true; }
@@ -44,7 +47,7 @@ class SoundManager : public zelk::SingletonComponent<SoundManager> {
 
     std::map<ClipName, std::shared_ptr<const engine::AudioClip>> clipData;  // loaded effects
     std::map<ClipName, std::string> clipReference;  // effect addresses, from clipList at Start
-    // The switches as the players' volumes: 1 on, 0 off.
+    // The switches: 1 on, 0 off (the music player's volume is the switch times kMusicLevel).
     int volumeMusic = 1;
     int volumSound = 1;
     int bgIndex = 0;         // the music in use: index into bgAudioClips (map number - 1)

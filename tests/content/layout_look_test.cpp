@@ -1,5 +1,6 @@
 // The shipped screens, read as a player on a 540 x 960 phone would: every picture a layout names
-// exists, every text is at least 13 px tall and stands out from what lies under it by 4.5:1 or
+// exists, every text is at least 13 px tall (its size, and its capitals as the game's font draws
+// them at the size the label is laid out at) and stands out from what lies under it by 4.5:1 or
 // more, and every control is a tap target of 48 px or more. What lies under a text is worked
 // out from the draw list: the pictures drawn before it, sampled where its glyphs go. On the
 // 1080 x 1920 reference canvas, with the game's own font, every label fits its box at the size it
@@ -29,6 +30,8 @@ constexpr int kPhoneWidth = 540, kPhoneHeight = 960;
 constexpr float kMinTextPixels = 13;
 constexpr float kMinContrast = 4.5f;
 constexpr float kMinTapPixels = 48;
+// What a text the game fills at run time is checked with.
+constexpr const char* kStandIn = "Ad ends in 5";
 
 // Relative luminance of an sRGB colour, and the contrast ratio of two.
 float Luminance(Color c) {
@@ -41,6 +44,20 @@ float Luminance(Color c) {
 float Contrast(Color a, Color b) {
     float la = Luminance(a), lb = Luminance(b);
     return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// How many pixel rows a capital H of the game's font covers at `pixelSize`: its capital height.
+int CapitalPixels(gl::FontLibrary& fonts, int pixelSize, bool bold) {
+    float offsetX = 0;
+    ImageRgba glyph = fonts.RenderGlyph(fonts.Font(pixelSize, bold), 'H', offsetX);
+    int rows = 0;
+    for (int y = 0; y < glyph.height; ++y) {
+        bool inked = false;
+        for (int x = 0; x < glyph.width && !inked; ++x)
+            inked = glyph.pixels[(size_t(y) * glyph.width + x) * 4 + 3] >= 128;
+        rows += inked;
+    }
+    return rows;
 }
 
 Color Over(Color top, Color below) {
@@ -157,6 +174,11 @@ class LayoutLookTest : public ::testing::Test {
 TEST_F(LayoutLookTest, ShippedScreensAreReadableOnAPhone) {
     const std::vector<std::string> layouts = ShippedLayouts();
     ASSERT_GE(layouts.size(), 10u);
+    gl::FontLibrary fonts;
+    ASSERT_TRUE(fonts.Init());
+    // The check measures: a capital of the smallest allowed size is 13 rows or more.
+    EXPECT_LT(CapitalPixels(fonts, 13, true), kMinTextPixels);
+    EXPECT_GE(CapitalPixels(fonts, 20, true), kMinTextPixels);
 
     const float pixelsPerUnit = Canvas::ScaleFactor();
     for (const std::string& address : layouts) {
@@ -167,7 +189,7 @@ TEST_F(LayoutLookTest, ShippedScreensAreReadableOnAPhone) {
         std::vector<Selectable*> controls;
         for (Transform* t : NodesUnder(root->transform())) {
             if (auto* text = t->gameObject().GetComponent<Text>(); text && text->text.empty())
-                text->text = "Ad ends in 5";
+                text->text = kStandIn;
             if (auto* control = t->gameObject().GetComponent<Selectable>())
                 controls.push_back(control);
         }
@@ -190,6 +212,13 @@ TEST_F(LayoutLookTest, ShippedScreensAreReadableOnAPhone) {
             }
             SCOPED_TRACE(item.text);
             EXPECT_GE(item.fontSize * pixelsPerUnit, kMinTextPixels);
+            // A stand-in may be longer than what the game writes there: it is measured at the
+            // label's own size, an authored text at the size it is laid out at.
+            const int drawnSize = item.text == kStandIn
+                                      ? static_cast<int>(std::lround(item.fontSize * pixelsPerUnit))
+                                      : gl::FitText(fonts, item, pixelsPerUnit).pixelSize;
+            EXPECT_GE(CapitalPixels(fonts, drawnSize, item.bold), kMinTextPixels)
+                << "capitals at " << drawnSize << " px";
             // Along the middle of the text's box, over a black and over a white screen below
             // the canvas (an overlay may lie on either).
             for (float fx : {0.2f, 0.35f, 0.5f, 0.65f, 0.8f}) {
@@ -206,6 +235,28 @@ TEST_F(LayoutLookTest, ShippedScreensAreReadableOnAPhone) {
                         << ", " << below.b << ")";
                 }
             }
+        }
+        DestroyImmediate(root);
+    }
+}
+
+// The panels that wait inactive (settings, rewards, pop-ups) are not drawn above; every label of
+// every layout, shown or not, has capitals of 13 px or more at its own size on the phone.
+TEST_F(LayoutLookTest, EveryLabelShownOrWaitingHasCapitalsOfThirteenPixels) {
+    gl::FontLibrary fonts;
+    ASSERT_TRUE(fonts.Init());
+    const float pixelsPerUnit = Canvas::ScaleFactor();
+    for (const std::string& address : ShippedLayouts()) {
+        SCOPED_TRACE(address);
+        GameObject* root = LoadLayout(address, &canvas->transform());
+        ASSERT_NE(root, nullptr);
+        for (Transform* t : NodesUnder(root->transform())) {
+            const Text* text = t->gameObject().GetComponent<Text>();
+            if (!text) continue;
+            SCOPED_TRACE(t->gameObject().name + " \"" + text->text + "\"");
+            const int size = static_cast<int>(std::lround(text->fontSize * pixelsPerUnit));
+            EXPECT_GE(CapitalPixels(fonts, size, text->bold), kMinTextPixels)
+                << "at " << size << " px";
         }
         DestroyImmediate(root);
     }

@@ -349,13 +349,20 @@ TEST_F(ResultsTest, LikesAgainstTheMapRequirement) {
         bool unlocks;
         int mapAfter, requireAfter;
         std::string barCity;
+        // The bar's words while it fills, and once the new map's popup has closed.
+        std::string barWords, wordsAfter;
     };
     // open_map_require is {0, 100, 200}: three maps.
     const Case cases[] = {
-        {99, 100, 1, false, 1, 100, "Rome"},    // short by one: the bar works toward map 2
-        {100, 100, 1, true, 2, 200, "Rome"},    // equal to the requirement: map 2
-        {250, 200, 2, true, 3, 200, "Oslo"},    // the last map: its requirement stands
-        {900, 200, 3, false, 3, 200, "Paris"},  // all maps open: 10000 and map entry 0
+        // short by one: the bar works toward map 2
+        {99, 100, 1, false, 1, 100, "Rome", "NEXT CITY: 99 / 100 LIKES", ""},
+        // equal to the requirement: map 2, and the bar starts over toward map 3
+        {100, 100, 1, true, 2, 200, "Rome", "NEXT CITY: 100 / 100 LIKES", "NEXT CITY: 200 LIKES"},
+        // the last map: its requirement stands, and no city is left
+        {250, 200, 2, true, 3, 200, "Oslo", "NEXT CITY: 250 / 200 LIKES",
+         "ALL CITIES OPEN: 250 LIKES"},
+        // all maps open: 10000 and map entry 0
+        {900, 200, 3, false, 3, 200, "Paris", "ALL CITIES OPEN: 900 LIKES", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.like);
@@ -372,14 +379,55 @@ TEST_F(ResultsTest, LikesAgainstTheMapRequirement) {
 
         // The bar fills, then the new map's popup or straight on.
         ASSERT_TRUE(h.RunUntil([&] { return Shown("NextMap"); }, 2));
+        EXPECT_TRUE(h.RunUntil([&] { return TextAt("NextMap/Label") == c.barWords; }, 2))
+            << TextAt("NextMap/Label");
         if (c.unlocks) {
             ASSERT_TRUE(h.RunUntil([&] { return Node("NewMapPopup").activeInHierarchy(); }, 5));
             EXPECT_EQ(TextAt("NewMapPopup/Text"), "unlock " + c.barCity);
+            EXPECT_GE(Node("NextMap/Fill").GetComponent<engine::Image>()->fillAmount(), 1);
             h.RunFor(1);
             EXPECT_TRUE(step.IsValid()) << "the step waits for the popup to close";
             ASSERT_TRUE(engine::TapNode(Node("NewMapPopup/CloseButton"), h));
+            // The bar names the next target, empty, rather than staying full.
+            EXPECT_EQ(TextAt("NextMap/Label"), c.wordsAfter);
+            if (c.mapAfter < 3) {
+                EXPECT_EQ(Node("NextMap/Fill").GetComponent<engine::Image>()->fillAmount(), 0);
+            }
         }
         ASSERT_TRUE(h.RunUntil([&] { return !step.IsValid(); }, 5));
+    }
+}
+
+// The home screen's map ruler counts down from the likes the next map asks for, whatever the
+// map; only once every map is open does it show the fixed target of 10000.
+TEST_F(ResultsTest, TheMapRulerShowsTheNextMapsRealTarget) {
+    zelk::GameSettings& settings = zelk::GameSettings::Instance();
+    settings.open_map_require = {0, 60, 120, 200, 300, 420};
+    struct Case {
+        int map, require;
+        int marks;           // ruler marks made: the target over its step
+        std::string second;  // the label of the second mark from the bottom
+    };
+    const Case cases[] = {
+        {1, 60, 1, ""},     {3, 200, 4, "150"},   {4, 300, 6, "250"},
+        {5, 420, 8, "370"}, {6, 420, 20, "9500"},  // every map open
+    };
+    engine::Transform& marks = Node("MapProgress/Marks").transform();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        profile.currentMap = c.map;
+        profile.requiredUnlockNewMap = c.require;
+        const int before = marks.childCount();
+        level->GetData(profile, *flow, settings, 3, 3, true);
+        ASSERT_EQ(marks.childCount() - before, c.marks);
+        if (c.marks > 1) {
+            EXPECT_EQ(marks.GetChild(before + 1)
+                          ->GetChild(1)
+                          ->gameObject()
+                          .GetComponent<engine::Text>()
+                          ->text,
+                      c.second);
+        }
     }
 }
 
@@ -451,7 +499,9 @@ TEST_F(ResultsTest, EveryFifthWinUnlocksTheNextTopicOfTheSequence) {
     // With every entry unlocked the fifth win goes to the queen event instead.
     for (int win = 0; win < 5; ++win)
         level->results->SummaryGamePlaySessionDone();
-    EXPECT_TRUE(h.log().Contains("Unlock All Topic!"));
+    // The end of the topics is news, not an error.
+    EXPECT_TRUE(h.log().Contains(engine::LogLevel::Info, "Unlock All Topic!"));
+    EXPECT_FALSE(h.log().Contains(engine::LogLevel::Error, "Unlock All Topic!"));
     EXPECT_EQ(flow->scenes, std::vector<int>{kQueenEventScene});
     EXPECT_EQ(profile.topicUnlockList.size(), 3u);
 }

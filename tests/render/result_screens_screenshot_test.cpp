@@ -5,11 +5,14 @@
 // should: a panel of many colours with its title's colour among them, rubies where they fly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "engine/assets/assets.h"
 #include "engine/backends/gl_renderer.h"
@@ -28,9 +31,11 @@
 #include "test_flow.h"
 #include "ui/game_play_interface.h"
 #include "ui/home_screen.h"
+#include "ui/home_upgrades.h"
 #include "ui/result_screens.h"
 #include "ui/reward_offer.h"
 #include "ui/ruby_counter.h"
+#include "ui/settings_panel.h"
 
 using namespace engine;
 
@@ -216,6 +221,70 @@ TEST_F(ResultScreensScreenshotTest, EachResultScreenDrawsARealPanel) {
         EXPECT_LT(sky, pixels / 10);
         EXPECT_TRUE(titleColour);
     }
+}
+
+// The home screen of a third play with each of its panels opened from its button in turn: the
+// settings with the switches' words, then the remove-ads panel with its price; the panel opened
+// last stands alone. The upgrade offers and their prices sit clear of the banner's strip at the
+// foot of the screen. The pictures are home_settings.png and home_noads.png.
+TEST_F(ResultScreensScreenshotTest, TheHomeScreenShowsEachPanelAlone) {
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    constexpr float kBannerHeight = 160;  // the ad banner's strip, in canvas units
+    Node("Home").SetActive(true);
+    profile_.playTime = 3;
+    profile_.music = false;
+    ui_.GetData(profile_, *flow_, *level_, nullptr);
+    ui_.homeScreen->RenderUserData(profile_);
+    ui_.settingsPanel->ShowSetting(profile_.sound, profile_.music);
+    ui_.upgrades->ShowUpgradeRuby();
+    ui_.upgrades->ShowUpgradeLike();
+    const std::pair<const char*, int> offers[] = {
+        {"Home/Upgrades/Ruby", HomeUpgrades::RubyBonusPrice(profile_.bonusRubyCost)},
+        {"Home/Upgrades/Like", HomeUpgrades::LikeBonusPrice(profile_.bonusLikeCost)},
+    };
+    for (const auto& [offer, price] : offers) {
+        SCOPED_TRACE(offer);
+        EXPECT_GE(WorldRect(Node(offer)).min.y, kBannerHeight);
+        const std::string pay = std::string(offer) + "/PayButton";
+        EXPECT_TRUE(Node(pay).activeInHierarchy());
+        EXPECT_EQ(Node(pay + "/Price").GetComponent<Text>()->text, std::to_string(price));
+    }
+    struct Case {
+        const char* picture;
+        const char* button;
+        const char* panel;
+        const char* other;
+        const char* label;  // a label of the panel that must be drawn in its colour
+    };
+    const Case cases[] = {
+        {"home_settings.png", "Home/SettingsButton", "Settings", "RemoveAds", "Settings/Title"},
+        {"home_noads.png", "Home/RemoveAdsButton", "RemoveAds", "Settings",
+         "RemoveAds/NotRemoved/BuyButton/Label"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        Node(c.button).GetComponent<Button>()->onClick.Invoke();
+        harness_.RunFor(0.2);
+        FrameImage frame = Render();
+        ASSERT_TRUE(renderer_.Screenshot(OutputPath(c.picture)));
+        EXPECT_TRUE(Node(c.panel).activeInHierarchy());
+        EXPECT_FALSE(Node(c.other).activeInHierarchy());
+        // The panel's label is drawn: its colour shows inside its rectangle.
+        Rect r = WorldRect(Node(c.label));
+        Vec2 lo = Canvas::CanvasToScreen(r.min), hi = Canvas::CanvasToScreen(r.max);
+        const Color ink = Node(c.label).GetComponent<Text>()->color;
+        int inked = 0;
+        for (int y = static_cast<int>(std::min(lo.y, hi.y));
+             y < static_cast<int>(std::max(lo.y, hi.y)); ++y) {
+            for (int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); ++x) {
+                Color p = frame.PixelAt(x, y);
+                inked +=
+                    std::abs(p.r - ink.r) + std::abs(p.g - ink.g) + std::abs(p.b - ink.b) < 0.1f;
+            }
+        }
+        EXPECT_GT(inked, 20);
+    }
+    EXPECT_EQ(Node("Settings/Music/State").GetComponent<Text>()->text, "OFF");
 }
 
 // Just after the collect tap: the win screen has gone and the level's rubies fly from where its

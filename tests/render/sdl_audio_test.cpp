@@ -1,5 +1,6 @@
 // The SDL2_mixer backend on SDL's dummy audio device: voices hold channels, ids of voices that
-// are over never touch the channel's next voice, and more voices than channels still play.
+// are over never touch the channel's next voice, more voices than channels still play, and the
+// mix keeps its headroom.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,14 +12,15 @@ using namespace engine;
 
 namespace {
 
-std::shared_ptr<const AudioClip> Tone(int channels, int rate, double seconds) {
+std::shared_ptr<const AudioClip> Tone(int channels, int rate, double seconds,
+                                      double amplitude = 8000) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = "tone";
     clip->channels = channels;
     clip->sampleRate = rate;
     auto frames = static_cast<size_t>(rate * seconds);
     for (size_t i = 0; i < frames; ++i) {
-        auto v = static_cast<int16_t>(8000 * std::sin(static_cast<double>(i) * 0.05));
+        auto v = static_cast<int16_t>(amplitude * std::sin(static_cast<double>(i) * 0.05));
         for (int c = 0; c < channels; ++c)
             clip->samples.push_back(v);
     }
@@ -51,6 +53,32 @@ TEST_F(SdlAudioTest, AStaleVoiceIdLeavesTheChannelsNewVoiceAlone) {
     audio_.ResumeVoice(2);
     audio_.StopVoice(2);
     EXPECT_FALSE(audio_.IsVoiceLive(2));
+}
+
+// A burst of loud effects over the music is scaled down together so that their peaks cannot add
+// up to full scale; a quiet mix keeps its volumes, and as the burst ends the rest comes back up.
+TEST_F(SdlAudioTest, TheMixNeverReachesFullScale) {
+    const double loud = 0.7 * 32767, quiet = 0.2 * 32767;
+    auto music = Tone(2, 22050, 2.0, quiet);
+    auto effect = Tone(1, 22050, 2.0, loud);
+    audio_.StartVoice(1, {music, 1, true, false});
+    audio_.StartVoice(2, {effect, 0.5f, true, true});
+    // 0.2 + 0.5 x 0.7: under the ceiling, nothing changes.
+    EXPECT_FLOAT_EQ(audio_.MixedVolume(1), 1);
+    EXPECT_NEAR(audio_.MixedVolume(2), 0.5f, 1.0f / 128);
+    for (VoiceId id = 3; id <= 6; ++id)
+        audio_.StartVoice(id, {effect, 1, true, true});
+    // Four more loud effects: the sum of every voice's level times its peak stays under it.
+    float sum = audio_.MixedVolume(1) * 0.2f + audio_.MixedVolume(2) * 0.7f;
+    for (VoiceId id = 3; id <= 6; ++id)
+        sum += audio_.MixedVolume(id) * 0.7f;
+    EXPECT_LE(sum, kMixCeiling + 0.01f);
+    EXPECT_GT(sum, kMixCeiling - 0.05f) << "scaled no more than needed";
+    // The voices keep their balance: an effect at 1 is twice the one at 0.5.
+    EXPECT_NEAR(audio_.MixedVolume(3), 2 * audio_.MixedVolume(2), 2.0f / 128);
+    for (VoiceId id = 2; id <= 6; ++id)
+        audio_.StopVoice(id);
+    EXPECT_FLOAT_EQ(audio_.MixedVolume(1), 1);
 }
 
 TEST_F(SdlAudioTest, MoreVoicesThanChannelsAllPlayInAnyFormat) {

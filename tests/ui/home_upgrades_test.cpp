@@ -1,6 +1,6 @@
 // The home screen's upgrade offers on the shipped layout: the price or the ad button as the
 // wallet allows, a purchase with rubies or with a rewarded ad and everything it changes, in its
-// order, and the purchases that buy nothing.
+// order (the ruby bonus's upgrade effect included), and the purchases that buy nothing.
 #include "ui/home_upgrades.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +43,10 @@ struct HomeUpgradesTest : GamePlayUITest {
         return engine::Str(std::get<int64_t>(value));
     }
     int Played(ClipName clip) const { return int(std::count(sounds.begin(), sounds.end(), clip)); }
+    // How often the level was asked to show the player's upgrade effect.
+    int Effects() const {
+        return int(std::count(level->calls.begin(), level->calls.end(), "ShowUpgradeEffect"));
+    }
     // Puts up one of an offer's two buttons, which lie on the same spot: "PayButton" or
     // "AdButton" of `offer` ("Ruby" or "Like"). Returns its node.
     engine::GameObject& PutUp(const std::string& offer, const std::string& button) {
@@ -100,10 +104,11 @@ TEST_F(HomeUpgradesTest, APurchaseWithRubiesSpendsSavesRefreshesAndSounds) {
         int level;
         ClipName sound;
         std::vector<std::string> spends;  // the ruby bonus's spend is reported, the like's not
+        int effects;                      // the ruby bonus shows the player's upgrade effect
     };
     const Case cases[] = {
-        {"Ruby", 251, 20, ClipName::UpgradeRuby, {"250 openRandomModel"}},
-        {"Like", 53, 1, ClipName::UpgradeLike, {}},
+        {"Ruby", 251, 20, ClipName::UpgradeRuby, {"250 openRandomModel"}, 1},
+        {"Like", 53, 1, ClipName::UpgradeLike, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offer);
@@ -115,16 +120,21 @@ TEST_F(HomeUpgradesTest, APurchaseWithRubiesSpendsSavesRefreshesAndSounds) {
         engine::GameObject& button = PutUp(c.offer, "PayButton");
         flow->saves = 0;
         sounds.clear();
+        level->calls.clear();
         sdk::Analytics::Recorder().Clear();
         // When the sound plays, everything else of the purchase has happened.
         struct Seen {
-            int saves = -1, level = -1;
+            int saves = -1, level = -1, effects = -1;
             std::string counter, rubyLevel, likeLevel;
         } atSound;
         int listener = SoundManager::OnPlaySound.Add([&](ClipName clip) {
             if (clip == c.sound)
-                atSound = {flow->saves, bought, TextAt("Ruby/Text"),
-                           TextAt("Home/Upgrades/Ruby/Level"), TextAt("Home/Upgrades/Like/Level")};
+                atSound = {flow->saves,
+                           bought,
+                           Effects(),
+                           TextAt("Ruby/Text"),
+                           TextAt("Home/Upgrades/Ruby/Level"),
+                           TextAt("Home/Upgrades/Like/Level")};
         });
         EXPECT_TRUE(engine::TapNode(button, h));
         SoundManager::OnPlaySound.Remove(listener);
@@ -137,6 +147,8 @@ TEST_F(HomeUpgradesTest, APurchaseWithRubiesSpendsSavesRefreshesAndSounds) {
         // the new state before the sound.
         EXPECT_EQ(atSound.saves, 2);
         EXPECT_EQ(atSound.level, c.level + 1);
+        EXPECT_EQ(atSound.effects, c.effects);
+        EXPECT_EQ(Effects(), c.effects);
         EXPECT_EQ(atSound.counter, "1");
         EXPECT_EQ(atSound.rubyLevel, engine::Str("LEVEL: ", profile.bonusRubyCost));
         EXPECT_EQ(atSound.likeLevel, engine::Str("LEVEL: ", profile.bonusLikeCost));
@@ -149,10 +161,11 @@ TEST_F(HomeUpgradesTest, APurchaseByAnAdCostsNothingAndComesWithTheReward) {
         const char* offer;
         const char* placement;
         ClipName sound;
+        int effects;
     };
     const Case cases[] = {
-        {"Ruby", "Upgrade Ruby Bonus", ClipName::UpgradeRuby},
-        {"Like", "Upgrade Like Bonus", ClipName::UpgradeLike},
+        {"Ruby", "Upgrade Ruby Bonus", ClipName::UpgradeRuby, 1},
+        {"Like", "Upgrade Like Bonus", ClipName::UpgradeLike, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offer);
@@ -164,17 +177,20 @@ TEST_F(HomeUpgradesTest, APurchaseByAnAdCostsNothingAndComesWithTheReward) {
         flow->saves = 0;
         sounds.clear();
         ads.rewarded.clear();
+        level->calls.clear();
         sdk::Analytics::Recorder().Clear();
         EXPECT_TRUE(engine::TapNode(button, h));
         EXPECT_EQ(ads.rewarded, std::vector<std::string>{c.placement});
         // Nothing until the ad has paid.
         EXPECT_EQ(bought, 2);
         EXPECT_EQ(flow->saves, 0);
+        EXPECT_EQ(Effects(), 0);
         ads.Reward();
         EXPECT_EQ(bought, 3);
         EXPECT_EQ(profile.currentRuby, 1);
         EXPECT_EQ(flow->saves, 1);
         EXPECT_EQ(Played(c.sound), 1);
+        EXPECT_EQ(Effects(), c.effects);
         EXPECT_TRUE(Spends().empty());
     }
 }
@@ -199,6 +215,7 @@ TEST_F(HomeUpgradesTest, APurchaseThatIsNotPaidBuysNothing) {
     EXPECT_EQ(profile.bonusLikeCost, 2);
     EXPECT_EQ(flow->saves, 0);
     EXPECT_EQ(Played(ClipName::UpgradeRuby) + Played(ClipName::UpgradeLike), 0);
+    EXPECT_EQ(Effects(), 0);
     EXPECT_TRUE(Spends().empty());
 }
 

@@ -1,6 +1,7 @@
 // The settings panel on the shipped layout: the home screen's button opens it, and its switches
-// turn the sound and the music off and on again in the profile, which is saved at each switch;
-// the remove-ads panel's buy button turns the pack on.
+// turn the sound and the music off and on again in the profile, which is saved at each switch,
+// each saying whether it is on; the remove-ads panel's buy button turns the pack on; the two
+// panels never stand on screen together.
 #include "ui/settings_panel.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,15 @@ TEST_F(SettingsPanelTest, TheSettingsTogglesSwitchSoundAndMusic) {
     ui.settingsPanel->ShowSetting(true, false);
     EXPECT_FALSE(Node("Settings/Sound/Off").activeSelf());
     EXPECT_TRUE(Node("Settings/Music/Off").activeSelf());
+    EXPECT_EQ(TextAt("Settings/Sound/State"), "ON");
+    EXPECT_EQ(TextAt("Settings/Music/State"), "OFF");
     ASSERT_TRUE(engine::TapNode(Node("Home/SettingsButton"), h));
     ASSERT_TRUE(Node("Settings").activeSelf());
     struct Case {
         const char* path;
         bool sound, music;  // the profile's switches after the tap
     };
+    auto word = [](bool on) { return on ? "ON" : "OFF"; };
     const Case cases[] = {
         {"Settings/Sound", false, false},
         {"Settings/Sound", true, false},
@@ -40,6 +44,11 @@ TEST_F(SettingsPanelTest, TheSettingsTogglesSwitchSoundAndMusic) {
         EXPECT_EQ(profile.sound, c.sound);
         EXPECT_EQ(profile.music, c.music);
         EXPECT_EQ(flow->saves, ++saves) << "one save per switch";
+        // Each switch says its state in words, and marks it off.
+        EXPECT_EQ(TextAt("Settings/Sound/State"), word(c.sound));
+        EXPECT_EQ(TextAt("Settings/Music/State"), word(c.music));
+        EXPECT_EQ(Node("Settings/Sound/Off").activeSelf(), !c.sound);
+        EXPECT_EQ(Node("Settings/Music/Off").activeSelf(), !c.music);
     }
     EXPECT_FALSE(Node("Settings/Sound/Off").activeSelf());
     EXPECT_FALSE(Node("Settings/Music/Off").activeSelf());
@@ -60,6 +69,28 @@ TEST_F(SettingsPanelTest, TheBuyButtonTurnsTheRemoveAdsPackOn) {
     ASSERT_TRUE(engine::TapNode(Node("Home/RemoveAdsButton"), h));
     EXPECT_FALSE(Node("RemoveAds/NotRemoved").activeSelf());
     EXPECT_TRUE(Node("RemoveAds/Removed").activeSelf());
+}
+
+TEST_F(SettingsPanelTest, EachPanelStandsAloneAndTheBuyButtonSaysWhatItCosts) {
+    // Opening one panel from the home screen closes the other, whichever is open.
+    struct Case {
+        const char* button;
+        const char* opens;
+        const char* closes;
+    };
+    const Case cases[] = {
+        {"Home/SettingsButton", "Settings", "RemoveAds"},
+        {"Home/RemoveAdsButton", "RemoveAds", "Settings"},
+        {"Home/SettingsButton", "Settings", "RemoveAds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(engine::TapNode(Node(c.button), h));
+        EXPECT_TRUE(Node(c.opens).activeSelf());
+        EXPECT_FALSE(Node(c.closes).activeSelf());
+    }
+    // The pack costs nothing here, and the button says so.
+    EXPECT_EQ(TextAt("RemoveAds/NotRemoved/BuyButton/Label"), "BUY: FREE");
 }
 
 }  // namespace

@@ -88,8 +88,10 @@ TEST_F(SoundManagerTest, AFreshInstallPlaysMusicAndEffects) {
     EXPECT_TRUE(SoundManager::IsSoundOn());
     EXPECT_EQ(manager->volumeMusic, 1);
     EXPECT_EQ(manager->volumSound, 1);
-    EXPECT_FLOAT_EQ(manager->music->volume, 1);
+    // The music plays under the effects.
+    EXPECT_FLOAT_EQ(manager->music->volume, SoundManager::kMusicLevel);
     EXPECT_FLOAT_EQ(manager->sound->volume, 1);
+    EXPECT_LE(SoundManager::kMusicLevel, 0.5f) << "at least 6 dB under the effects";
 }
 
 TEST_F(SoundManagerTest, EachSwitchFlipsItsOwnKeyAndPlayerAndBackAgain) {
@@ -99,12 +101,14 @@ TEST_F(SoundManagerTest, EachSwitchFlipsItsOwnKeyAndPlayerAndBackAgain) {
         bool (*isOn)();
         engine::AudioSource* player;
         engine::AudioSource* other;
+        float playerOn, otherOn;  // the players' volumes while on
     };
+    const float music = SoundManager::kMusicLevel;
     const Case cases[] = {
         {"MUSIC_KEY", &SoundManager::ChangeStatusMusic, &SoundManager::IsMusicOn,
-         manager->music.get(), manager->sound.get()},
+         manager->music.get(), manager->sound.get(), music, 1},
         {"SOUND_KEY", &SoundManager::ChangeStatusSound, &SoundManager::IsSoundOn,
-         manager->sound.get(), manager->music.get()},
+         manager->sound.get(), manager->music.get(), 1, music},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -114,13 +118,13 @@ TEST_F(SoundManagerTest, EachSwitchFlipsItsOwnKeyAndPlayerAndBackAgain) {
         EXPECT_EQ(engine::Prefs::GetInt(c.key, -1), 0);
         EXPECT_FALSE(c.isOn());
         EXPECT_FLOAT_EQ(c.player->volume, 0);
-        EXPECT_FLOAT_EQ(c.other->volume, 1);
+        EXPECT_FLOAT_EQ(c.other->volume, c.otherOn);
 
         std::invoke(c.flip, manager);
         engine::Prefs::Reload();
         EXPECT_EQ(engine::Prefs::GetInt(c.key, -1), 1);
         EXPECT_TRUE(c.isOn());
-        EXPECT_FLOAT_EQ(c.player->volume, 1);
+        EXPECT_FLOAT_EQ(c.player->volume, c.playerOn);
     }
 }
 
@@ -197,7 +201,7 @@ TEST_F(SoundManagerTest, SoundOffSilencesEffectsButNotTheMusicNorTheSwitches) {
     // The effect still plays, at volume 0; the music keeps its volume and its switch.
     EXPECT_EQ(Played()[1].clip, "ButtonClick");
     EXPECT_FLOAT_EQ(Played()[1].volume, 0);
-    EXPECT_FLOAT_EQ(Played()[0].currentVolume, 1);
+    EXPECT_FLOAT_EQ(Played()[0].currentVolume, SoundManager::kMusicLevel);
     EXPECT_TRUE(SoundManager::IsMusicOn());
 
     // Switched on again, the next effect is heard.
@@ -380,7 +384,7 @@ TEST_F(GameSoundTest, TheMapsMusicPlaysFromHomeAndGoesOnIntoTheNextLevel) {
     // Map 1's music, heard once the loading screen has gone.
     ASSERT_EQ(Music().size(), 1u);
     EXPECT_EQ(Music()[0].clip, "paris");
-    EXPECT_FLOAT_EQ(Music()[0].currentVolume, 1);
+    EXPECT_FLOAT_EQ(Music()[0].currentVolume, SoundManager::kMusicLevel);
 
     // The next level on the same map keeps the music going.
     gm.CallLoadScene(kGamePlayScene);

@@ -139,6 +139,13 @@ struct RegisterClipLoader {
 
 // [SECTION] AudioClip
 
+float AudioClip::Peak() const {
+    int loudest = 0;
+    for (int16_t s : samples)
+        loudest = std::max(loudest, std::abs(int(s)));
+    return std::min(1.0f, float(loudest) / 32767.0f);
+}
+
 std::shared_ptr<AudioClip> AudioClip::FromWav(std::string name, std::string_view b,
                                               std::string& error) {
     auto fail = [&error](std::string why) -> std::shared_ptr<AudioClip> {
@@ -303,6 +310,13 @@ void AudioListener::OnDisable() {
 }
 
 // [SECTION] Backends
+
+float MixHeadroom(const std::vector<float>& voiceLevels) {
+    float sum = 0;
+    for (float level : voiceLevels)
+        sum += std::max(level, 0.0f);
+    return sum > kMixCeiling ? kMixCeiling / sum : 1.0f;
+}
 
 bool SetAudioBackend(AudioBackend* backend) {
     AudioState& s = State();

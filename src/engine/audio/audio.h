@@ -32,6 +32,8 @@ struct AudioClip {
     int64_t frameCount() const { return channels ? int64_t(samples.size()) / channels : 0; }
     // Seconds.
     double length() const { return sampleRate ? double(frameCount()) / sampleRate : 0; }
+    // The loudest sample as a fraction of full scale, 0 to 1.
+    float Peak() const;
 
     // Parse a whole file's bytes. Null for anything that is not a playable clip (truncated,
     // unsupported encoding, no samples), with `error` saying why.
@@ -130,6 +132,14 @@ class AudioBackend {
     virtual void ResumeVoice(VoiceId id) = 0;
     virtual void SetVoiceVolume(VoiceId id, float volume) = 0;
 };
+
+// Headroom of a mix. A mix is the sum of its voices, so its samples can reach full scale only
+// where the voices' loudest levels (each voice's volume times its clip's peak) add up to it.
+// MixHeadroom gives the scale for every sounding voice that keeps that sum at or under
+// kMixCeiling, 1 while it already is: mixed at those levels no sample clips, however the
+// voices line up.
+inline constexpr float kMixCeiling = 0.98f;
+float MixHeadroom(const std::vector<float>& voiceLevels);
 
 // Stops every voice, shuts the current backend down and starts `backend` (null: the recording
 // backend). False, with an error logged, when its Init fails; the recording backend is then

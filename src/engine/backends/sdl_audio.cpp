@@ -24,6 +24,12 @@ struct SdlAudio::Impl {
         std::weak_ptr<const AudioClip> clip;
         std::vector<uint8_t> bytes;  // the chunk points into these
         Mix_Chunk* chunk = nullptr;
+        float peak = 1;  // the loudest sample as converted, fraction of full scale
+    };
+    // What each mixer channel was asked to play at, and the peak of its chunk.
+    struct Level {
+        float volume = 0;
+        float peak = 0;
     };
     bool open = false;
     int frequency = 0, channels = 0;
@@ -31,6 +37,7 @@ struct SdlAudio::Impl {
     std::map<const AudioClip*, Converted> chunks;
     std::map<VoiceId, int> voiceChannel;
     std::vector<VoiceId> channelVoice;  // the voice each mixer channel was last given
+    std::vector<Level> channelLevel;    // by channel, as channelVoice
 
     // The channel of a voice that still owns it, or -1: a finished voice's channel may already
     // play a newer one.
@@ -41,10 +48,10 @@ struct SdlAudio::Impl {
         return channelVoice[ch] == id && Mix_Playing(ch) ? ch : -1;
     }
 
-    Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip) {
+    const Converted* ChunkFor(const std::shared_ptr<const AudioClip>& clip) {
         ForgetDeadClips();
         auto it = chunks.find(clip.get());
-        if (it != chunks.end() && it->second.clip.lock() == clip) return it->second.chunk;
+        if (it != chunks.end() && it->second.clip.lock() == clip) return &it->second;
         if (it != chunks.end()) Free(it->second);
 
         SDL_AudioCVT cvt;
@@ -71,9 +78,40 @@ struct SdlAudio::Impl {
             LogError("Audio: clip '", clip->name, "' cannot be loaded: ", Mix_GetError());
             return nullptr;
         }
-        Mix_Chunk* chunk = c.chunk;
-        chunks[clip.get()] = std::move(c);
-        return chunk;
+        // Resampling may overshoot the clip's own peak: the converted samples are measured.
+        c.peak = format == AUDIO_S16SYS ? PeakOf(c.bytes) : 1.0f;
+        Converted& kept = chunks[clip.get()] = std::move(c);
+        return &kept;
+    }
+
+    static float PeakOf(const std::vector<uint8_t>& bytes) {
+        int loudest = 0;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            int16_t s;
+            std::memcpy(&s, &bytes[i], 2);
+            loudest = std::max(loudest, std::abs(int(s)));
+        }
+        return std::min(1.0f, float(loudest) / 32767.0f);
+    }
+
+    // Sets every sounding channel's mixer volume: its own, scaled by the mix's headroom.
+    // `starting` counts as sounding though the mixer has not started it yet. Volumes round down,
+    // so the mix stays under the ceiling.
+    void Rebalance(int starting = -1) {
+        std::vector<float> levels;
+        std::vector<int> sounding;
+        for (int ch = 0; ch < static_cast<int>(channelLevel.size()); ++ch) {
+            if (ch != starting && !Mix_Playing(ch)) continue;
+            sounding.push_back(ch);
+            levels.push_back(channelLevel[size_t(ch)].volume * channelLevel[size_t(ch)].peak);
+        }
+        const float scale = MixHeadroom(levels);
+        for (int ch : sounding)
+            Mix_Volume(ch, MixerVolume(channelLevel[size_t(ch)].volume * scale));
+    }
+
+    static int MixerVolume(float volume) {
+        return static_cast<int>(std::floor(Clamp01(volume) * MIX_MAX_VOLUME));
     }
 
     bool ChunkPlaying(const Mix_Chunk* chunk) const {
@@ -107,6 +145,7 @@ struct SdlAudio::Impl {
         // Every channel busy: double them.
         int first = static_cast<int>(channelVoice.size());
         channelVoice.resize(Mix_AllocateChannels(first * 2), 0);
+        channelLevel.resize(channelVoice.size());
         return first < static_cast<int>(channelVoice.size()) ? first : -1;
     }
 };
@@ -153,6 +192,7 @@ bool SdlAudio::Init() {
     Mix_QuerySpec(&s.frequency, &s.format, &channels);
     s.channels = channels;
     s.channelVoice.assign(Mix_AllocateChannels(kInitialChannels), 0);
+    s.channelLevel.assign(s.channelVoice.size(), {});
     s.open = true;
     return true;
 }
@@ -174,16 +214,17 @@ void SdlAudio::Shutdown() {
 void SdlAudio::StartVoice(VoiceId id, const VoiceStart& voice) {
     Impl& s = *impl_;
     if (!s.open || !voice.clip || voice.clip->samples.empty()) return;
-    Mix_Chunk* chunk = s.ChunkFor(voice.clip);
-    if (!chunk) return;
+    const Impl::Converted* converted = s.ChunkFor(voice.clip);
+    if (!converted) return;
     int ch = s.FreeChannel();
     if (ch < 0) {
         LogWarning("Audio: no free channel for '", voice.clip->name, "'");
         return;
     }
-    // The volume goes on before the channel starts, so the first samples are not too loud.
-    Mix_Volume(ch, static_cast<int>(std::lround(Clamp01(voice.volume) * MIX_MAX_VOLUME)));
-    if (Mix_PlayChannel(ch, chunk, voice.loop ? -1 : 0) < 0) {
+    // The volumes go on before the channel starts, so the first samples are not too loud.
+    s.channelLevel[size_t(ch)] = {Clamp01(voice.volume), converted->peak};
+    s.Rebalance(ch);
+    if (Mix_PlayChannel(ch, converted->chunk, voice.loop ? -1 : 0) < 0) {
         LogError("Audio: '", voice.clip->name, "' did not start: ", Mix_GetError());
         return;
     }
@@ -196,7 +237,10 @@ void SdlAudio::StartVoice(VoiceId id, const VoiceStart& voice) {
 void SdlAudio::StopVoice(VoiceId id) {
     Impl& s = *impl_;
     if (!s.open) return;
-    if (int ch = s.ChannelOf(id); ch >= 0) Mix_HaltChannel(ch);
+    if (int ch = s.ChannelOf(id); ch >= 0) {
+        Mix_HaltChannel(ch);
+        s.Rebalance();
+    }
     s.voiceChannel.erase(id);
 }
 
@@ -213,12 +257,19 @@ void SdlAudio::ResumeVoice(VoiceId id) {
 void SdlAudio::SetVoiceVolume(VoiceId id, float volume) {
     if (!impl_->open) return;
     if (int ch = impl_->ChannelOf(id); ch >= 0) {
-        Mix_Volume(ch, static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME)));
+        impl_->channelLevel[size_t(ch)].volume = Clamp01(volume);
+        impl_->Rebalance();
     }
 }
 
 bool SdlAudio::IsVoiceLive(VoiceId id) const {
     return impl_->open && impl_->ChannelOf(id) >= 0;
+}
+
+float SdlAudio::MixedVolume(VoiceId id) const {
+    if (!impl_->open) return 0;
+    int ch = impl_->ChannelOf(id);
+    return ch >= 0 ? static_cast<float>(Mix_Volume(ch, -1)) / MIX_MAX_VOLUME : 0;
 }
 
 }  // namespace engine

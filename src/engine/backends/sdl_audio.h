@@ -1,6 +1,9 @@
 // The sound backend: plays the audio module's voices through SDL2_mixer, one mixer channel per
 // voice. Clips arrive decoded (16-bit samples); each is converted once to the device's format
-// and kept while the clip lives or a channel still plays it.
+// and kept while the clip lives or a channel still plays it. The mix keeps its headroom: each
+// time a voice starts, stops or changes volume, every sounding voice is scaled by MixHeadroom,
+// so the sum never reaches full scale (a burst of effects over the music sounds a little
+// quieter instead of clipping, until the next change lets the voices back up).
 #pragma once
 
 #include <memory>
@@ -28,6 +31,8 @@ class SdlAudio final : public AudioBackend {
 
     // True while the voice holds a channel that is playing or paused.
     bool IsVoiceLive(VoiceId id) const;
+    // The volume the mixer plays the voice at, headroom included, 0 to 1; 0 when it is not live.
+    float MixedVolume(VoiceId id) const;
 
   private:
     struct Impl;
