@@ -142,6 +142,7 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     void OnClickItem(int index) override;
     void ShowSuggestCustomizeDone() override;
     void MarkHadInternet() override { hadInternet = true; }
+    void ContinueRatingShow() override;
     void CombackHome() override;
     void GoCustomize() override;
     void GoQueenEvent() override;

@@ -24,6 +24,8 @@ class GamePlayActions {
     virtual void GoQueenEvent() = 0;
     // The connectivity check passed: the loading screen may go on.
     virtual void MarkHadInternet() = 0;
+    // The rating show's continue button: the ranking's hold is cut short.
+    virtual void ContinueRatingShow() = 0;
 
     // The implementing object's life token, so that engine::Ref<GamePlayActions> reads as null
     // once the level is gone.

@@ -47,6 +47,12 @@ class RoundInterface : public engine::Component {
     void LoadReachtionTmp(const std::string& spritePath);
     // The three-score board: slides in, flips the cards, slides out.
     void ShowPoint(int point1, int point2, int point3);
+    // The board goes at once, wherever it was, its cards face down: the result screens take
+    // its place.
+    void HidePoint();
+    // The rating show's continue button, up while the ranking is held; its tap asks the level to
+    // cut the hold short.
+    void ShowContinue(bool shown);
     // The map-progress ruler: marks every 500 likes from 5000 on, every 50 from 50 on.
     void RenderNextMapProgress(int likeRequire, int maxLike);
 
@@ -63,6 +69,7 @@ class RoundInterface : public engine::Component {
     // Score board: the holder slides in and the three cards flip face-up one by one.
     engine::Ref<engine::GameObject> pointHolder, point1, point2, point3;
     engine::Ref<engine::Text> tmpPoint1, tmpPoint2, tmpPoint3;
+    engine::Ref<engine::GameObject> continueButton;
     // Map progress
     engine::Ref<engine::GameObject> mapProgress;
     engine::Ref<engine::GameObject> likePrefab;  // ruler mark; its child 1 is a Text

@@ -149,6 +149,7 @@ struct ResultsTest : ::testing::Test {
         contestants->playerIsWinner = rank <= 1;
         scores->score = stars;
         scores->playerScore = stars;
+        scores->characterScore[0].score = stars;
     }
 
     // Rewarded ads pay at once.

@@ -20,6 +20,7 @@ class RecordingLevel : public engine::Component, public GamePlayActions, public 
     void OnClickItem(int index) override { calls.push_back(engine::Str("OnClickItem ", index)); }
     void ShowSuggestCustomizeDone() override { calls.push_back("ShowSuggestCustomizeDone"); }
     void MarkHadInternet() override { calls.push_back("MarkHadInternet"); }
+    void ContinueRatingShow() override { calls.push_back("ContinueRatingShow"); }
     void CombackHome() override { calls.push_back("CombackHome"); }
     void GoCustomize() override { calls.push_back("GoCustomize"); }
     void GoQueenEvent() override { calls.push_back("GoQueenEvent"); }
