@@ -1,9 +1,10 @@
 // RoundInterface: what the game-play scene shows while the contestants walk and choose (the
-// TopicBanner, Timer, Cards, EquipNowButton, ReactionTmp, Score and MapProgress subtrees of
-// content/Layouts/GamePlay.json): the topic banner with the battle count, the round timer, the
-// card taps and the equip-now button, the picture that reacts to a pick, the three-score board
-// of the rating show and the map-progress ruler. Taps reach the level through GamePlayActions.
-// The like counter beside it is its own presenter, which the banner takes along when it goes.
+// TopicBanner, Timer, Cards, EquipNowButton, ReactionTmp, Score, ContinueButton and MapProgress
+// subtrees of content/Layouts/GamePlay.json): the topic banner with the battle count, the round
+// timer, the card taps and the equip-now button, the picture that reacts to a pick, the
+// three-score board and the continue button of the rating show and the map-progress ruler. Taps
+// reach the level through GamePlayActions. The like counter beside it is its own presenter, which
+// the banner takes along when it goes.
 #pragma once
 
 #include <string>
