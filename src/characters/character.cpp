@@ -17,6 +17,7 @@
 #include "engine/render/render.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
+#include "records/game_events.h"
 
 using namespace engine;
 
@@ -598,6 +599,15 @@ Routine Character::ScoreAdding(int score) {
 
 void Character::TranformByRating(float y) {
     tween::MoveY(transform(), y, 1);
+}
+
+void Character::ShowPlace(int place) {
+    if (placeTmp) placeTmp->text = PlaceName(place);
+    if (placeBadge) {
+        placeBadge->sprite = place == 0 ? kPlaceCrown : kPlaceStar;
+        placeBadge->SetEnabled(place <= 1);
+    }
+    if (uiPlace) uiPlace->SetActive(true);
 }
 
 // [SECTION] Effects

@@ -71,6 +71,9 @@ class Character : public engine::Component {
     // Interface nodes (on the screen canvas, kept over the figure: figure.h).
     engine::Ref<engine::GameObject> uiLastGame;  // the score panel
     engine::Ref<engine::Text> score;             // the panel's number
+    engine::Ref<engine::GameObject> uiPlace;     // the place plate beside the score panel
+    engine::Ref<engine::Text> placeTmp;          // its place, "1st" to "4th"
+    engine::Ref<engine::Image> placeBadge;       // its mark of a winning place
     engine::Ref<engine::Text> characterNameTmp;  // the name
     engine::Ref<engine::Image> characterNameTagImg;
     engine::Ref<engine::Image> characterNameBgImg;
@@ -188,6 +191,10 @@ class Character : public engine::Component {
     engine::Routine ScoreAdding(int score);
     // Moves the figure to world height `y` over 1 s.
     void TranformByRating(float y);
+    // The place plate comes up with `place` (0 first to 3 fourth). The two winning places carry
+    // a mark of their own shape, a crown for the first and a star for the second, so that the
+    // places differ by text and shape, not by colour alone.
+    void ShowPlace(int place);
 
     // [SECTION] Effects
 

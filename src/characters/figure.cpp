@@ -132,6 +132,8 @@ namespace {
 
 constexpr Color kLabelColor{1, 1, 1, 0.92f};
 constexpr Color kTextColor{0.32f, 0.16f, 0.36f, 1};
+// The score panel stands right of the head's line, the place plate as far left of it.
+constexpr float kScorePanelX = 80;
 
 Image* AddImage(GameObject& node, std::string sprite, Color color = Color::White()) {
     auto* image = node.AddComponent<Image>();
@@ -205,8 +207,9 @@ GameObject* BuildOverheadUI(Character& c, GameObject& canvasRoot, Camera* camera
     icons->gameObject().SetActive(false);
     c.icon.assign(kRatingIcons.begin(), kRatingIcons.end());
 
+    // The score panel and the place plate share a row over the head: [place][score].
     UINode* panel = CreateUINode("ScorePanel", &root.transform(), {150, 84});
-    panel->transform().localPosition = {0, 226, 0};
+    panel->transform().localPosition = {kScorePanelX, 226, 0};
     AddImage(panel->gameObject(), "Sprites/UI/badge_gold.png");
     UINode* scoreText = CreateUINode("Score", &panel->transform());
     scoreText->stretch = true;
@@ -214,6 +217,19 @@ GameObject* BuildOverheadUI(Character& c, GameObject& canvasRoot, Camera* camera
     c.score->text = "0";
     c.uiLastGame = &panel->gameObject();
     panel->gameObject().SetActive(false);
+
+    // The place plate, its winning mark on its top.
+    UINode* place = CreateUINode("PlacePanel", &root.transform(), {150, 84});
+    place->transform().localPosition = {-kScorePanelX, 226, 0};
+    AddImage(place->gameObject(), "Sprites/UI/panel_white.png", kLabelColor);
+    UINode* placeText = CreateUINode("Place", &place->transform());
+    placeText->stretch = true;
+    c.placeTmp = AddText(placeText->gameObject(), 56, true);
+    UINode* badge = CreateUINode("Badge", &place->transform(), {72, 54});
+    badge->transform().localPosition = {0, 68, 0};
+    c.placeBadge = AddImage(badge->gameObject(), kPlaceCrown);
+    c.uiPlace = &place->gameObject();
+    place->gameObject().SetActive(false);
 
     // The pick picture pops in large and settles as it floats up and fades (Character).
     UINode* reactions = CreateUINode("Reactions", &root.transform(), {0, 0});

@@ -38,6 +38,10 @@ inline constexpr std::array<const char*, 4> kRatingIcons = {
     "Sprites/UI/rating_1.png", "Sprites/UI/rating_2.png", "Sprites/UI/rating_3.png",
     "Sprites/UI/crown.png"};
 
+// The marks of the two winning places on the place plate: first and second.
+inline constexpr const char* kPlaceCrown = "Sprites/UI/crown.png";
+inline constexpr const char* kPlaceStar = "Sprites/UI/star.png";
+
 // The template's walking speed factor until the first choosing round: the approach to the start
 // point and the first line goes quicker than the rounds' pace of 1.
 inline constexpr float kApproachSpeed = 1.8f;
@@ -54,7 +58,8 @@ void BindFigure(Character& character);
 // that covers it), as its first child so the screen's own interface draws over it, kept over the
 // figure by an OverheadAnchor seen through `camera` (null: Camera::main() each frame), and binds
 // it: characterName, characterNameTmp, characterNameBgImg, characterNameTag(Img), iconReaction
-// (one icon per slot), iconReactionRoot, icon, uiLastGame, score, SelectReaction(Parent).
+// (one icon per slot), iconReactionRoot, icon, uiLastGame, score, uiPlace, placeTmp,
+// placeBadge, SelectReaction(Parent).
 // None of it takes taps. Returns the interface's root, which goes with the figure.
 engine::GameObject* BuildOverheadUI(Character& character, engine::GameObject& canvasRoot,
                                     engine::Camera* camera = nullptr);

@@ -148,6 +148,7 @@ void CharacterManager::ShowRatingReaction() {
         Character* contestant = Contestant(c);
         if (!contestant) continue;
         contestant->TranformByRating(kRatingStep * static_cast<float>(p));
+        contestant->ShowPlace(kContestants - 1 - p);
         if (gamePlayManager && gamePlayManager->mapManager)
             gamePlayManager->mapManager->AddRankingMesh(c, p);
         const bool wins = p >= 2;

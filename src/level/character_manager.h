@@ -68,8 +68,8 @@ class CharacterManager : public engine::Component {
     // among 0, 1 and 2.
     void BotChoseItem(WhatIsItem whatIsItem, const std::vector<TopicItem>& topicItem);
     // For each rating position p (0 = lowest score) with contestant c: c rises to 0.25 p, its
-    // podium takes the look of p, and it plays lose (p 0, 1) or win (p 2, 3). Sets the player's
-    // rank and winner flag.
+    // place plate shows its place (3 - p), its podium takes the look of p, and it plays lose
+    // (p 0, 1) or win (p 2, 3). Sets the player's rank and winner flag.
     void ShowRatingReaction();
     // Podium k goes under contestant k, keeping its world position.
     void AddPodium(const std::array<engine::Ref<engine::GameObject>, kContestants>& podium);

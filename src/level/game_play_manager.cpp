@@ -149,9 +149,10 @@ void GamePlayManager::LoadPlayerModel() {
     }
     if (userData->getFirstNameTag) {
         characterManager->CallCharacterShowName(userData->userName, userData->nameTagPath);
-    } else if (Player* player = characterManager->player.get(); player && player->characterName) {
-        // Until the player has earned a name tag, no plate stands over the figure.
-        player->characterName->SetActive(false);
+    } else if (Player* player = characterManager->player.get()) {
+        // Until the player has earned a name tag, the plate shows the name alone ("You"), as the
+        // bots' plates show theirs: the player is told apart from them at a glance.
+        player->SetCharacterName(userData->userName);
     }
 }
 
@@ -300,6 +301,10 @@ void GamePlayManager::GoCustomize() {
 
 void GamePlayManager::GoQueenEvent() {
     if (gameManager) gameManager->CallLoadScene(kQueenEventScene);
+}
+
+void GamePlayManager::ContinueRatingShow() {
+    if (ratingShow) ratingShow->ContineStep2();
 }
 
 void AddLevelParts(GamePlayManager& level) {

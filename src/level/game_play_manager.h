@@ -143,6 +143,7 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     void ShowSuggestCustomizeDone() override;
     void MarkHadInternet() override { hadInternet = true; }
     void ShowUpgradeEffect() override;
+    void ContinueRatingShow() override;
     void CombackHome() override;
     void GoCustomize() override;
     void GoQueenEvent() override;

@@ -21,6 +21,7 @@
 #include "ui/game_play_sound.h"
 #include "ui/result_screens.h"
 #include "ui/reward_offer.h"
+#include "ui/round_interface.h"
 #include "ui/ruby_counter.h"
 #include "zelk/services/ga_manager.h"
 #include "zelk/services/game_settings.h"
@@ -161,8 +162,12 @@ bool LevelResults::SummaryGamePlaySession() {
         L.gameManager->GetWallet().Reserve(sessionRuby);
     }
 
-    // The stars of the level are the total the player's score panel showed last.
-    const int stars = L.scoreManager ? L.scoreManager->score : 0;
+    // The stars of the level are the total the player's score panel shows, even when the
+    // continue button brought the summary before the player's points.
+    const int stars = L.scoreManager ? L.scoreManager->ShownScore(0) : 0;
+    // The score board gives way to the result screens.
+    if (L.ui.roundInterface) L.ui.roundInterface->HidePoint();
+    if (L.ui.resultScreens) L.ui.resultScreens->ThrowUIPlace(rank);
     if (winner) {
         if (L.ui.resultScreens) {
             L.ui.resultScreens->ThrowUIWinData(L.scoreManager ? L.scoreManager->playerScore : 0,
@@ -204,7 +209,8 @@ void LevelResults::GetRubyReward() {
 void LevelResults::GetStarReward() {
     GamePlayManager& L = *level;
     if (!L.userData || !L.gameManager) return;
-    L.gameManager->GetWallet().Earn(Currency::Star, L.scoreManager ? L.scoreManager->score : 0, {});
+    L.gameManager->GetWallet().Earn(Currency::Star,
+                                    L.scoreManager ? L.scoreManager->ShownScore(0) : 0, {});
 }
 
 void LevelResults::SpawnRubys(float amount, int pieces, std::string_view source) {

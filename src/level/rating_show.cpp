@@ -138,7 +138,9 @@ engine::Routine RatingShow::ShowPoint(int k) {
     co_await engine::Wait(kShowPointDelay);
     if (!L.scoreManager) co_return;
     L.scoreManager->RandomSubScore(k);
-    if (L.ui.roundInterface)
+    // Once the result screens are up (the continue button can bring them early) the board
+    // stays away: it would stand over them.
+    if (L.ui.roundInterface && !L.ratingShowDone)
         L.ui.roundInterface->ShowPoint(L.scoreManager->subScore1, L.scoreManager->subScore2,
                                        L.scoreManager->subScore3);
     // The total shown is at least 3, whatever the contestant scored.
@@ -161,6 +163,7 @@ void RatingShow::CameraStartShowEventStep2() {
     GamePlayManager& L = *level;
     if (L.characterManager) L.characterManager->ShowRatingReaction();
     step3_ = StartRoutine(CameraStartShowEventStep3(kRankingHoldSeconds));
+    if (L.ui.roundInterface) L.ui.roundInterface->ShowContinue(true);
     const int rank = L.characterManager ? L.characterManager->playerRank : 0;
     if (L.popup_reward_state && rank <= 1 && L.userData && L.userData->playWinTime != 0 &&
         CadenceMatches(L.userData->playWinTime, L.popup_reward_win_time)) {
@@ -186,6 +189,8 @@ engine::Routine RatingShow::CameraStartShowEventStep3(float delay) {
     const int rank = L.characterManager ? L.characterManager->playerRank : 0;
     PlayRatingSound(rank == 0 ? ClipName::Top1 : rank == 1 ? ClipName::Top2 : ClipName::Lose);
     co_await engine::Wait(delay);
+    // The hold is over: nothing is left to skip.
+    if (L.ui.roundInterface) L.ui.roundInterface->ShowContinue(false);
     if (!L._playerCamera) {
         if (results) results->StartRoutine(results->ShowResults());
         co_return;

@@ -9,6 +9,13 @@ void ScoreManager::CalculatePlayerScore(int points) {
     playerScore = characterScore[0].score;
 }
 
+int ScoreManager::ShownScore(int index) const {
+    for (const CharacterScore& entry : characterScore) {
+        if (entry.index == index) return std::max(entry.score, kMinShownScore);
+    }
+    return 0;
+}
+
 void ScoreManager::Sort() {
     // Insertion sort: stable, which is what makes ties rank by contestant order.
     for (size_t i = 1; i < characterScore.size(); ++i) {

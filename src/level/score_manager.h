@@ -34,6 +34,9 @@ class ScoreManager : public engine::Component {
 
     // Adds a pick's points to the player's entry (entry 0) and mirrors it in playerScore.
     void CalculatePlayerScore(int points);
+    // The total contestant `index` is shown with: its score raised to kMinShownScore (0 with
+    // no such entry).
+    int ShownScore(int index) const;
     // Ascending by score; equal scores keep their order, so on a tie the player ranks below
     // every bot and bot k below bot k + 1.
     void Sort();

@@ -33,6 +33,12 @@ struct LevelFinished {
     int topicID = -1;
 };
 
+// A place (0 is first, 3 fourth) as the player reads it: "1st" to "4th".
+inline std::string PlaceName(int place) {
+    static constexpr const char* kPlaces[] = {"1st", "2nd", "3rd", "4th"};
+    return place >= 0 && place < 4 ? kPlaces[place] : std::to_string(place + 1) + "th";
+}
+
 // The player's figure put on an item in a choosing round.
 struct ItemWorn {
     std::string itemName;

@@ -26,6 +26,8 @@ class GamePlayActions {
     virtual void MarkHadInternet() = 0;
     // The ruby bonus went up a level: the player's figure plays its upgrade effect.
     virtual void ShowUpgradeEffect() = 0;
+    // The rating show's continue button: the ranking's hold is cut short.
+    virtual void ContinueRatingShow() = 0;
 
     // The implementing object's life token, so that engine::Ref<GamePlayActions> reads as null
     // once the level is gone.

@@ -7,6 +7,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
 #include "records/catalogue.h"
+#include "records/game_events.h"
 #include "ui/layout_nodes.h"
 #include "ui/like_counter.h"
 #include "ui/sound_manager.h"
@@ -48,9 +49,11 @@ void ResultScreens::BindLayout(GameObject& root) {
     uiWin = Node(root, "Win");
     bonusBtn = {Node(root, "Win/BonusButton_0"), Node(root, "Win/BonusButton_1")};
     noThanksBtn = Node(root, "Win/CollectButton");
+    winTitleTmp = NodeComponent<Text>(root, "Win/Title");
     winStarTmp = NodeComponent<Text>(root, "Win/Stars/Text");
     winRubyRewardTmp = NodeComponent<Text>(root, "Win/Rubies/Text");
     uiLose = Node(root, "Lose");
+    loseTitleTmp = NodeComponent<Text>(root, "Lose/Title");
     loseStarTmp = NodeComponent<Text>(root, "Lose/Stars/Text");
     loseRubyRewardTmp = NodeComponent<Text>(root, "Lose/Rubies/Text");
 
@@ -104,6 +107,12 @@ void ResultScreens::ThrowUIWinData(int star, int ruby) {
 void ResultScreens::ThrowUILoseData(int star, int ruby) {
     if (loseStarTmp) loseStarTmp->text = engine::Str(star);
     if (loseRubyRewardTmp) loseRubyRewardTmp->text = engine::Str("+", ruby);
+}
+
+void ResultScreens::ThrowUIPlace(int playerRank) {
+    const std::string place = PlaceName(playerRank) + " place";
+    if (winTitleTmp) winTitleTmp->text = place + " — you win!";
+    if (loseTitleTmp) loseTitleTmp->text = place + " — so close!";
 }
 
 void ResultScreens::ShowUIWin() {

@@ -51,6 +51,9 @@ class ResultScreens : public engine::Component {
     // The labels of the win and lose screens: the stars, and "+" and the rubies.
     void ThrowUIWinData(int star, int ruby);
     void ThrowUILoseData(int star, int ruby);
+    // The titles say the player's place (0 first to 3 fourth) and what it means: the first two
+    // win ("2nd place — you win!"), the others do not ("3rd place — so close!").
+    void ThrowUIPlace(int playerRank);
     // The win screen at once; its plain collect button grows in after 2.5 s.
     void ShowUIWin();
     void ShowBtnBonus(int index);
@@ -91,9 +94,9 @@ class ResultScreens : public engine::Component {
     engine::Ref<engine::GameObject> uiWin;
     std::vector<engine::Ref<engine::GameObject>> bonusBtn;  // by reward kind: 0 rubies, 1 stars
     engine::Ref<engine::GameObject> noThanksBtn;            // the plain collect, shown late
-    engine::Ref<engine::Text> winStarTmp, winRubyRewardTmp;
+    engine::Ref<engine::Text> winTitleTmp, winStarTmp, winRubyRewardTmp;
     engine::Ref<engine::GameObject> uiLose;
-    engine::Ref<engine::Text> loseStarTmp, loseRubyRewardTmp;
+    engine::Ref<engine::Text> loseTitleTmp, loseStarTmp, loseRubyRewardTmp;
     engine::Ref<engine::GameObject> uiNextTopic;
     engine::Ref<engine::Text> topicNameTmp, topicProgressTmp;
     engine::Ref<engine::GameObject> topicProgressBgImg;

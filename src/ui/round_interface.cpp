@@ -26,6 +26,13 @@ namespace {
 constexpr float kPointHolderShownY = -500;
 constexpr float kPointHolderAwayY = -940;
 
+// The board's cards face down, ready to flip at the next showing.
+void TurnCardsDown(const std::vector<engine::Ref<GameObject>>& cards) {
+    for (const auto& card : cards) {
+        if (card) card->transform().SetLocalEulerAngles({0, 180, 0});
+    }
+}
+
 }  // namespace
 
 // [SECTION] Binding
@@ -53,7 +60,10 @@ void RoundInterface::BindLayout(GameObject& root) {
     tmpPoint2 = NodeComponent<Text>(root, "Score/Points/Point_2/Text");
     tmpPoint3 = NodeComponent<Text>(root, "Score/Points/Point_3/Text");
 
+    continueButton = Node(root, "ContinueButton");
+
     OnTapLevel(root, "EquipNowButton", this, &GamePlayActions::EquipItemNow);
+    OnTapLevel(root, "ContinueButton", this, &GamePlayActions::ContinueRatingShow);
     // Cards 0 to 3 pick their card; 4 is the ad-unlock area of card 3, 5 the yes of the
     // question it may ask first.
     for (int k = 0; k < 4; ++k) {
@@ -183,12 +193,20 @@ void RoundInterface::ShowPoint(int first, int second, int third) {
         sequence.Append(tween::LocalRotate(card->transform(), {0, 0, 0}, 0.5f));
     sequence.AppendInterval(0.5f)
         .Append(tween::LocalMove(holder, {0, kPointHolderAwayY, 0}, 0.25f))
-        .AppendCallback([cards] {
-            for (const auto& card : cards) {
-                if (card) card->transform().SetLocalEulerAngles({0, 180, 0});
-            }
-        })
+        .AppendCallback([cards] { TurnCardsDown(cards); })
         .SetTarget(pointHolder.get());
+}
+
+void RoundInterface::ShowContinue(bool shown) {
+    SetActive(continueButton, shown);
+}
+
+void RoundInterface::HidePoint() {
+    if (!pointHolder) return;
+    tween::KillAll(pointHolder.get());
+    pointHolder->transform().localPosition.y = kPointHolderAwayY;
+    TurnCardsDown({point1, point2, point3});
+    pointHolder->SetActive(false);
 }
 
 // [SECTION] Map progress

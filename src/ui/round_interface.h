@@ -1,9 +1,10 @@
 // RoundInterface: what the game-play scene shows while the contestants walk and choose (the
-// TopicBanner, Timer, Cards, EquipNowButton, ReactionTmp, Score and MapProgress subtrees of
-// content/Layouts/GamePlay.json): the topic banner with the battle count, the round timer, the
-// card taps and the equip-now button, the picture that reacts to a pick, the three-score board
-// of the rating show and the map-progress ruler. Taps reach the level through GamePlayActions.
-// The like counter beside it is its own presenter, which the banner takes along when it goes.
+// TopicBanner, Timer, Cards, EquipNowButton, ReactionTmp, Score, ContinueButton and MapProgress
+// subtrees of content/Layouts/GamePlay.json): the topic banner with the battle count, the round
+// timer, the card taps and the equip-now button, the picture that reacts to a pick, the
+// three-score board and the continue button of the rating show and the map-progress ruler. Taps
+// reach the level through GamePlayActions. The like counter beside it is its own presenter, which
+// the banner takes along when it goes.
 #pragma once
 
 #include <string>
@@ -47,6 +48,12 @@ class RoundInterface : public engine::Component {
     void LoadReachtionTmp(const std::string& spritePath);
     // The three-score board: slides in, flips the cards, slides out.
     void ShowPoint(int point1, int point2, int point3);
+    // The board goes at once, wherever it was, its cards face down: the result screens take
+    // its place.
+    void HidePoint();
+    // The rating show's continue button, up while the ranking is held; its tap asks the level to
+    // cut the hold short.
+    void ShowContinue(bool shown);
     // The map-progress ruler: marks every 500 likes from 5000 on, every 50 from 50 on.
     void RenderNextMapProgress(int likeRequire, int maxLike);
 
@@ -63,6 +70,7 @@ class RoundInterface : public engine::Component {
     // Score board: the holder slides in and the three cards flip face-up one by one.
     engine::Ref<engine::GameObject> pointHolder, point1, point2, point3;
     engine::Ref<engine::Text> tmpPoint1, tmpPoint2, tmpPoint3;
+    engine::Ref<engine::GameObject> continueButton;
     // Map progress
     engine::Ref<engine::GameObject> mapProgress;
     engine::Ref<engine::GameObject> likePrefab;  // ruler mark; its child 1 is a Text

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "characters/bot.h"
+#include "characters/character.h"
 #include "characters/item.h"
 #include "core/game_manager.h"
 #include "engine/assets/prefab.h"
@@ -32,6 +33,7 @@
 #include "level/score_manager.h"
 #include "level_test_support.h"
 #include "records/catalogue.h"
+#include "records/game_events.h"
 #include "records/user_data.h"
 #include "scenes/game_scenes.h"
 #include "sdk/analytics/analytics.h"
@@ -506,5 +508,114 @@ TEST_F(LevelRunTest, TheFirstLevelPlayedByTapsRunsThroughTheRatingShowToTheSumma
     EXPECT_EQ(h.log().Count("GamePlayManager: the rating show is done"), 1);
     EXPECT_FALSE(h.log().Contains(engine::LogLevel::Error, ""));
 }
+
+// [SECTION] What the show puts on screen
+
+// A fresh profile's first level, started and played a card a round until the rating show.
+void PlayToTheRatingShow(engine::testing::Harness& h) {
+    BootToConsent(h);
+    ASSERT_TRUE(h.RunUntil(
+        [] {
+            GameManager* gm = GameManager::FindInstance();
+            return gm && gm->gamePlayManager && gm->gamePlayManager->fakeLoadingDone;
+        },
+        30));
+    GamePlayManager& level = *GameManager::FindInstance()->gamePlayManager;
+    ASSERT_TRUE(engine::TapNode(*Hud("Home/StartButton"), h));
+    for (int round = 0; round < 6; ++round) {
+        ASSERT_TRUE(h.RunUntil([&] { return level.rounds->IsRoundRunning(); }, 30));
+        h.RunFor(0.6);  // the cards slide in
+        ASSERT_TRUE(engine::TapNode(*Hud(engine::Str("Cards/Card_", round % 3)), h));
+        ASSERT_TRUE(h.RunUntil([&] { return level.roundsPlayed == round + 1; }, 12));
+    }
+    ASSERT_TRUE(h.RunUntil([&] { return level.rateFashionStarted; }, 60));
+}
+
+// Where a node of the game-play screen is drawn, clipped to the canvas; empty when it is off,
+// shrunk away or off the screen.
+engine::Rect ShownRect(const std::string& path) {
+    GameObject* node = Hud(path);
+    if (!node || !node->activeInHierarchy() || node->transform().localScale.x <= 0) return {};
+    const engine::Rect r = engine::WorldRect(*node);
+    return {{std::max(r.min.x, 0.0f), std::max(r.min.y, 0.0f)},
+            {std::min(r.max.x, engine::kCanvasWidth), std::min(r.max.y, engine::kCanvasHeight)}};
+}
+bool IsEmpty(const engine::Rect& r) {
+    return r.max.x <= r.min.x || r.max.y <= r.min.y;
+}
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    return !IsEmpty(a) && !IsEmpty(b) && a.min.x < b.max.x && b.min.x < a.max.x &&
+           a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// The score board's three cards, the ranking's continue button and the result panels (their
+// badges stand above them) never overlap, frame by frame from the start of the show until the
+// result screen has settled: with the ranking held to its end, and with continue tapped as soon
+// as it shows, which brings the result screen before the player's own points.
+class ShowLayoutTest : public LevelRunTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ShowLayoutTest, TheScoreBoardTheContinueButtonAndTheResultPanelsNeverOverlap) {
+    const bool tapContinue = GetParam();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRatingShow(h));
+    GamePlayManager& level = *GameManager::FindInstance()->gamePlayManager;
+    const std::vector<std::string> board = {"Score/Points/Point_1", "Score/Points/Point_2",
+                                            "Score/Points/Point_3", "ContinueButton"};
+    const std::vector<std::string> panels = {"Win", "Win/Badge", "Lose", "Lose/Badge"};
+    std::set<std::string> seen;
+    bool tapped = false;
+    double settledAt = -1;
+    while (settledAt < 0 || h.clock().now() < settledAt) {
+        ASSERT_LT(h.clock().now(), 400) << "the level never reached its result screen";
+        h.Step();
+        if (level.ratingShowDone && settledAt < 0) settledAt = h.clock().now() + 4;
+        for (const std::string& a : board) {
+            const engine::Rect ra = ShownRect(a);
+            if (!IsEmpty(ra)) seen.insert(a);
+            for (const std::string& b : panels) {
+                const engine::Rect rb = ShownRect(b);
+                if (!IsEmpty(rb)) seen.insert(b);
+                EXPECT_FALSE(Overlap(ra, rb)) << a << " over " << b << " at " << h.clock().now();
+            }
+            if (a != "ContinueButton") {
+                EXPECT_FALSE(Overlap(ra, ShownRect("ContinueButton")))
+                    << a << " over the continue button at " << h.clock().now();
+            }
+        }
+        if (tapContinue && !tapped && !IsEmpty(ShownRect("ContinueButton"))) {
+            ASSERT_TRUE(engine::TapNode(*Hud("ContinueButton"), h));
+            tapped = true;
+        }
+    }
+    // Each was on screen at some moment: the check above compared what was shown.
+    EXPECT_TRUE(seen.count("Score/Points/Point_1"));
+    EXPECT_TRUE(seen.count("ContinueButton"));
+    EXPECT_TRUE(seen.count("Win") || seen.count("Lose"));
+    EXPECT_EQ(tapped, tapContinue);
+    EXPECT_FALSE(h.log().Contains(engine::LogLevel::Error, ""));
+
+    // On the podiums each contestant's plate says its place beside its score, the two winning
+    // places marked by shapes of their own; the player, with no name tag yet, is "You".
+    const CharacterManager& contestants = *level.characterManager;
+    ASSERT_EQ(contestants.characterRatingIndex.size(), 4u);
+    std::set<std::string> marks;
+    for (int p = 0; p < 4; ++p) {
+        const int place = 3 - p;
+        SCOPED_TRACE(place);
+        Character* who = contestants.Contestant(contestants.characterRatingIndex[size_t(p)]);
+        ASSERT_TRUE(who && who->uiPlace && who->placeTmp && who->placeBadge);
+        EXPECT_TRUE(who->uiPlace->activeInHierarchy());
+        EXPECT_EQ(who->placeTmp->text, PlaceName(place));
+        EXPECT_EQ(who->placeBadge->enabled(), place <= 1);
+        if (place <= 1) marks.insert(who->placeBadge->sprite);
+        EXPECT_TRUE(who->uiLastGame->activeInHierarchy());
+    }
+    EXPECT_EQ(marks.size(), 2u);
+    Character* player = contestants.Contestant(0);
+    ASSERT_TRUE(player->characterName && player->characterNameTmp);
+    EXPECT_TRUE(player->characterName->activeInHierarchy());
+    EXPECT_EQ(player->characterNameTmp->text, "You");
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldOrContinued, ShowLayoutTest, ::testing::Bool());
 
 }  // namespace

@@ -149,6 +149,7 @@ struct ResultsTest : ::testing::Test {
         contestants->playerIsWinner = rank <= 1;
         scores->score = stars;
         scores->playerScore = stars;
+        scores->characterScore[0].score = stars;
     }
 
     // Rewarded ads pay at once.
@@ -295,6 +296,34 @@ TEST_F(ResultsTest, AFirstPlayWonEndsWithTheWinScreenAndPlayTwo) {
     // The summary runs once.
     level->results->SummaryGamePlaySession();
     EXPECT_EQ(profile.playTime, 2);
+}
+
+// The result screen says the place and what it means: the first two win, the others do not.
+// The stars are the player's shown total, whatever total the rating show split last.
+TEST_F(ResultsTest, TheResultTitleNamesThePlaceAndWhetherItWins) {
+    const struct {
+        int rank;
+        const char* panel;
+        const char* title;
+    } cases[] = {
+        {0, "Win", "1st place — you win!"},
+        {1, "Win", "2nd place — you win!"},
+        {2, "Lose", "3rd place — so close!"},
+        {3, "Lose", "4th place — so close!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rank);
+        level->ratingShowDone = false;
+        Node("Win").SetActive(false);
+        Node("Lose").SetActive(false);
+        const int stars = profile.newStar;
+        Place(c.rank, 2);
+        scores->score = 11;  // a bot's total, split after the player's
+        level->results->SummaryGamePlaySession();
+        EXPECT_TRUE(Shown(c.panel));
+        EXPECT_EQ(TextAt(std::string(c.panel) + "/Title"), c.title);
+        EXPECT_EQ(profile.newStar - stars, ScoreManager::kMinShownScore);
+    }
 }
 
 TEST_F(ResultsTest, TheBonusButtonsTakeTurnsFromWinToWin) {

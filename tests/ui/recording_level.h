@@ -21,6 +21,7 @@ class RecordingLevel : public engine::Component, public GamePlayActions, public 
     void ShowSuggestCustomizeDone() override { calls.push_back("ShowSuggestCustomizeDone"); }
     void MarkHadInternet() override { calls.push_back("MarkHadInternet"); }
     void ShowUpgradeEffect() override { calls.push_back("ShowUpgradeEffect"); }
+    void ContinueRatingShow() override { calls.push_back("ContinueRatingShow"); }
     void CombackHome() override { calls.push_back("CombackHome"); }
     void GoCustomize() override { calls.push_back("GoCustomize"); }
     void GoQueenEvent() override { calls.push_back("GoQueenEvent"); }
