@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "engine/core/log.h"
-#include "engine/core/time.h"
 #include "engine/ui/ui.h"
 #include "sdk/network/network.h"
 #include "shell/internet_connection_check.h"
@@ -77,7 +76,7 @@ engine::Routine ConnectivityPanel::CheckInternetEvery5s() {
 void ConnectivityPanel::InternetChecking() {
     if (sdk::Network::Reachability() == sdk::NetworkReachability::NotReachable) {
         SetActive(uiNoInternetLoginTime, true);
-        engine::Time::timeScale = 0;
+        clockHold_.Hold();
         return;
     }
     Resume();
@@ -97,7 +96,7 @@ void ConnectivityPanel::OnApplicationPause(bool paused) {
 void ConnectivityPanel::Resume() {
     if (gamePlayManager) gamePlayManager->MarkHadInternet();
     SetActive(uiNoInternetLoginTime, false);
-    engine::Time::timeScale = 1;
+    clockHold_.Release();
 }
 
 // [SECTION] Popups

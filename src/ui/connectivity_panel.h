@@ -1,7 +1,8 @@
 // ConnectivityPanel: the game-play scene's answers to a missing connection (the NoInternet,
 // LostInternet and NoVideo subtrees of content/Layouts/GamePlay.json). While the level asks for
 // it, it checks every 5 real seconds that a network is reachable: without one the blocking
-// panel shows and the game is frozen, with one the level's loading gate opens. When the ads
+// panel shows and the gate holds the game clock, with one the level's loading gate opens and the
+// gate lets go of its own hold (an offer or an ad may still hold the clock). When the ads
 // manager has no rewarded ad to show, it tells the player there is no video, or, offline,
 // offers the retry popup that asks for the same ad again.
 #pragma once
@@ -10,6 +11,7 @@
 
 #include "ads_game/game_ads.h"
 #include "engine/core/object.h"
+#include "engine/core/time_holds.h"
 #include "ui/game_play_actions.h"
 #include "zelk/services/notification_center.h"
 
@@ -28,8 +30,8 @@ class ConnectivityPanel : public engine::Component, public zelk::NotificationObs
 
     // Runs InternetChecking now and every 5 s.
     void StartCheckingInternet();
-    // With any network reachable the level's gate opens and the game runs; without, the
-    // blocking panel shows and the game is frozen (time scale 0).
+    // With any network reachable the level's gate opens and the gate releases its hold of the
+    // clock; without, the blocking panel shows and the gate holds the clock.
     void InternetChecking();
     // The blocking panel's retry: opens the network settings; the return to the game resumes it.
     void OnClickRetryInternet();
@@ -70,4 +72,5 @@ class ConnectivityPanel : public engine::Component, public zelk::NotificationObs
     void Resume();
 
     engine::RoutineHandle internetCheck_;
+    engine::TimeHold clockHold_{"connectivity gate"};
 };
