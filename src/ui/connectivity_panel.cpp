@@ -19,6 +19,10 @@ namespace {
 
 // Every 5 s while the scene lives.
 constexpr float kInternetCheckSeconds = 5;
+// The blocking panel shows over every screen of the game, the loading screen included (a
+// game start without a network stops there); only the save-problem banner and the ads' own
+// canvases sit higher.
+constexpr int kGateSortOrder = 1000;
 
 }  // namespace
 
@@ -27,11 +31,16 @@ void ConnectivityPanel::BindLayout(GameObject& root) {
     noVideo = Node(root, "NoVideo");
     uiNoInternetLoginTime = Node(root, "NoInternet");
     retryInternetBtn = Node(root, "NoInternet/RetryButton");
+    if (uiNoInternetLoginTime && !uiNoInternetLoginTime->GetComponent<engine::Canvas>())
+        uiNoInternetLoginTime->AddComponent<engine::Canvas>()->sortOrder = kGateSortOrder;
     if (GameObject* popup = Node(root, "LostInternet")) {
         lostInternet = popup->GetComponent<RetryInternet>();
         if (!lostInternet) lostInternet = popup->AddComponent<RetryInternet>();
     }
 
+    OnTap(root, "NoInternet/CheckAgainButton", [self] {
+        if (self) self->InternetChecking();
+    });
     OnTap(root, "NoVideo/OkButton", [self] {
         if (self) self->ShowPopupNoVideo(false);
     });

@@ -475,16 +475,20 @@ TEST_F(LevelRunTest, TheFirstLevelPlayedByTapsRunsThroughTheRatingShowToTheSumma
 
 // [SECTION] Pauses that hold the level
 
-// The real scenes on a network that answers, the ads' SDK on the harness's queue, up to the
-// first running round of the first level.
+// The real scenes on a network the test switches on and off, the ads' SDK on the harness's
+// queue; FirstRound plays up to the first running round of the first level.
 struct HeldLevelTest : LevelRunTest {
+    bool online = true;
+
     void SetUp() override {
         LevelRunTest::SetUp();
-        sdk::Network::SetReachability(
-            [] { return sdk::NetworkReachability::ReachableViaLocalAreaNetwork; });
-        sdk::Network::SetFetchPage([](const std::string&) {
+        sdk::Network::SetReachability([this] {
+            return online ? sdk::NetworkReachability::ReachableViaLocalAreaNetwork
+                          : sdk::NetworkReachability::NotReachable;
+        });
+        sdk::Network::SetFetchPage([this](const std::string&) {
             auto request = std::make_shared<sdk::PageRequest>();
-            request->succeeded = true;
+            request->succeeded = online;
             request->done = true;
             return request;
         });
@@ -505,6 +509,9 @@ struct HeldLevelTest : LevelRunTest {
             return gm && gm->gamePlayManager && gm->gamePlayManager->fakeLoadingDone;
         };
         if (!h.RunUntil(loaded, 30)) return nullptr;
+        return StartFirstRound();
+    }
+    GamePlayManager* StartFirstRound() {
         GamePlayManager* level = GameManager::FindInstance()->gamePlayManager.get();
         GameObject* start = Hud("Home/StartButton");
         if (!start || !engine::TapNode(*start, h)) return nullptr;
@@ -565,6 +572,45 @@ TEST_F(HeldLevelTest, ATappedAdCardsRewardedAdHoldsTheLevelUntilItCloses) {
     EXPECT_FALSE(engine::TimeHolds::IsAnyHeld());
     EXPECT_NE(level->rounds->tempItemScore, -1);
     EXPECT_TRUE(h.RunUntil([&] { return level->roundsPlayed == before.roundsPlayed + 1; }, 12));
+}
+
+TEST_F(HeldLevelTest, OfflineTheLoadingScreenShowsTheGateAtOnceAndPlayGoesOnOnceTheNetworkIsBack) {
+    online = false;
+    BootToConsent(h);
+    ASSERT_TRUE(h.RunUntil(
+        [] {
+            GameManager* gm = GameManager::FindInstance();
+            return gm && gm->gamePlayManager;
+        },
+        10));
+    GamePlayManager* level = GameManager::FindInstance()->gamePlayManager.get();
+    // On the game-play scene's first frame the gate is up, over the loading screen, and says
+    // what is missing; both of its buttons can be tapped.
+    h.Step();
+    GameObject* gate = Hud("NoInternet");
+    ASSERT_TRUE(gate && gate->activeInHierarchy());
+    GameObject* loading = engine::FindNode("FakeLoading");
+    ASSERT_TRUE(loading && loading->activeInHierarchy());
+    EXPECT_NE(Hud("NoInternet/Text")->GetComponent<engine::Text>()->text.find("No internet"),
+              std::string::npos);
+    for (const char* button : {"NoInternet/CheckAgainButton", "NoInternet/RetryButton"}) {
+        SCOPED_TRACE(button);
+        EXPECT_TRUE(engine::IsTappable(*Hud(button)));
+    }
+    // Retrying while still offline keeps the gate; the loading screen waits.
+    ASSERT_TRUE(engine::TapNode("GamePlay/NoInternet/CheckAgainButton", h));
+    h.RunFor(6);
+    EXPECT_TRUE(gate->activeInHierarchy());
+    EXPECT_FALSE(level->hadInternet);
+    EXPECT_FALSE(level->fakeLoadingDone);
+    // The network is back: a retry opens the gate at once and the level plays on.
+    online = true;
+    ASSERT_TRUE(engine::TapNode("GamePlay/NoInternet/CheckAgainButton", h));
+    EXPECT_FALSE(gate->activeInHierarchy());
+    EXPECT_FALSE(engine::TimeHolds::IsAnyHeld());
+    ASSERT_TRUE(h.RunUntil([level] { return level->fakeLoadingDone; }, 10));
+    ASSERT_TRUE(StartFirstRound());
+    EXPECT_TRUE(h.RunUntil([&] { return level->roundsPlayed == 1; }, 12));
 }
 
 }  // namespace
