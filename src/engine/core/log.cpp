@@ -12,6 +12,7 @@ namespace detail {
 struct LogSinks {
     std::mutex mutex;
     bool toStderr = true;
+    LogLevel consoleLevel = LogLevel::Info;
     std::FILE* file = nullptr;
     std::vector<LogCapture*> captures;
 
@@ -26,7 +27,8 @@ struct LogSinks {
                              : level == LogLevel::Warning ? "[warning] "
                                                           : "";
         std::lock_guard lock(mutex);
-        if (toStderr) std::fprintf(stderr, "%s%.*s\n", prefix, int(text.size()), text.data());
+        if (toStderr && level >= consoleLevel)
+            std::fprintf(stderr, "%s%.*s\n", prefix, int(text.size()), text.data());
         if (file) {
             std::fprintf(file, "%s%.*s\n", prefix, int(text.size()), text.data());
             // Flushed per line: the lines just before a crash are the ones worth reading.
@@ -67,15 +69,22 @@ void SetLogToStderr(bool on) {
     sinks.toStderr = on;
 }
 
-void SetLogFile(const std::string& path) {
+void SetConsoleLevel(LogLevel level) {
+    LogSinks& sinks = LogSinks::Get();
+    std::lock_guard lock(sinks.mutex);
+    sinks.consoleLevel = level;
+}
+
+bool SetLogFile(const std::string& path) {
     LogSinks& sinks = LogSinks::Get();
     std::lock_guard lock(sinks.mutex);
     if (sinks.file) std::fclose(sinks.file);
     sinks.file = nullptr;
-    if (path.empty()) return;
+    if (path.empty()) return false;
     sinks.file = std::fopen(path.c_str(), "w");
     // Logging through Write would take the lock again; this one line goes to stderr directly.
     if (!sinks.file) std::fprintf(stderr, "[error] Cannot open the log file %s\n", path.c_str());
+    return sinks.file != nullptr;
 }
 
 LogCapture::LogCapture() {
