@@ -142,6 +142,10 @@ void RewardOffer::LoadRewardItem(const UserData& profile, const AllModelData& al
                 claim->claims = claims;
                 claim->winAnimIndex = index;
                 claim->rewardPanel = uiCustomizeReward;
+                engine::Ref<RewardOffer> self(this);
+                claim->onClosed = [self] {
+                    if (self) self->clockHold_.Release();
+                };
             }
             card->SetActive(true);
         }
