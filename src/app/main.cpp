@@ -376,7 +376,10 @@ bool ClaimDataDirectory(const Options& options, engine::DataLock& lock) {
                      dir.c_str(), result.message.c_str());
         return false;
     }
-    engine::SetLogFile(engine::DataPath("log.txt"));
+    // The console shows what a player needs, warnings and errors; log.txt keeps every line (a
+    // log that cannot be opened leaves them all on the console).
+    if (engine::SetLogFile(engine::DataPath("log.txt")))
+        engine::SetConsoleLevel(engine::LogLevel::Warning);
     engine::RemoveStaleTempFiles(dir);
     return true;
 }

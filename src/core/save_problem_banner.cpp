@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/prefs.h"
 #include "engine/ui/ui.h"
 
 namespace {
@@ -17,9 +18,19 @@ void SaveProblemBanner::Update() {
     if (problem && message_.empty()) Show(*problem);
 }
 
+std::string SaveProblemBanner::WhatIsLost(std::string_view fileName) {
+    if (fileName == "userData.json") return "your rubies, items and levels";
+    if (fileName == engine::Prefs::kFileName)
+        return "your sound, music and privacy choices and the No Ads pack";
+    return "some of your settings";
+}
+
 void SaveProblemBanner::Show(const std::string& problem) {
-    message_ = engine::Str(kMessagePrefix, problem);
-    engine::LogError("SaveProblemBanner: ", message_);
+    // The problem reads "<file name> <what went wrong>".
+    const std::string_view file = std::string_view(problem).substr(0, problem.find(' '));
+    message_ =
+        engine::Str(kMessagePrefix, WhatIsLost(file), " will be lost on closing. Free some space.");
+    engine::LogError("SaveProblemBanner: ", problem, ": ", message_);
     engine::GameObject* canvas = engine::GameObject::Create("Save Problem Canvas", &transform());
     canvas->AddComponent<engine::Canvas>()->sortOrder = kSortOrder;
     engine::GameObject* root = engine::LoadLayout(kLayout, &canvas->transform());

@@ -1,11 +1,13 @@
 // The one message a player gets when their progress cannot be written: a small banner at the
-// top of the screen, "Progress cannot be saved: ...", shown the first time a save of the
-// profile, the settings or the preferences fails in a run and closed with its OK button. Every
-// failure is still logged by the writer that met it. Lives on GameManager's object, so it
-// survives scene changes.
+// top of the screen that says what the player would lose ("Progress cannot be saved: your
+// rubies, items and levels..."), shown the first time a save of the profile, the settings or
+// the preferences fails in a run and closed with its OK button. The file and its problem go to
+// the log, as does every failure the writer that met it logged. Lives on GameManager's object,
+// so it survives scene changes.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/object.h"
 
@@ -13,6 +15,10 @@ class SaveProblemBanner : public engine::Component {
   public:
     static constexpr const char* kLayout = "Layouts/SaveProblem.json";
     static constexpr const char* kMessagePrefix = "Progress cannot be saved: ";
+
+    // What the player loses when the file `fileName` of the data directory cannot be written,
+    // in the player's words: "your rubies, items and levels" for the profile.
+    static std::string WhatIsLost(std::string_view fileName);
 
     void Update() override;
 

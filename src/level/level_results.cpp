@@ -8,7 +8,6 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/str.h"
-#include "engine/core/time.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
 #include "level/character_manager.h"
@@ -390,7 +389,6 @@ void LevelResults::LoadPopupReward(int winAnim) {
 }
 
 void LevelResults::UICallClaimWinReward(int item, int index, int effectType, int animType) {
-    engine::Time::timeScale = 1;
     engine::Ref<LevelResults> self(this);
     auto grant = [self, item, index, effectType, animType] {
         if (!self || !self->level || !self->level->userData) return;

@@ -1,7 +1,7 @@
 #include "level/time_manager.h"
 
-#include "engine/core/time.h"
+#include "engine/core/time_holds.h"
 
 void TimeManager::Update() {
-    engine::Time::timeScale = timeScale;
+    engine::TimeHolds::SetBaseScale(timeScale);
 }

@@ -1,5 +1,5 @@
-// Forces the app's time scale while it is active: a scene that carries one overrides every
-// other change of the time scale (such as the pause of a reward popup).
+// Sets the speed the game clock runs at while it is active (the base scale of the clock's holds):
+// a pause that a pop-up, an ad, an offer or a gate holds still stops the game at any speed.
 #pragma once
 
 #include "engine/core/object.h"

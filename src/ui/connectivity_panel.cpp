@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "engine/core/log.h"
-#include "engine/core/time.h"
 #include "engine/ui/ui.h"
 #include "sdk/network/network.h"
 #include "shell/internet_connection_check.h"
@@ -20,6 +19,10 @@ namespace {
 
 // Every 5 s while the scene lives.
 constexpr float kInternetCheckSeconds = 5;
+// The blocking panel shows over every screen of the game, the loading screen included (a
+// game start without a network stops there); only the save-problem banner and the ads' own
+// canvases sit higher.
+constexpr int kGateSortOrder = 1000;
 
 }  // namespace
 
@@ -28,11 +31,16 @@ void ConnectivityPanel::BindLayout(GameObject& root) {
     noVideo = Node(root, "NoVideo");
     uiNoInternetLoginTime = Node(root, "NoInternet");
     retryInternetBtn = Node(root, "NoInternet/RetryButton");
+    if (uiNoInternetLoginTime && !uiNoInternetLoginTime->GetComponent<engine::Canvas>())
+        uiNoInternetLoginTime->AddComponent<engine::Canvas>()->sortOrder = kGateSortOrder;
     if (GameObject* popup = Node(root, "LostInternet")) {
         lostInternet = popup->GetComponent<RetryInternet>();
         if (!lostInternet) lostInternet = popup->AddComponent<RetryInternet>();
     }
 
+    OnTap(root, "NoInternet/CheckAgainButton", [self] {
+        if (self) self->InternetChecking();
+    });
     OnTap(root, "NoVideo/OkButton", [self] {
         if (self) self->ShowPopupNoVideo(false);
     });
@@ -77,7 +85,7 @@ engine::Routine ConnectivityPanel::CheckInternetEvery5s() {
 void ConnectivityPanel::InternetChecking() {
     if (sdk::Network::Reachability() == sdk::NetworkReachability::NotReachable) {
         SetActive(uiNoInternetLoginTime, true);
-        engine::Time::timeScale = 0;
+        clockHold_.Hold();
         return;
     }
     Resume();
@@ -97,7 +105,7 @@ void ConnectivityPanel::OnApplicationPause(bool paused) {
 void ConnectivityPanel::Resume() {
     if (gamePlayManager) gamePlayManager->MarkHadInternet();
     SetActive(uiNoInternetLoginTime, false);
-    engine::Time::timeScale = 1;
+    clockHold_.Release();
 }
 
 // [SECTION] Popups

@@ -22,10 +22,10 @@ void OnclickChangeAnim::OnDestroy() {
 
 void OnclickChangeAnim::OnClick() {
     // The effect type means nothing for an animation.
-    if (claims)
-        claims->UICallClaimWinReward(kRewardAnimation, winAnimIndex, 0, kRewardWinAnim);
+    if (claims) claims->UICallClaimWinReward(kRewardAnimation, winAnimIndex, 0, kRewardWinAnim);
     if (rewardPanel) {
         rewardPanel->transform().localScale = engine::Vec3::Zero();
         rewardPanel->SetActive(false);
     }
+    if (onClosed) onClosed();
 }

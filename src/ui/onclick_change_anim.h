@@ -3,6 +3,8 @@
 // for with a rewarded ad there) and closes the offer.
 #pragma once
 
+#include <functional>
+
 #include "engine/core/object.h"
 #include "ui/reward_claims.h"
 
@@ -16,6 +18,8 @@ class OnclickChangeAnim : public engine::Component {
     int winAnimIndex = 0;
     // The offer panel, put away after the claim.
     engine::Ref<engine::GameObject> rewardPanel;
+    // Runs once the panel is put away (the offer gives back its hold of the game clock).
+    std::function<void()> onClosed;
 
     // Hooks the button of its own object; without one it warns and does nothing.
     void Start() override;

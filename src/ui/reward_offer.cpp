@@ -5,7 +5,6 @@
 
 #include "engine/core/random.h"
 #include "engine/core/str.h"
-#include "engine/core/time.h"
 #include "engine/ui/ui.h"
 #include "records/catalogue.h"
 #include "records/user_data.h"
@@ -143,6 +142,10 @@ void RewardOffer::LoadRewardItem(const UserData& profile, const AllModelData& al
                 claim->claims = claims;
                 claim->winAnimIndex = index;
                 claim->rewardPanel = uiCustomizeReward;
+                engine::Ref<RewardOffer> self(this);
+                claim->onClosed = [self] {
+                    if (self) self->clockHold_.Release();
+                };
             }
             card->SetActive(true);
         }
@@ -189,7 +192,7 @@ void RewardOffer::LoadRewardItem(const UserData& profile, const AllModelData& al
         if (animCard) animCard->SetActive(tempAnimItemIndex >= 0);
     }
     // The game stands still while the offer is open.
-    engine::Time::timeScale = 0;
+    clockHold_.Hold();
 }
 
 void RewardOffer::OnClickClaimWinRewardItem(int item) {
@@ -198,17 +201,17 @@ void RewardOffer::OnClickClaimWinRewardItem(int item) {
         if (item == kRewardModel && tempModelItemIndex >= 0) {
             claims->UICallClaimWinReward(kRewardModel, tempModelItemIndex, 0, 1);
         } else if (item == kRewardEffect && tempEffectItemIndex >= 0) {
-            claims->UICallClaimWinReward(kRewardEffect, tempEffectItemIndex,
-                                                  tempEffectType, 1);
+            claims->UICallClaimWinReward(kRewardEffect, tempEffectItemIndex, tempEffectType, 1);
         } else if (item == kRewardAnimation && tempAnimItemIndex >= 0) {
             claims->UICallClaimWinReward(kRewardAnimation, tempAnimItemIndex, 0,
-                                                  animItemType ? kRewardWalkAnim : kRewardWinAnim);
+                                         animItemType ? kRewardWalkAnim : kRewardWinAnim);
         }
     }
+    clockHold_.Release();
     Hide(uiCustomizeReward.get());
 }
 
 void RewardOffer::OnClickCloseRewardItem() {
-    engine::Time::timeScale = 1;
+    clockHold_.Release();
     Hide(uiCustomizeReward.get());
 }

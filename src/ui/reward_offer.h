@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/object.h"
+#include "engine/core/time_holds.h"
 #include "ui/reward_claims.h"
 
 struct AllModelData;
@@ -24,13 +25,14 @@ class RewardOffer : public engine::Component {
     void GetData(RewardClaims& level);
 
     // The offer: a model, an effect and a walk the player does not own, or with `loadWinAnim`
-    // up to three win animations; a card with nothing to offer is put away. Freezes the game
-    // (time scale 0).
+    // up to three win animations; a card with nothing to offer is put away. Holds the game
+    // clock until the offer closes.
     void LoadRewardItem(const UserData& profile, const AllModelData& allModelData,
                         const CustomizeData& customizeData, bool loadWinAnim);
-    // Claims offer card `item` (0 model, 1 effect, 2 animation) and closes the offer.
+    // Claims offer card `item` (0 model, 1 effect, 2 animation) and closes the offer; the
+    // claim's rewarded ad holds the clock on its own while it is up.
     void OnClickClaimWinRewardItem(int item);
-    // Closes the offer; the game runs again.
+    // Closes the offer; the game runs again unless something else holds it.
     void OnClickCloseRewardItem();
 
     // [SECTION] Fields (bound by BindLayout)
@@ -46,4 +48,7 @@ class RewardOffer : public engine::Component {
     int tempAnimItemIndex = -1;  // a walk animation
     bool animItemType = false;   // the animation card offers a walk animation
     engine::Ref<RewardClaims> claims;
+
+  private:
+    engine::TimeHold clockHold_{"reward offer"};
 };

@@ -233,7 +233,11 @@ TEST_F(GameManagerTest, ASaveThatCannotBeWrittenShowsOneBanner) {
     h.Step();
     engine::detail::SetAtomicWriteFailBeforeRename(false);
 
-    EXPECT_EQ(banner->message(), "Progress cannot be saved: userData.json cannot be written");
+    // The player is told what they lose; the log names the file.
+    EXPECT_EQ(banner->message(),
+              "Progress cannot be saved: your rubies, items and levels will be lost on closing. "
+              "Free some space.");
+    EXPECT_EQ(h.log().Count("SaveProblemBanner: userData.json cannot be written"), 1);
     GameObject* message = engine::FindNode("SaveProblem/Message");
     ASSERT_TRUE(message);
     EXPECT_EQ(message->GetComponent<engine::Text>()->text, banner->message());

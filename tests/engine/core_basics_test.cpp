@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -360,6 +362,40 @@ TEST(Log, EachRunStartsAfreshAndKeepsThePreviousRunsLog) {
     EXPECT_EQ(read(path + ".1"), "second run\n");
     EXPECT_FALSE(std::filesystem::exists(path + ".2"));
     std::filesystem::remove_all(pattern);
+}
+
+TEST(Log, TheConsoleCanShowOnlyWarningsAndErrorsWhileTheFileKeepsEveryLine) {
+    char pattern[] = "/tmp/catwalk-log-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // The console is stderr, sent to a file for the length of the test.
+    std::fflush(stderr);
+    const int console = dup(2);
+    const int into = open((dir + "/console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(into, 0);
+    dup2(into, 2);
+    close(into);
+
+    ASSERT_TRUE(SetLogFile(dir + "/log.txt"));
+    SetConsoleLevel(LogLevel::Warning);
+    Log("a probe of the network");
+    LogWarning("warn");
+    LogError("err");
+    SetConsoleLevel(LogLevel::Info);
+    Log("shown again");
+    SetLogFile("");
+
+    std::fflush(stderr);
+    dup2(console, 2);
+    close(console);
+    EXPECT_EQ(read(dir + "/console.txt"), "[warning] warn\n[error] err\nshown again\n");
+    EXPECT_EQ(read(dir + "/log.txt"),
+              "a probe of the network\n[warning] warn\n[error] err\nshown again\n");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

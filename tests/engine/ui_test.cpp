@@ -95,6 +95,34 @@ TEST_F(UITest, TapReachesTheButtonUnlessSomethingAboveTakesIt) {
     EXPECT_EQ(clicks, 3);
 }
 
+// A pop-up that must show over another screen carries a canvas of its own: it draws and takes
+// taps in its own turn, by its sortOrder, and its parent's pass leaves it out.
+TEST_F(UITest, ACanvasInsideACanvasDrawsAndTakesTapsInItsOwnTurn) {
+    int clicks = 0;
+    UINode* gate = Node("Gate", Root(), {});
+    gate->stretch = true;
+    gate->gameObject().AddComponent<Image>()->sprite = "Sprites/gate.png";
+    MakeButton("Retry", &gate->transform(), clicks);
+    // A screen on a canvas above the first one, covering all of it.
+    auto* cover = GameObject::Create("Cover")->AddComponent<Canvas>();
+    cover->sortOrder = 10;
+    UINode* screen = Node("Loading", &cover->transform(), {});
+    screen->stretch = true;
+    screen->gameObject().AddComponent<Image>();
+    EXPECT_FALSE(TapNode("Gate/Retry", h));
+
+    auto* own = gate->gameObject().AddComponent<Canvas>();
+    own->sortOrder = 20;
+    EXPECT_TRUE(TapNode("Gate/Retry", h));
+    EXPECT_EQ(clicks, 1);
+    UIDrawList parentList, gateList;
+    canvas->BuildDrawList(parentList);
+    own->BuildDrawList(gateList);
+    EXPECT_TRUE(parentList.empty());
+    ASSERT_EQ(gateList.size(), 2u);
+    EXPECT_EQ(gateList[0].sprite, "Sprites/gate.png");
+}
+
 TEST_F(UITest, ClickNeedsReleaseOverTheControlThatGotThePress) {
     int clicks = 0;
     MakeButton("Ok", Root(), clicks);

@@ -20,6 +20,8 @@
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
 #include "engine/core/str.h"
+#include "engine/core/time.h"
+#include "engine/core/time_holds.h"
 #include "engine/testing/harness.h"
 #include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
@@ -29,6 +31,7 @@
 #include "level/choosing_rounds.h"
 #include "level/game_play_manager.h"
 #include "level/item_manager.h"
+#include "level/level_results.h"
 #include "level/map_manager.h"
 #include "level/score_manager.h"
 #include "level_test_support.h"
@@ -37,8 +40,11 @@
 #include "records/user_data.h"
 #include "scenes/game_scenes.h"
 #include "sdk/analytics/analytics.h"
+#include "sdk/network/network.h"
 #include "test_flow.h"
+#include "ui/connectivity_panel.h"
 #include "ui/sound_manager.h"
+#include "zelk/ads/ads_manager.h"
 #include "zelk/services/game_settings.h"
 
 using engine::GameObject;
@@ -617,5 +623,147 @@ TEST_P(ShowLayoutTest, TheScoreBoardTheContinueButtonAndTheResultPanelsNeverOver
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldOrContinued, ShowLayoutTest, ::testing::Bool());
+
+// [SECTION] Pauses that hold the level
+
+// The real scenes on a network the test switches on and off, the ads' SDK on the harness's
+// queue; FirstRound plays up to the first running round of the first level.
+struct HeldLevelTest : LevelRunTest {
+    bool online = true;
+
+    void SetUp() override {
+        LevelRunTest::SetUp();
+        sdk::Network::SetReachability([this] {
+            return online ? sdk::NetworkReachability::ReachableViaLocalAreaNetwork
+                          : sdk::NetworkReachability::NotReachable;
+        });
+        sdk::Network::SetFetchPage([this](const std::string&) {
+            auto request = std::make_shared<sdk::PageRequest>();
+            request->succeeded = online;
+            request->done = true;
+            return request;
+        });
+        zelk::AdsManager::SetDefaultServiceQueue(&h.workerQueue());
+    }
+    void TearDown() override {
+        LevelRunTest::TearDown();
+        sdk::Network::SetReachability({});
+        sdk::Network::SetFetchPage({});
+    }
+    ~HeldLevelTest() override { zelk::AdsManager::SetDefaultServiceQueue(nullptr); }
+
+    // Taps start and waits for the first round; false when the level never gets there.
+    GamePlayManager* FirstRound() {
+        BootToConsent(h);
+        auto loaded = [] {
+            GameManager* gm = GameManager::FindInstance();
+            return gm && gm->gamePlayManager && gm->gamePlayManager->fakeLoadingDone;
+        };
+        if (!h.RunUntil(loaded, 30)) return nullptr;
+        return StartFirstRound();
+    }
+    GamePlayManager* StartFirstRound() {
+        GamePlayManager* level = GameManager::FindInstance()->gamePlayManager.get();
+        GameObject* start = Hud("Home/StartButton");
+        if (!start || !engine::TapNode(*start, h)) return nullptr;
+        if (!h.RunUntil([level] { return level->rounds->IsRoundRunning(); }, 30)) return nullptr;
+        h.RunFor(0.6);  // the cards slide in
+        return level;
+    }
+
+    // What moves on while the level runs.
+    struct Progress {
+        int roundsPlayed;
+        int like;
+        double gameTime;
+        bool operator==(const Progress&) const = default;
+    };
+    static Progress Now(const GamePlayManager& level) {
+        return {level.roundsPlayed, level.like, engine::Time::time};
+    }
+};
+
+TEST_F(HeldLevelTest, AnOfferHoldsTheLevelThroughTheGatesChecksUntilItCloses) {
+    GamePlayManager* level = FirstRound();
+    ASSERT_TRUE(level);
+    ASSERT_TRUE(level->ui.connectivity);
+    level->results->LoadPopupReward(0);
+    ASSERT_TRUE(Hud("RewardOffer")->activeInHierarchy());
+    const Progress before = Now(*level);
+    // The gate checks now and three times more (every 5 real seconds), each finding the network
+    // and releasing only its own hold.
+    level->ui.connectivity->StartCheckingInternet();
+    h.RunFor(15.1);
+    EXPECT_TRUE(Now(*level) == before);
+    EXPECT_TRUE(level->rounds->IsRoundRunning());
+    EXPECT_EQ(engine::TimeHolds::Owners(), std::vector<std::string>{"reward offer"});
+    // Closed, the offer gives the clock back and the round runs out.
+    ASSERT_TRUE(engine::TapNode("GamePlay/RewardOffer/CloseButton", h));
+    EXPECT_FALSE(engine::TimeHolds::IsAnyHeld());
+    EXPECT_TRUE(h.RunUntil([&] { return level->roundsPlayed == before.roundsPlayed + 1; }, 12));
+}
+
+TEST_F(HeldLevelTest, ATappedAdCardsRewardedAdHoldsTheLevelUntilItCloses) {
+    GamePlayManager* level = FirstRound();
+    ASSERT_TRUE(level);
+    ASSERT_TRUE(h.RunUntil([] { return zelk::AdsManager::IsRewardedAdReady(); }, 5));
+    // The first levels ask before an ad card plays its ad.
+    ASSERT_TRUE(engine::TapNode("GamePlay/Cards/Card_3/AdArea", h));
+    ASSERT_TRUE(engine::TapNode("GamePlay/Cards/Card_3/AdConfirm", h));
+    ASSERT_TRUE(engine::FindNode("AdOverlay"));
+    const Progress before = Now(*level);
+    // The rewarded ad runs 15 s; the round, 9 s long, would have ended well before.
+    h.RunFor(15.5);
+    EXPECT_TRUE(Now(*level) == before);
+    EXPECT_TRUE(level->rounds->IsRoundRunning());
+    EXPECT_EQ(engine::TimeHolds::Owners(), std::vector<std::string>{"full-screen ad"});
+    // Paid and closed: the card is the player's pick and the round runs out.
+    GameObject* close = engine::FindNode("AdOverlay/CloseButton");
+    ASSERT_TRUE(close && close->activeInHierarchy());
+    ASSERT_TRUE(engine::TapNode(*close, h));
+    h.Step();
+    EXPECT_FALSE(engine::TimeHolds::IsAnyHeld());
+    EXPECT_NE(level->rounds->tempItemScore, -1);
+    EXPECT_TRUE(h.RunUntil([&] { return level->roundsPlayed == before.roundsPlayed + 1; }, 12));
+}
+
+TEST_F(HeldLevelTest, OfflineTheLoadingScreenShowsTheGateAtOnceAndPlayGoesOnOnceTheNetworkIsBack) {
+    online = false;
+    BootToConsent(h);
+    ASSERT_TRUE(h.RunUntil(
+        [] {
+            GameManager* gm = GameManager::FindInstance();
+            return gm && gm->gamePlayManager;
+        },
+        10));
+    GamePlayManager* level = GameManager::FindInstance()->gamePlayManager.get();
+    // On the game-play scene's first frame the gate is up, over the loading screen, and says
+    // what is missing; both of its buttons can be tapped.
+    h.Step();
+    GameObject* gate = Hud("NoInternet");
+    ASSERT_TRUE(gate && gate->activeInHierarchy());
+    GameObject* loading = engine::FindNode("FakeLoading");
+    ASSERT_TRUE(loading && loading->activeInHierarchy());
+    EXPECT_NE(Hud("NoInternet/Text")->GetComponent<engine::Text>()->text.find("No internet"),
+              std::string::npos);
+    for (const char* button : {"NoInternet/CheckAgainButton", "NoInternet/RetryButton"}) {
+        SCOPED_TRACE(button);
+        EXPECT_TRUE(engine::IsTappable(*Hud(button)));
+    }
+    // Retrying while still offline keeps the gate; the loading screen waits.
+    ASSERT_TRUE(engine::TapNode("GamePlay/NoInternet/CheckAgainButton", h));
+    h.RunFor(6);
+    EXPECT_TRUE(gate->activeInHierarchy());
+    EXPECT_FALSE(level->hadInternet);
+    EXPECT_FALSE(level->fakeLoadingDone);
+    // The network is back: a retry opens the gate at once and the level plays on.
+    online = true;
+    ASSERT_TRUE(engine::TapNode("GamePlay/NoInternet/CheckAgainButton", h));
+    EXPECT_FALSE(gate->activeInHierarchy());
+    EXPECT_FALSE(engine::TimeHolds::IsAnyHeld());
+    ASSERT_TRUE(h.RunUntil([level] { return level->fakeLoadingDone; }, 10));
+    ASSERT_TRUE(StartFirstRound());
+    EXPECT_TRUE(h.RunUntil([&] { return level->roundsPlayed == 1; }, 12));
+}
 
 }  // namespace

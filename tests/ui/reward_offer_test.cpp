@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/core/str.h"
+#include "engine/core/time.h"
+#include "engine/core/time_holds.h"
 #include "engine/testing/ui_test_tap.h"
 #include "game_play_ui_test.h"
 
@@ -151,6 +153,9 @@ TEST_F(RewardOfferTest, TwoUnownedWinAnimationsMakeTwoCardsThatClaimTheirOwn) {
               std::vector<std::string>{
                   engine::Str("UICallClaimWinReward 2 ", claimed == "win_1.png" ? 1 : 3, " 0 0")});
     EXPECT_FALSE(Shown("RewardOffer"));
+    // Closed by its card, the offer gives the clock back.
+    EXPECT_FALSE(engine::TimeHolds::IsAnyHeld());
+    EXPECT_EQ(engine::Time::timeScale, 1);
     // The copied button clicks like the others.
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), ClipName::ButtonClick), 1);
     // A later offer brings no stale cards back.

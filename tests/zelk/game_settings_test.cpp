@@ -205,13 +205,17 @@ TEST(EnvironmentDebug, LabelNamesPlatformVersionAndEnvironment) {
 TEST(EnvironmentDebug, DevelopmentBuildsShowTheLabelAndProductionHidesIt) {
     struct Case {
         RuntimeEnvironment environment;
+        bool testersBuild;
         bool shown;
     };
-    for (Case c : {Case{RuntimeEnvironment::Development, true},
-                   Case{RuntimeEnvironment::Production, false}}) {
+    for (Case c : {Case{RuntimeEnvironment::Development, true, true},
+                   Case{RuntimeEnvironment::Development, false, false},
+                   Case{RuntimeEnvironment::Production, true, false}}) {
+        SCOPED_TRACE(c.testersBuild ? "testers' build" : "player's build");
         engine::testing::Harness h;
         BuildSettings::ResetInstance();
         BuildSettings::Instance().runtimeEnvironment = c.environment;
+        BuildSettings::Instance().showEnvironmentLabel = c.testersBuild;
         engine::Text* text = nullptr;
         h.Boot([&](engine::Scene&) {
             auto* label = engine::GameObject::Create("EnvironmentDebug");
@@ -220,6 +224,9 @@ TEST(EnvironmentDebug, DevelopmentBuildsShowTheLabelAndProductionHidesIt) {
         });
         h.Step();
         EXPECT_EQ(text->gameObject().activeSelf(), c.shown);
+        // A development build always names itself in the log.
+        EXPECT_EQ(h.log().Contains("EnvironmentDebug: "),
+                  c.environment == RuntimeEnvironment::Development);
         if (c.shown) {
             EXPECT_EQ(text->text,
                       zelk::EnvironmentDebugText(engine::Application::platform,

@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -159,7 +162,7 @@ namespace {
 
 // Starts SDL audio and opens the mixer on the current audio driver; false, with the reason in
 // `error`, when there is no device.
-bool OpenMixer(std::string& error) {
+bool OpenMixerNow(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;
@@ -170,6 +173,47 @@ bool OpenMixer(std::string& error) {
         return false;
     }
     return true;
+}
+
+// Runs `open` with the process's stderr sent to a temporary file, then logs what was written
+// there line by line. The sound libraries under SDL print their probing of missing devices
+// ("ALSA lib ... cannot find card '0'") straight to stderr; routed here those lines reach
+// log.txt, and the console keeps the one line the game says about the outcome.
+template <class Fn>
+bool WithLibraryChatterLogged(Fn&& open) {
+    std::fflush(stderr);
+    std::FILE* chatter = std::tmpfile();
+    const int console = chatter ? dup(STDERR_FILENO) : -1;
+    if (console < 0 || dup2(fileno(chatter), STDERR_FILENO) < 0) {
+        if (console >= 0) close(console);
+        if (chatter) std::fclose(chatter);
+        return open();
+    }
+    const bool opened = open();
+    std::fflush(stderr);
+    dup2(console, STDERR_FILENO);
+    close(console);
+    std::rewind(chatter);
+    char line[512];
+    while (std::fgets(line, sizeof line, chatter)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        // A game warning or error logged meanwhile from another thread keeps its level.
+        if (text.starts_with("[error] "))
+            LogError(std::string_view(text).substr(8));
+        else if (text.starts_with("[warning] "))
+            LogWarning(std::string_view(text).substr(10));
+        else if (!text.empty())
+            Log("Audio: ", text);
+    }
+    std::fclose(chatter);
+    return opened;
+}
+
+// OpenMixerNow, with what the sound libraries print on the way logged to the file.
+bool OpenMixer(std::string& error) {
+    return WithLibraryChatterLogged([&error] { return OpenMixerNow(error); });
 }
 
 }  // namespace

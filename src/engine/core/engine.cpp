@@ -8,6 +8,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/core/time_holds.h"
 
 namespace engine {
 
@@ -201,6 +202,7 @@ void Time::Reset() {
     fixedStepCount = 0;
     targetFrameRate = 60;
     inFixedStep = false;
+    TimeHolds::Reset();
 }
 
 }  // namespace engine

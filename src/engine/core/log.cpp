@@ -14,6 +14,7 @@ namespace detail {
 struct LogSinks {
     std::mutex mutex;
     bool toStderr = true;
+    LogLevel consoleLevel = LogLevel::Info;
     std::FILE* file = nullptr;
     std::vector<LogCapture*> captures;
 
@@ -28,7 +29,8 @@ struct LogSinks {
                              : level == LogLevel::Warning ? "[warning] "
                                                           : "";
         std::lock_guard lock(mutex);
-        if (toStderr) std::fprintf(stderr, "%s%.*s\n", prefix, int(text.size()), text.data());
+        if (toStderr && level >= consoleLevel)
+            std::fprintf(stderr, "%s%.*s\n", prefix, int(text.size()), text.data());
         if (file) {
             std::fprintf(file, "%s%.*s\n", prefix, int(text.size()), text.data());
             // Flushed per line: the lines just before a crash are the ones worth reading.
@@ -69,7 +71,13 @@ void SetLogToStderr(bool on) {
     sinks.toStderr = on;
 }
 
-void SetLogFile(const std::string& path) {
+void SetConsoleLevel(LogLevel level) {
+    LogSinks& sinks = LogSinks::Get();
+    std::lock_guard lock(sinks.mutex);
+    sinks.consoleLevel = level;
+}
+
+bool SetLogFile(const std::string& path) {
     // Opened before the lock is taken: what opening it logs goes to the sinks there are.
     std::vector<std::string> notes;
     std::FILE* file = path.empty() ? nullptr : StartLogFile(path, notes);
@@ -84,6 +92,7 @@ void SetLogFile(const std::string& path) {
     // Into the new file, now that it is open.
     for (const std::string& note : notes)
         LogWarning(note);
+    return file != nullptr;
 }
 
 LogCapture::LogCapture() {

@@ -1,4 +1,5 @@
-// The log: one line per message to stderr and to "log.txt" in the data directory.
+// The log: one line per message to "log.txt" in the data directory and to stderr (the console),
+// which may be told to show only warnings and errors.
 // Tests install a capture sink and read back what was logged.
 #pragma once
 
@@ -40,8 +41,11 @@ void LogError(A&& a, B&& b, R&&... r) {
 // previous run's log kept as "<path>.1" (engine::StartLogFile). Lines of warnings and errors
 // carry a "[warning] " or "[error] " prefix there.
 void SetLogToStderr(bool on);
+// Lines below `level` go to the file and the captures only (Info, the default, shows all).
+void SetConsoleLevel(LogLevel level);
 // Empty closes the file; a file that cannot be opened is reported on stderr and left closed.
-void SetLogFile(const std::string& path);
+// True when the file is open.
+bool SetLogFile(const std::string& path);
 
 namespace detail {
 struct LogSinks;

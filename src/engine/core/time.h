@@ -1,5 +1,6 @@
-// Frame time, written by the frame loop and read by everyone. `timeScale` is the one field
-// game code sets (0 pauses scaled time: Wait, tweens, fixed steps stand still).
+// Frame time, written by the frame loop and read by everyone. `timeScale` (0 pauses scaled time:
+// Wait, tweens, fixed steps stand still) belongs to the clock's holds (time_holds.h): game code
+// takes a hold instead of setting it.
 #pragma once
 
 #include <cstdint>

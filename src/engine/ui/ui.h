@@ -82,7 +82,10 @@ class Canvas : public Component {
   public:
     ~Canvas() override;
 
-    int sortOrder = 0;  // higher draws later, on top, and takes the pointer first
+    // Higher draws later, on top, and takes the pointer first. A canvas on a node inside another
+    // canvas is a canvas of its own: it covers the whole screen in its own turn, by its own
+    // sortOrder (a pop-up that must show over other screens), and its parent leaves it out.
+    int sortOrder = 0;
 
     // Live (active and enabled) canvases in draw order: by sortOrder, then by when they went live.
     static std::vector<Canvas*> All();

@@ -30,14 +30,15 @@ NodeState ChildState(GameObject& parentObject, const NodeState& parent, GameObje
 std::optional<NodeState> ComputeState(GameObject& node);
 
 // Visits the active nodes of `canvas` in draw order. With skipTransparent, a subtree whose alpha
-// reaches 0 is left out.
+// reaches 0 is left out. A node that carries a canvas of its own is left out with its subtree:
+// that canvas draws and takes the pointer in its own turn.
 template <class Fn>
 void WalkNode(GameObject& object, const NodeState& state, bool skipTransparent, Fn& visit) {
     if (skipTransparent && state.alpha <= 0) return;
     visit(object, state);
     for (Transform* t : object.transform().children()) {
         GameObject& child = t->gameObject();
-        if (!child.activeSelf()) continue;
+        if (!child.activeSelf() || child.GetComponent<Canvas>()) continue;
         WalkNode(child, ChildState(object, state, child), skipTransparent, visit);
     }
 }

@@ -17,6 +17,7 @@
 #include "engine/core/object.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/core/time_holds.h"
 #include "engine/platform/worker_queue.h"
 #include "engine/ui/ui.h"
 
@@ -244,6 +245,7 @@ class AdScreen : public engine::Component {
             Fullscreen{info, seconds, viewer, canvasObject, countdownText, &close->gameObject()};
         ShowCountdown();
 
+        clockHold_.Hold();
         engine::Application::SendPause(true);
         std::lock_guard guard(core->lock);
         core->EmitLocked(info.format, [info](const AdEvents& e) {
@@ -262,6 +264,7 @@ class AdScreen : public engine::Component {
             ad.canvas->SetActive(false);
             engine::Destroy(ad.canvas);
         }
+        clockHold_.Release();
         engine::Application::SendPause(false);
         core->Emit(ad.info.format, [info = ad.info](const AdEvents& e) {
             if (e.onHidden) e.onHidden(info);
@@ -362,7 +365,8 @@ class AdScreen : public engine::Component {
         if (ad.completed && ad.viewer == ViewerBehaviour::WatchToEnd) Close();
     }
 
-    // An ad cut off by the service going away still gives the app its focus back.
+    // An ad cut off by the service going away still gives the app its focus back (and its
+    // clock: the hold dies with this component).
     void OnDestroy() override {
         if (showing_) engine::Application::SendPause(false);
     }
@@ -413,6 +417,7 @@ class AdScreen : public engine::Component {
     std::optional<Fullscreen> showing_;
     engine::Ref<engine::GameObject> viewCanvas_;
     std::map<std::string, engine::Ref<engine::GameObject>> viewNodes_;
+    engine::TimeHold clockHold_{"full-screen ad"};
 };
 
 namespace {

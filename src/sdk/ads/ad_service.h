@@ -12,8 +12,9 @@
 //   if (ads.IsReady(sdk::AdFormat::Rewarded, "REWARDED")) ads.Show(sdk::AdFormat::Rewarded, ...);
 //
 // While a full-screen ad is up the app gets the focus-lost pause (Application::SendPause(true))
-// and the resume when it closes, as an ad shown in its own screen on a phone gives. Nothing else
-// stops: Time::timeScale is left alone, so the game decides what a pause means to it. The ad's
+// and the resume when it closes, as an ad shown in its own screen on a phone gives, and the ad
+// holds the game clock (its own TimeHold): the game behind it stands still as a phone's app does
+// behind an ad's screen, and runs on once the ad closes unless something else holds it. The ad's
 // countdown runs on unscaled time.
 #pragma once
 

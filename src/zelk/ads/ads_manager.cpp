@@ -84,6 +84,11 @@ void LogAdError(std::string_view prefix, const std::string& unit, const sdk::AdE
     engine::LogWarning("error ", error.code, ": ", error.message);
 }
 
+// A load that found no ad is an ordinary outcome (the load is asked again): log file only.
+void LogAdLoadFailure(std::string_view prefix, const std::string& unit, const sdk::AdError& error) {
+    engine::Log(prefix, unit, ": error ", error.code, ": ", error.message);
+}
+
 // The log prefixes of one full-screen kind's events.
 struct EventNames {
     const char* loaded;
@@ -115,7 +120,7 @@ void AdsManager::AttachServiceEvents() {
         events.onLoadFailed = [self, names, format](const std::string& unit,
                                                     const sdk::AdError& error) {
             OnMainThread(self, [names, format, unit, error](AdsManager& manager) {
-                LogAdError(names.loadFailed, unit, error);
+                LogAdLoadFailure(names.loadFailed, unit, error);
                 manager.StartRoutine(manager.LoadAd(format));
             });
         };
@@ -156,7 +161,7 @@ void AdsManager::AttachServiceEvents() {
     };
     banner.onLoadFailed = [self](const std::string& unit, const sdk::AdError& error) {
         OnMainThread(self, [unit, error](AdsManager&) {
-            LogAdError("AdsManager:OnBannerAdLoadFailedEvent: ", unit, error);
+            LogAdLoadFailure("AdsManager:OnBannerAdLoadFailedEvent: ", unit, error);
         });
     };
     service_->SetEvents(AdFormat::Banner, std::move(banner));

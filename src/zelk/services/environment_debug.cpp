@@ -1,6 +1,7 @@
 #include "zelk/services/environment_debug.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/ui/ui.h"
 #include "zelk/services/game_settings.h"
 
@@ -12,10 +13,14 @@ void EnvironmentDebug::Start() {
         gameObject().SetActive(false);
         return;
     }
-    if (text) {
-        text->text = EnvironmentDebugText(engine::Application::platform,
-                                          engine::Application::version, environment);
+    const std::string label = EnvironmentDebugText(engine::Application::platform,
+                                                   engine::Application::version, environment);
+    engine::Log("EnvironmentDebug: ", label);
+    if (!BuildSettings::Instance().showEnvironmentLabel) {
+        gameObject().SetActive(false);
+        return;
     }
+    if (text) text->text = label;
 }
 
 }  // namespace zelk

@@ -113,9 +113,12 @@ class BuildSettings : public SingletonSettingsAsset<BuildSettings> {
     static constexpr const char* kClassName = "BuildSettings";
 
     RuntimeEnvironment runtimeEnvironment = RuntimeEnvironment::Development;
+    // A testers' build shows the environment label on screen; otherwise it is only in the log.
+    bool showEnvironmentLabel = false;
 
     static void VisitFields(auto& self, auto&& visit) {
         visit("runtimeEnvironment", self.runtimeEnvironment);
+        visit("showEnvironmentLabel", self.showEnvironmentLabel);
     }
     void ReadJson(const nlohmann::json& object);
 };
@@ -129,7 +132,7 @@ std::string RemoteConfigKey(std::string_view field, RuntimeEnvironment environme
                             std::string_view devPrefix = kDevPrefixKey);
 
 // The environment label's text "{platform}_{version}_{environment}", e.g.
-// "Linux_0.1_Development". (Production builds hide the label instead.)
+// "Linux_0.1_Development". (Production builds have no label.)
 std::string EnvironmentDebugText(std::string_view platform, std::string_view version,
                                  RuntimeEnvironment environment);
 
