@@ -52,7 +52,16 @@ AppSession::InitResult AppSession::Init() {
         }
         renderer_ = std::make_unique<engine::GlRenderer>();
         std::function<void()> present;
-        if (kind_ == Kind::Window) present = [platform = platform_.get()] { platform->Present(); };
+        if (kind_ == Kind::Window) {
+            // On a display the swap waits for the frame to be drawn. The offscreen driver's swap
+            // waits for nothing, so the frame is waited for here: otherwise frames queue up in
+            // the driver faster than it draws them, and its memory grows with the queue.
+            bool swapWaits = !platform_->isHeadlessDisplay();
+            present = [platform = platform_.get(), renderer = renderer_.get(), swapWaits] {
+                platform->Present();
+                if (!swapWaits) renderer->Finish();
+            };
+        }
         if (!renderer_->Init(std::move(present))) {
             renderer_.reset();
             platform_.reset();

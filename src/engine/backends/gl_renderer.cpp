@@ -1075,6 +1075,9 @@ void GlRenderer::RenderFrame() {
     s.stats.gpuMeshes = static_cast<int>(s.meshes.size() + s.merges.size());
     s.stats.gpuTextures = s.textures.count() + s.ui.textureCount();
     RenderStats::Publish(s.stats);
+    // The frame's commands go to the GL before the swap: a swap that shows nothing (the
+    // offscreen driver's) would otherwise leave them queued under the next frame's.
+    glFlush();
     if (s.present) s.present();
 }
 

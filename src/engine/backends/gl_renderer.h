@@ -44,8 +44,9 @@ class GlRenderer : public RenderBackend {
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     // Compiles shaders and makes the buffers; the GL context must be current. `present` is
-    // called at the end of every frame (the window's buffer swap); may be empty. False (with the
-    // reason logged) when a shader does not build.
+    // called at the end of every frame (the window's buffer swap), after the frame's commands
+    // were flushed to the GL; may be empty. False (with the reason logged) when a shader does
+    // not build.
     bool Init(std::function<void()> present);
     // Frees the GL objects; call it while the context is still current (the destructor calls it
     // too, and does nothing when Shutdown already ran).
