@@ -14,8 +14,23 @@
 
 namespace engine {
 
-// Decodes the whole stream at load: clips are short effects and music loops, and the mixer
-// then gets the same 16-bit samples whatever the file type.
+namespace {
+
+using Decoder = std::unique_ptr<stb_vorbis, decltype(&stb_vorbis_close)>;
+
+Decoder OpenDecoder(std::string_view bytes) {
+    int error = 0;
+    return {stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                   int(bytes.size()), &error, nullptr),
+            &stb_vorbis_close};
+}
+
+}  // namespace
+
+// Decodes the stream once at load, a frame at a time. A short clip keeps its samples, so the
+// mixer gets the same 16-bit samples whatever the file type; once a clip runs past
+// kStreamSeconds its samples are dropped and the rest is only counted: the clip is streamed,
+// and its length is the same number of frames as the decoded clip's would be.
 std::shared_ptr<AudioClip> AudioClip::FromOgg(std::string name, std::string_view bytes,
                                               std::string& error) {
     if (bytes.size() < 4 || bytes.substr(0, 4) != "OggS") {
@@ -26,18 +41,32 @@ std::shared_ptr<AudioClip> AudioClip::FromOgg(std::string name, std::string_view
         error = "the file is too large to decode";
         return nullptr;
     }
-    int channels = 0, rate = 0;
-    short* decoded = nullptr;
-    int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                          int(bytes.size()), &channels, &rate, &decoded);
-    if (frames < 0) {
+    Decoder decoder = OpenDecoder(bytes);
+    if (!decoder) {
         error = "the Vorbis stream cannot be decoded (damaged, cut short or not Vorbis)";
         return nullptr;
     }
-    std::unique_ptr<short, decltype(&std::free)> owned(decoded, &std::free);
+    const stb_vorbis_info info = stb_vorbis_get_info(decoder.get());
+    const int channels = info.channels;
     if (channels != 1 && channels != 2) {
         error = Str("unsupported channel count ", channels, "; mono and stereo are read");
         return nullptr;
+    }
+    // A Vorbis frame holds at most 4096 samples a channel.
+    std::vector<short> frame(size_t(channels) * 4096);
+    const auto streamAfter = int64_t(kStreamSeconds * info.sample_rate);
+    std::vector<int16_t> samples;
+    int64_t frames = 0;
+    for (;;) {
+        int n = stb_vorbis_get_frame_short_interleaved(decoder.get(), channels, frame.data(),
+                                                       int(frame.size()));
+        if (n == 0) break;
+        frames += n;
+        if (frames <= streamAfter) {
+            samples.insert(samples.end(), frame.begin(), frame.begin() + ptrdiff_t(n) * channels);
+        } else if (!samples.empty()) {
+            samples = {};
+        }
     }
     if (frames == 0) {
         error = "the file holds no samples";
@@ -45,10 +74,26 @@ std::shared_ptr<AudioClip> AudioClip::FromOgg(std::string name, std::string_view
     }
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
-    clip->samples.assign(decoded, decoded + size_t(frames) * size_t(channels));
     clip->channels = channels;
-    clip->sampleRate = rate;
+    clip->sampleRate = int(info.sample_rate);
+    if (frames <= streamAfter) {
+        clip->samples = std::move(samples);
+    } else {
+        clip->encoded.assign(bytes);
+        clip->streamedFrames = frames;
+    }
     return clip;
+}
+
+std::vector<int16_t> AudioClip::DecodeSamples() const {
+    if (!streamed()) return samples;
+    int decodedChannels = 0, rate = 0;
+    short* decoded = nullptr;
+    int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(encoded.data()),
+                                          int(encoded.size()), &decodedChannels, &rate, &decoded);
+    std::unique_ptr<short, decltype(&std::free)> owned(decoded, &std::free);
+    if (frames <= 0) return {};
+    return {decoded, decoded + size_t(frames) * size_t(decodedChannels)};
 }
 
 }  // namespace engine

@@ -31,6 +31,43 @@ struct SdlAudio::Impl {
     std::map<const AudioClip*, Converted> chunks;
     std::map<VoiceId, int> voiceChannel;
     std::vector<VoiceId> channelVoice;  // the voice each mixer channel was last given
+    // The streamed voice: the mixer's music stream, decoding the clip's file as it plays. One at
+    // a time; a newer streamed voice takes the stream over.
+    VoiceId musicVoice = 0;
+    Mix_Music* music = nullptr;
+    std::shared_ptr<const AudioClip> musicClip;  // holds the bytes the stream reads
+
+    bool OwnsMusic(VoiceId id) const { return id != 0 && id == musicVoice && music; }
+
+    void StopMusic() {
+        if (music) {
+            Mix_HaltMusic();
+            Mix_FreeMusic(music);
+        }
+        music = nullptr;
+        musicClip.reset();
+        musicVoice = 0;
+    }
+
+    void StartMusic(VoiceId id, const VoiceStart& voice) {
+        StopMusic();
+        SDL_RWops* bytes = SDL_RWFromConstMem(voice.clip->encoded.data(),
+                                              static_cast<int>(voice.clip->encoded.size()));
+        music = bytes ? Mix_LoadMUSType_RW(bytes, MUS_OGG, 1) : nullptr;
+        if (!music) {
+            LogError("Audio: '", voice.clip->name, "' cannot be streamed: ", Mix_GetError());
+            return;
+        }
+        Mix_VolumeMusic(static_cast<int>(std::lround(Clamp01(voice.volume) * MIX_MAX_VOLUME)));
+        if (Mix_PlayMusic(music, voice.loop ? -1 : 1) < 0) {
+            LogError("Audio: '", voice.clip->name, "' did not start: ", Mix_GetError());
+            Mix_FreeMusic(music);
+            music = nullptr;
+            return;
+        }
+        musicClip = voice.clip;
+        musicVoice = id;
+    }
 
     // The channel of a voice that still owns it, or -1: a finished voice's channel may already
     // play a newer one.
@@ -65,7 +102,9 @@ struct SdlAudio::Impl {
             LogError("Audio: clip '", clip->name, "' cannot be converted: ", SDL_GetError());
             return nullptr;
         }
+        // The conversion needed room for len_mult times the samples; the rest goes back.
         c.bytes.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+        c.bytes.shrink_to_fit();
         c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
         if (!c.chunk) {
             LogError("Audio: clip '", clip->name, "' cannot be loaded: ", Mix_GetError());
@@ -160,6 +199,7 @@ bool SdlAudio::Init() {
 void SdlAudio::Shutdown() {
     Impl& s = *impl_;
     if (!s.open) return;
+    s.StopMusic();
     Mix_HaltChannel(-1);
     for (auto& [clip, converted] : s.chunks)
         s.Free(converted);
@@ -173,7 +213,12 @@ void SdlAudio::Shutdown() {
 
 void SdlAudio::StartVoice(VoiceId id, const VoiceStart& voice) {
     Impl& s = *impl_;
-    if (!s.open || !voice.clip || voice.clip->samples.empty()) return;
+    if (!s.open || !voice.clip) return;
+    if (voice.clip->streamed()) {
+        s.StartMusic(id, voice);
+        return;
+    }
+    if (voice.clip->samples.empty()) return;
     Mix_Chunk* chunk = s.ChunkFor(voice.clip);
     if (!chunk) return;
     int ch = s.FreeChannel();
@@ -196,29 +241,35 @@ void SdlAudio::StartVoice(VoiceId id, const VoiceStart& voice) {
 void SdlAudio::StopVoice(VoiceId id) {
     Impl& s = *impl_;
     if (!s.open) return;
+    if (s.OwnsMusic(id)) s.StopMusic();
     if (int ch = s.ChannelOf(id); ch >= 0) Mix_HaltChannel(ch);
     s.voiceChannel.erase(id);
 }
 
 void SdlAudio::PauseVoice(VoiceId id) {
     if (!impl_->open) return;
+    if (impl_->OwnsMusic(id)) Mix_PauseMusic();
     if (int ch = impl_->ChannelOf(id); ch >= 0) Mix_Pause(ch);
 }
 
 void SdlAudio::ResumeVoice(VoiceId id) {
     if (!impl_->open) return;
+    if (impl_->OwnsMusic(id)) Mix_ResumeMusic();
     if (int ch = impl_->ChannelOf(id); ch >= 0) Mix_Resume(ch);
 }
 
 void SdlAudio::SetVoiceVolume(VoiceId id, float volume) {
     if (!impl_->open) return;
-    if (int ch = impl_->ChannelOf(id); ch >= 0) {
-        Mix_Volume(ch, static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME)));
-    }
+    const int level = static_cast<int>(std::lround(Clamp01(volume) * MIX_MAX_VOLUME));
+    if (impl_->OwnsMusic(id)) Mix_VolumeMusic(level);
+    if (int ch = impl_->ChannelOf(id); ch >= 0) Mix_Volume(ch, level);
 }
 
 bool SdlAudio::IsVoiceLive(VoiceId id) const {
-    return impl_->open && impl_->ChannelOf(id) >= 0;
+    const Impl& s = *impl_;
+    if (!s.open) return false;
+    if (s.OwnsMusic(id)) return Mix_PlayingMusic() != 0;
+    return s.ChannelOf(id) >= 0;
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 // The sound backend: plays the audio module's voices through SDL2_mixer, one mixer channel per
-// voice. Clips arrive decoded (16-bit samples); each is converted once to the device's format
-// and kept while the clip lives or a channel still plays it.
+// voice. Decoded clips (16-bit samples) are converted once to the device's format and kept while
+// the clip lives or a channel still plays it. A streamed clip (the music) plays on the mixer's
+// music stream, decoded from the clip's file as it plays; one streamed voice sounds at a time,
+// the newest.
 #pragma once
 
 #include <memory>
@@ -26,7 +28,7 @@ class SdlAudio final : public AudioBackend {
     void ResumeVoice(VoiceId id) override;
     void SetVoiceVolume(VoiceId id, float volume) override;
 
-    // True while the voice holds a channel that is playing or paused.
+    // True while the voice holds a channel (or the music stream) that is playing or paused.
     bool IsVoiceLive(VoiceId id) const;
 
   private:
