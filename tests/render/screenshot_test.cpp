@@ -612,6 +612,70 @@ TEST_F(OffscreenTest, IconsDrawRightAcrossAtlasPagesAndEvictions) {
     Assets::SetContentRoot(CATWALK_CONTENT_DIR);
 }
 
+// The atlas never grows past its cap and takes back the pages of screens left behind. Each case
+// shows one screen of icons (200 pixels each, four to a page) and then another: "over the cap"
+// needs more sprite pages in one frame than the atlas keeps, so pages it drew from earlier in
+// that frame are emptied (after what was batched from them is drawn); "after a pause" shows a
+// small screen, then nothing for as many frames as a page may sit idle, then a new small screen,
+// whose icons go on the idle pages instead of new ones. Every icon draws in its own colour.
+TEST_F(OffscreenTest, TheAtlasKeepsItsCapAndReusesIdlePages) {
+    struct Case {
+        const char* name;
+        int icons;       // on each screen
+        int idleFrames;  // drawn between the screens with no icon shown
+        int emptiesOn;   // the screen that must empty pages rather than open new ones
+    };
+    const Case cases[] = {{"over the cap", 80, 0, 0}, {"after a pause", 6, 600, 1}};
+    engine::testing::TempDir content;
+    auto colorOf = [](int i) {
+        return Color{static_cast<float>(i % 5) / 4, static_cast<float>((i / 5) % 6) / 5,
+                     static_cast<float>((i / 30) % 6) / 5, 1};
+    };
+    auto address = [](int i) { return "Icons/" + std::to_string(i) + ".png"; };
+    constexpr int kMostIcons = 80;
+    for (int i = 0; i < 2 * kMostIcons; ++i)
+        WriteFlatPng(content.path(), address(i), 200, colorOf(i));
+    Assets::SetContentRoot(content.path());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Image*> icons;
+        harness_.Boot([&](Scene&) {
+            AddCameraAndLight({0, 0, 0, 1});
+            GameObject* canvas = GameObject::Create("Canvas");
+            canvas->AddComponent<Canvas>();
+            for (int i = 0; i < c.icons; ++i) {
+                UINode* node = CreateUINode("Icon", &canvas->transform(), {90, 90});
+                node->transform().localPosition = {-470.0f + 105.0f * static_cast<float>(i % 10),
+                                                   800.0f - 105.0f * static_cast<float>(i / 10), 0};
+                icons.push_back(node->gameObject().AddComponent<Image>());
+            }
+        });
+        for (int screen : {0, 1}) {
+            SCOPED_TRACE(screen);
+            for (int i = 0; i < c.icons; ++i) {
+                icons[i]->sprite = address(screen * kMostIcons + i);
+                icons[i]->gameObject().SetActive(true);
+            }
+            FrameImage frame = Render();
+            if (screen == c.emptiesOn) {
+                EXPECT_GT(renderer_.stats().atlasEvictions, 0)
+                    << "no page was emptied: the atlas grew instead";
+            }
+            for (int i = 0; i < c.icons; ++i) {
+                EXPECT_TRUE(Near(PixelAt(frame, NodePixel(icons[i]->gameObject(), {0.5f, 0.5f})),
+                                 colorOf(screen * kMostIcons + i), 0.02f))
+                    << "icon " << i;
+            }
+            for (Image* icon : icons)
+                icon->gameObject().SetActive(false);
+            for (int f = 0; f < c.idleFrames; ++f)
+                Render();
+        }
+    }
+    Assets::SetContentRoot(CATWALK_CONTENT_DIR);
+}
+
 // [SECTION] Sliced images
 
 // The game's white panel (corners of radius 44 and a 4-pixel pink rim inside a 48-pixel border,

@@ -71,22 +71,25 @@ struct TexturedRect {
 // after a white texel block in its corner (plain colour quads use page 0's). Each entry has a
 // one-texel border copied from its edge so linear filtering never reaches a neighbour.
 //
-// A page that is full stays as it is; a new picture goes on a page with room, else on a new
-// page while its kind has fewer than kMaxPages, else on the page of its kind used longest ago,
-// emptied first. A page drawn from in the current frame is never emptied (the frame's batched
-// vertices still point into it): the kind gets one more page instead, so a frame never loses
-// what it already drew. Entries remember their page's generation, which grows when it is
-// emptied, and are placed again when they are next needed.
+// A page that is full stays as it is; a new picture goes on a page with room, else on a page of
+// its kind that nothing has drawn from for kIdleFrames frames (a screen left behind), emptied
+// first, else on a new page while its kind has fewer than kMaxPages, else on the page of its kind
+// used longest ago, emptied first. A page drawn from in the current frame is emptied only after
+// the frame's batched vertices that point into it have been drawn (`drawPending`), so a frame
+// never loses what it already drew and the cap holds. Entries remember their page's generation,
+// which grows when it is emptied, and are placed again when they are next needed.
 //
 // Pages are small (1 MB each), so the atlas grows with what is shown: the game's screens fill
 // one glyph page and one or two sprite pages, where a single large page each would hold mostly
-// nothing. At most 8 MB of glyph pages and 16 MB of sprite pages before evictions start.
+// nothing. Growing copies the array, so reusing the pages of screens left behind also spares
+// the copies. At most 8 MB of glyph pages and 16 MB of sprite pages, whatever is drawn.
 class Atlas {
   public:
     static constexpr int kPageSize = 512;  // holds the largest atlas sprite with its border
     static constexpr int kPad = 1;
     enum Kind { kGlyphs = 0, kSprites = 1 };
     static constexpr int kMaxPages[2] = {8, 16};
+    static constexpr int64_t kIdleFrames = 600;  // ten seconds at 60 frames a second
 
     struct Entry {
         int layer = -1;  // -1: not in the atlas
@@ -114,8 +117,11 @@ class Atlas {
     }
 
     // Places `image` on a page of `kind` (see above); false when it is larger than a page.
-    // `evictions` counts the pages emptied for it.
-    bool Insert(Kind kind, const ImageRgba& image, int64_t frame, Entry& out, int& evictions) {
+    // `evictions` counts the pages emptied for it; `drawPending` draws what the current frame
+    // has batched so far, before a page it drew from is emptied.
+    template <typename DrawPending>
+    bool Insert(Kind kind, const ImageRgba& image, int64_t frame, Entry& out, int& evictions,
+                DrawPending&& drawPending) {
         int w = image.width + 2 * kPad, h = image.height + 2 * kPad;
         if (w > kPageSize || h > kPageSize) return false;
         int count = 0, oldest = -1;
@@ -123,17 +129,14 @@ class Atlas {
             if (pages[i].kind != kind) continue;
             ++count;
             if (Fits(pages[i], w, h)) return Put(i, image, frame, out);
-            if (pages[i].lastUsed < frame &&
-                (oldest < 0 || pages[i].lastUsed < pages[oldest].lastUsed)) {
-                oldest = i;
-            }
+            if (oldest < 0 || pages[i].lastUsed < pages[oldest].lastUsed) oldest = i;
         }
-        if (count >= kMaxPages[kind] && oldest >= 0) {
-            Empty(oldest);
-            ++evictions;
-            return Put(oldest, image, frame, out);
-        }
-        return Put(AddPage(kind), image, frame, out);
+        bool idle = oldest >= 0 && frame - pages[oldest].lastUsed >= kIdleFrames;
+        if (count < kMaxPages[kind] && !idle) return Put(AddPage(kind), image, frame, out);
+        if (pages[oldest].lastUsed >= frame) drawPending();
+        Empty(oldest);
+        ++evictions;
+        return Put(oldest, image, frame, out);
     }
 
     int pageCount() const { return static_cast<int>(pages.size()); }
@@ -433,7 +436,7 @@ struct UiRenderer::Impl {
     }
 
     bool AtlasInsert(Atlas::Kind kind, const ImageRgba& image, Atlas::Entry& place) {
-        return atlas.Insert(kind, image, frame, place, stats->atlasEvictions);
+        return atlas.Insert(kind, image, frame, place, stats->atlasEvictions, [this] { Flush(); });
     }
 
     // [SECTION] Quads and fills
