@@ -41,6 +41,7 @@ AppSession::InitResult AppSession::Init() {
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
             window.vsync = false;
         }
+        if (unpaced_) window.vsync = false;
         platform_ = std::make_unique<engine::SdlPlatform>();
         if (!platform_->Init(window)) {
             platform_.reset();
@@ -111,7 +112,14 @@ void AppSession::BeforeFrame(double seconds) {
 
 void AppSession::Frame() {
     assert(engineUp_ && "AppSession::Frame: call Init first");
-    if (kind_ == Kind::Window) {
+    if (kind_ == Kind::Window && unpaced_) {
+        auto now = std::chrono::steady_clock::now();
+        bool draw = now - lastDrawn_ >= std::chrono::duration<double>(kFrameSeconds);
+        if (draw) lastDrawn_ = now;
+        engine::SetRenderBackend(draw ? renderer_.get() : nullptr);
+        BeforeFrame(kFrameSeconds);
+        engine::RunFrame(kFrameSeconds);
+    } else if (kind_ == Kind::Window) {
         double seconds = platform_->PaceFrame();
         BeforeFrame(seconds);
         engine::RunFrame(seconds);
