@@ -27,10 +27,12 @@ Decoder OpenDecoder(std::string_view bytes) {
 
 }  // namespace
 
-// Decodes the stream once at load, a frame at a time. A short clip keeps its samples, so the
-// mixer gets the same 16-bit samples whatever the file type; once a clip runs past
-// kStreamSeconds its samples are dropped and the rest is only counted: the clip is streamed,
-// and its length is the same number of frames as the decoded clip's would be.
+// A short clip is decoded at load, a frame at a time, and keeps its samples, so the mixer gets
+// the same 16-bit samples whatever the file type. A clip longer than kStreamSeconds is streamed
+// and not decoded here: its length is the granule position of its last page, which is the
+// number of frames decoding it gives (the shipped music is checked for it). A file whose last
+// page states no length is decoded to find out, its samples dropped once it runs past
+// kStreamSeconds.
 std::shared_ptr<AudioClip> AudioClip::FromOgg(std::string name, std::string_view bytes,
                                               std::string& error) {
     if (bytes.size() < 4 || bytes.substr(0, 4) != "OggS") {
@@ -52,20 +54,25 @@ std::shared_ptr<AudioClip> AudioClip::FromOgg(std::string name, std::string_view
         error = Str("unsupported channel count ", channels, "; mono and stereo are read");
         return nullptr;
     }
-    // A Vorbis frame holds at most 4096 samples a channel.
-    std::vector<short> frame(size_t(channels) * 4096);
     const auto streamAfter = int64_t(kStreamSeconds * info.sample_rate);
+    // The stated length; 0 when the last page states none.
+    int64_t frames = stb_vorbis_stream_length_in_samples(decoder.get());
     std::vector<int16_t> samples;
-    int64_t frames = 0;
-    for (;;) {
-        int n = stb_vorbis_get_frame_short_interleaved(decoder.get(), channels, frame.data(),
-                                                       int(frame.size()));
-        if (n == 0) break;
-        frames += n;
-        if (frames <= streamAfter) {
-            samples.insert(samples.end(), frame.begin(), frame.begin() + ptrdiff_t(n) * channels);
-        } else if (!samples.empty()) {
-            samples = {};
+    if (frames <= streamAfter) {
+        frames = 0;
+        // A Vorbis frame holds at most 4096 samples a channel.
+        std::vector<short> frame(size_t(channels) * 4096);
+        for (;;) {
+            int n = stb_vorbis_get_frame_short_interleaved(decoder.get(), channels, frame.data(),
+                                                           int(frame.size()));
+            if (n == 0) break;
+            frames += n;
+            if (frames <= streamAfter) {
+                samples.insert(samples.end(), frame.begin(),
+                               frame.begin() + ptrdiff_t(n) * channels);
+            } else if (!samples.empty()) {
+                samples = {};
+            }
         }
     }
     if (frames == 0) {
