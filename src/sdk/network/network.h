@@ -1,9 +1,9 @@
 // The device's network, as a phone reports it: whether any network is reachable, a page fetch
 // that tells whether the internet answers, and the system's network settings screen. On the
-// desktop the reachability comes from the system's interfaces and routing table, the fetch
-// connects to the page's host, and the settings screen is the desktop's network settings
-// program when one is installed. Tests replace each with Network::Set...; an empty function
-// brings the desktop one back.
+// desktop the reachability comes from the system's interfaces and routing table (read at most
+// once a second), the fetch connects to the page's host, and the settings screen is the
+// desktop's network settings program when one is installed. Tests replace each with
+// Network::Set...; an empty function brings the desktop one back.
 #pragma once
 
 #include <atomic>
