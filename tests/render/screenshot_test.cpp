@@ -617,15 +617,20 @@ TEST_F(OffscreenTest, IconsDrawRightAcrossAtlasPagesAndEvictions) {
 // needs more sprite pages in one frame than the atlas keeps, so pages it drew from earlier in
 // that frame are emptied (after what was batched from them is drawn); "after a pause" shows a
 // small screen, then nothing for as many frames as a page may sit idle, then a new small screen,
-// whose icons go on the idle pages instead of new ones. Every icon draws in its own colour.
-TEST_F(OffscreenTest, TheAtlasKeepsItsCapAndReusesIdlePages) {
+// whose icons go on the idle pages instead of new ones; "beside a few still shown" is the same
+// with one icon of each page shown throughout, so no page is idle but each is mostly pictures
+// nobody draws any more. Every icon draws in its own colour.
+TEST_F(OffscreenTest, TheAtlasKeepsItsCapAndReusesPagesLeftBehind) {
     struct Case {
         const char* name;
         int icons;       // on each screen
-        int idleFrames;  // drawn between the screens with no icon shown
+        int idleFrames;  // drawn between the screens
+        int stays;       // every stays-th icon is shown throughout with its first picture (0: none)
         int emptiesOn;   // the screen that must empty pages rather than open new ones
     };
-    const Case cases[] = {{"over the cap", 80, 0, 0}, {"after a pause", 6, 600, 1}};
+    const Case cases[] = {{"over the cap", 80, 0, 0, 0},
+                          {"after a pause", 6, 600, 0, 1},
+                          {"beside a few still shown", 8, 600, 4, 1}};
     engine::testing::TempDir content;
     auto colorOf = [](int i) {
         return Color{static_cast<float>(i % 5) / 4, static_cast<float>((i / 5) % 6) / 5,
@@ -639,6 +644,9 @@ TEST_F(OffscreenTest, TheAtlasKeepsItsCapAndReusesIdlePages) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case starts from an empty atlas.
+        renderer_.Shutdown();
+        ASSERT_TRUE(renderer_.Init(nullptr));
         std::vector<Image*> icons;
         harness_.Boot([&](Scene&) {
             AddCameraAndLight({0, 0, 0, 1});
@@ -651,10 +659,12 @@ TEST_F(OffscreenTest, TheAtlasKeepsItsCapAndReusesIdlePages) {
                 icons.push_back(node->gameObject().AddComponent<Image>());
             }
         });
+        auto stays = [&c](int i) { return c.stays > 0 && i % c.stays == 0; };
         for (int screen : {0, 1}) {
             SCOPED_TRACE(screen);
+            auto picture = [&](int i) { return (stays(i) ? 0 : screen) * kMostIcons + i; };
             for (int i = 0; i < c.icons; ++i) {
-                icons[i]->sprite = address(screen * kMostIcons + i);
+                icons[i]->sprite = address(picture(i));
                 icons[i]->gameObject().SetActive(true);
             }
             FrameImage frame = Render();
@@ -664,11 +674,11 @@ TEST_F(OffscreenTest, TheAtlasKeepsItsCapAndReusesIdlePages) {
             }
             for (int i = 0; i < c.icons; ++i) {
                 EXPECT_TRUE(Near(PixelAt(frame, NodePixel(icons[i]->gameObject(), {0.5f, 0.5f})),
-                                 colorOf(screen * kMostIcons + i), 0.02f))
+                                 colorOf(picture(i)), 0.02f))
                     << "icon " << i;
             }
-            for (Image* icon : icons)
-                icon->gameObject().SetActive(false);
+            for (int i = 0; i < c.icons; ++i)
+                icons[i]->gameObject().SetActive(stays(i));
             for (int f = 0; f < c.idleFrames; ++f)
                 Render();
         }
