@@ -73,8 +73,8 @@ struct TexturedRect {
 //
 // A page that is full stays as it is; a new picture goes on a page with room, else on a page of
 // its kind that nothing has drawn from for kIdleFrames frames (a screen left behind), or whose
-// pictures drawn in that time cover at most a quarter of it (the cards of rounds gone by beside
-// one still shown, glyphs of a label that grew), emptied first; else on a new page while its
+// pictures drawn in that time cover at most half of it (the cards of rounds gone by beside one
+// still shown, glyphs of a label that grew), emptied first; else on a new page while its
 // kind has fewer than kMaxPages, else on the page of its kind used longest ago, emptied first.
 // The pictures of an emptied page still in use are placed again when they are next drawn. A page
 // drawn from in the current frame is emptied only after the frame's batched vertices that point
@@ -147,7 +147,7 @@ class Atlas {
         int reuse = -1;
         if (oldest >= 0 && frame - pages[oldest].lastUsed >= kIdleFrames) {
             reuse = oldest;
-        } else if (leastShown >= 0 && leastShownArea * 4 <= int64_t(kPageSize) * kPageSize) {
+        } else if (leastShown >= 0 && leastShownArea * 2 <= int64_t(kPageSize) * kPageSize) {
             reuse = leastShown;
         } else if (count < kMaxPages[kind]) {
             return Put(AddPage(kind), image, frame, out);
