@@ -46,9 +46,9 @@ int main(int argc, char** argv) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow(
-        "gl_floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
-        SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+    SDL_Window* window =
+        SDL_CreateWindow("gl_floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
         std::fprintf(stderr, "gl_floor: no OpenGL 3.3 core window: %s\n", SDL_GetError());
@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
         SDL_GL_SwapWindow(window);
     }
     // The middle of the frame must be the triangle's colour, or nothing was measured.
-    const unsigned char* centre = &pixels[(static_cast<size_t>(height / 2) * width + width / 2) * 4];
+    const unsigned char* centre =
+        &pixels[(static_cast<size_t>(height / 2) * width + width / 2) * 4];
     const bool drawn = centre[0] == 255 && centre[2] > 150;
 
     glDeleteBuffers(1, &vbo);

@@ -76,11 +76,10 @@ struct TexturedRect {
 // pictures drawn in that time cover at most half of it (the cards of rounds gone by beside one
 // still shown, glyphs of a label that grew), emptied first; else on a new page while its
 // kind has fewer than kMaxPages, else on the page of its kind used longest ago, emptied first.
-// The pictures of an emptied page still in use are placed again when they are next drawn. A page
-// drawn from in the current frame is emptied only after the frame's batched vertices that point
-// into it have been drawn (`drawPending`), so a frame never loses what it already drew and the cap
-// holds. Entries remember their page's generation, which grows when it is emptied, and are placed
-// again when they are next needed.
+// A page drawn from in the current frame is emptied only after the frame's batched vertices that
+// point into it have been drawn (`drawPending`), so a frame never loses what it already drew and
+// the cap holds. Entries remember their page's generation, which grows when it is emptied, and
+// are placed again when they are next drawn.
 //
 // Pages are small (1 MB each), so the atlas grows with what is shown: the game's screens fill
 // one glyph page and one or two sprite pages, where a single large page each would hold mostly

@@ -59,7 +59,8 @@ struct SdlAudio::Impl {
             return;
         }
         Mix_VolumeMusic(static_cast<int>(std::lround(Clamp01(voice.volume) * MIX_MAX_VOLUME)));
-        if (Mix_PlayMusic(music, voice.loop ? -1 : 1) < 0) {
+        // -1 loops for ever; 0 plays it once.
+        if (Mix_PlayMusic(music, voice.loop ? -1 : 0) < 0) {
             LogError("Audio: '", voice.clip->name, "' did not start: ", Mix_GetError());
             Mix_FreeMusic(music);
             music = nullptr;
