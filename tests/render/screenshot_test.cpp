@@ -293,7 +293,8 @@ TEST_F(OffscreenTest, ScreenshotFilesDecodeToTheFramesPixels) {
 }
 
 // A renderer that presents to a window draws there directly; reading the frame back still
-// gives the latest frame, drawn again offscreen.
+// gives the latest frame, drawn again offscreen, and so does reading it a second time (the
+// offscreen target does not outlive a read).
 TEST_F(OffscreenTest, WindowFramesCanStillBeReadBack) {
     renderer_.Shutdown();
     int presented = 0;
@@ -309,6 +310,8 @@ TEST_F(OffscreenTest, WindowFramesCanStillBeReadBack) {
     EXPECT_TRUE(Near(PixelAt(frame, {2, 2}), background, 0.02f));
     EXPECT_GT(PixelAt(frame, Project({0, 0, 4.5f})).r, 0.5f);
     EXPECT_EQ(presented, 1) << "reading a frame back must not present it again";
+    EXPECT_EQ(renderer_.ReadFrame().rgba, frame.rgba);
+    EXPECT_EQ(presented, 1);
 }
 
 // Loading another scene frees the GPU copies of what only the old scene drew.

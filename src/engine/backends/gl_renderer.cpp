@@ -1133,6 +1133,12 @@ FrameImage GlRenderer::ReadFrame() const {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (s.direct) {
+        // A window's frames go to the window: the target was made for this read-back only and
+        // goes with it (4 MB at 540 x 960); another read draws the moment again.
+        s.ReleaseTarget();
+        s.frameInTarget = false;
+    }
     // GL rows run bottom up: turned over in place, no second copy of the frame.
     auto row = static_cast<ptrdiff_t>(s.width) * 4;
     for (int y = 0; y < s.height / 2; ++y) {

@@ -12,7 +12,8 @@
 // With a window (a `present` callback) whose buffer has depth, a frame is drawn straight into
 // the window's back buffer; otherwise into an offscreen framebuffer of Screen::width ×
 // Screen::height, copied to the window when there is one. The latest frame can always be read
-// back: after a frame that went to the window, ReadFrame draws the same moment again offscreen.
+// back: after a frame that went to the window, ReadFrame draws the same moment again offscreen,
+// into a target it frees once read.
 #pragma once
 
 #include <cstdint>
