@@ -26,14 +26,14 @@ constexpr const char* kLayeredController = R"({
   "parameters": [{"name": "Speed", "type": "float", "default": 1}],
   "layers": [
     {"name": "Base", "states": [
-      {"name": "Walk", "clip": "Anim/Walk.clip.json", "speedParameter": "Speed"},
-      {"name": "CatWalk", "clip": "Anim/CatWalk.clip.json"}]},
+      {"name": "Walk", "clip": "Anim/Clips/CatWalk_0.clip.json", "speedParameter": "Speed"},
+      {"name": "CatWalk", "clip": "Anim/Clips/CatWalk_1.clip.json"}]},
     {"name": "Mood", "weight": 0.5, "states": [
-      {"name": "Idle", "clip": "Anim/Idle.clip.json"},
-      {"name": "Walk", "clip": "Anim/Walk.clip.json"}]},
+      {"name": "Idle", "clip": "Anim/Clips/Idle_0.clip.json"},
+      {"name": "Walk", "clip": "Anim/Clips/CatWalk_0.clip.json"}]},
     {"name": "Show", "weight": 0.7, "states": [
-      {"name": "CatWalk", "clip": "Anim/CatWalk.clip.json"},
-      {"name": "Win", "clip": "Anim/Win.clip.json"}]}]
+      {"name": "CatWalk", "clip": "Anim/Clips/CatWalk_1.clip.json"},
+      {"name": "Win", "clip": "Anim/Clips/Win_0.clip.json"}]}]
 })";
 
 void Fail(const std::string& why) {

@@ -6,7 +6,8 @@
 //    reaches its state first and measures only frames that stay inside it; its counters say
 //    where the measured frames began and ended;
 //  - a whole level from the start tap to the final line, in frames of 1/60 s as fast as the
-//    CPU allows, with how many times faster than real time it ran ("xRealTime").
+//    CPU allows, with how many times faster than real time it ran ("xRealTime"). A level is
+//    about 50 ms: `--benchmark_min_time=2` plays enough of them for a steady figure.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -212,7 +213,7 @@ void BM_WholeLevel(benchmark::State& state) {
     state.counters["levelSeconds"] = virtualSeconds / levels;
     state.counters["xRealTime"] = virtualSeconds / wallSeconds;
 }
-BENCHMARK(BM_WholeLevel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WholeLevel)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -42,6 +42,7 @@ AppSession::InitResult AppSession::Init() {
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
             window.vsync = false;
         }
+        if (unpaced_) window.vsync = false;
         platform_ = std::make_unique<engine::SdlPlatform>();
         if (!platform_->Init(window)) {
             platform_.reset();
@@ -53,7 +54,16 @@ AppSession::InitResult AppSession::Init() {
         }
         renderer_ = std::make_unique<engine::GlRenderer>();
         std::function<void()> present;
-        if (kind_ == Kind::Window) present = [platform = platform_.get()] { platform->Present(); };
+        if (kind_ == Kind::Window) {
+            // On a display the swap waits for the frame to be drawn. The offscreen driver's swap
+            // waits for nothing, so the frame is waited for here: otherwise frames queue up in
+            // the driver faster than it draws them, and its memory grows with the queue.
+            bool swapWaits = !platform_->isHeadlessDisplay();
+            present = [platform = platform_.get(), renderer = renderer_.get(), swapWaits] {
+                platform->Present();
+                if (!swapWaits) renderer->Finish();
+            };
+        }
         if (!renderer_->Init(std::move(present))) {
             renderer_.reset();
             platform_.reset();
@@ -106,7 +116,14 @@ void AppSession::BeforeFrame(double seconds) {
 
 void AppSession::Frame() {
     CATWALK_ASSERT(engineUp_, "AppSession::Frame: call Init first");
-    if (kind_ == Kind::Window) {
+    if (kind_ == Kind::Window && unpaced_) {
+        auto now = std::chrono::steady_clock::now();
+        bool draw = now - lastDrawn_ >= std::chrono::duration<double>(kFrameSeconds);
+        if (draw) lastDrawn_ = now;
+        engine::SetRenderBackend(draw ? renderer_.get() : nullptr);
+        BeforeFrame(kFrameSeconds);
+        engine::RunFrame(kFrameSeconds);
+    } else if (kind_ == Kind::Window) {
         double seconds = platform_->PaceFrame();
         BeforeFrame(seconds);
         engine::RunFrame(seconds);

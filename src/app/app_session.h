@@ -11,6 +11,7 @@
 //   session.Shutdown();                       // or let the destructor do it
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,7 +38,7 @@ class AppSession {
     // What the session plugs into the engine, and which clock drives it.
     enum class Kind {
         // A window (SDL platform, GL renderer, SDL sound); real frames paced to
-        // Time::targetFrameRate.
+        // Time::targetFrameRate (or unpaced frames on the game's clock: SetUnpaced).
         Window,
         // The null backends (no window, nothing drawn, sounds recorded); the virtual clock.
         Headless,
@@ -68,6 +69,13 @@ class AppSession {
     // is accepted instead of reported as NoDisplay. For runs that end by themselves (a timed run
     // of the scripted player). Call it before Init.
     void AcceptInvisibleWindow() { acceptInvisibleWindow_ = true; }
+    // Window sessions: frames are not paced. Each is kFrameSeconds of game time and runs as soon
+    // as the one before it is done, vsync off; nothing waits in real time. The window shows the
+    // run as a fast-forward does: a frame is drawn whenever the last drawn one is a display
+    // frame (kFrameSeconds of real time) old, the frames between are played undrawn. Drawing
+    // changes nothing the game plays, so a run (a test's) plays the same as when paced, only in
+    // less time. Call it before Init.
+    void SetUnpaced() { unpaced_ = true; }
     // Registers the scenes (`registerScenes` adds scene builders) and loads build index 0 at
     // once. Call it after Init; what must see the first scene load (a sceneLoaded listener)
     // is added between the two.
@@ -114,6 +122,8 @@ class AppSession {
     Kind kind_;
     bool engineUp_ = false;
     bool acceptInvisibleWindow_ = false;
+    bool unpaced_ = false;
+    std::chrono::steady_clock::time_point lastDrawn_;  // unpaced: when a frame was last drawn
     std::function<void(double)> frameObserver_;
     std::unique_ptr<engine::ManualClock> sdkClock_;
     std::unique_ptr<engine::WorkerQueue> sdkQueue_;

@@ -57,6 +57,8 @@ struct Options {
     bool timed = false;  // --seconds given: a window run ends by itself
     std::string record;  // window: where the recording of the run goes
     std::string replay;  // headless: the recording to play back
+    // window: frames of 1/60 s of game time, as fast as they draw
+    bool unpaced = false;
     bool help = false;
 };
 
@@ -111,6 +113,9 @@ void PrintUsage() {
         "         every round, collect, home) for N seconds of game time (a slow machine takes\n"
         "         longer to get there), then the game quits; the window may be invisible.\n"
         "         --record FILE: writes the seed and every tap with its frame to FILE.\n"
+        "         --unpaced: every frame is 1/60 s of game time, drawn as fast as it can be\n"
+        "         (no frame cap, no vsync): a --seconds run then takes as long as its frames\n"
+        "         take to draw.\n"
         "       catwalk-crown --headless --replay FILE --data-dir DIR\n"
         "         Plays a recording headless on DIR (the recorded run's data directory as it\n"
         "         was, or an empty one for a fresh profile): its seed, taps and frame times.\n"
@@ -188,6 +193,7 @@ constexpr Flag kFlags[] = {
     {"--headless", [](Options& o) { o.mode = Mode::Headless; }},
     {"--validate-content", [](Options& o) { o.mode = Mode::ValidateContent; }},
     {"--render-icons", [](Options& o) { o.mode = Mode::RenderIcons; }},
+    {"--unpaced", [](Options& o) { o.unpaced = true; }},
 };
 
 // Bounds of the numbers: a run of more than a day of game time, or of more levels than the
@@ -496,6 +502,7 @@ void PlayWindowFor(app::AppSession& session, double seconds) {
 int RunWindow(const Options& options) {
     app::AppSession session(app::AppSession::Kind::Window);
     if (options.timed) session.AcceptInvisibleWindow();
+    if (options.unpaced) session.SetUnpaced();
     switch (session.Init()) {
         case app::AppSession::InitResult::Ready:
             break;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Record and replay: the scripted player plays in the window (offscreen) with --record, the
-# recording is played back headless with --replay on an empty data directory, and both runs end
-# with the same profile apart from its dates; a recording cut short by a kill still plays; bad
-# recordings are refused with one line naming the fault and exit status 2.
+# Record and replay: the scripted player plays in the window (offscreen) with --record, unpaced
+# on the game's clock, the recording is played back headless with --replay on an empty data
+# directory, and both runs end with the same profile apart from its dates; a recording cut short
+# by a kill still plays; bad recordings are refused with one line naming the fault and exit
+# status 2.
 # Usage: replay_test.sh GAME [SECONDS]  (SECONDS of play in the window; a level is about 95)
 set -u
 game="$1"
@@ -35,7 +36,7 @@ if [ -n "${CATWALK_SKIP_GL_TESTS:-}" ]; then
 fi
 
 mkdir "$work/window" "$work/replay" "$work/cut"
-SDL_VIDEODRIVER=offscreen "$game" --seconds "$seconds" --record "$work/run.rec" --seed 7 \
+SDL_VIDEODRIVER=offscreen "$game" --seconds "$seconds" --unpaced --record "$work/run.rec" --seed 7 \
   --data-dir "$work/window" > "$work/window.out" 2>&1 ||
   fail "the recorded window run failed: $(tail -5 "$work/window.out")"
 head -1 "$work/run.rec" | grep -qE "^catwalk-crown recording 1 seed 7 screen [0-9]+ [0-9]+ start [0-9]+$" ||

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -195,6 +196,23 @@ TEST(AnimationClipTest, ClipTimeWrapsLoopsAndClampsOneShots) {
         clip.length = 1;
         clip.loop = c.loop;
         EXPECT_NEAR(clip.ClipTime(c.time), c.clipTime, 1e-5f) << c.loop << " " << c.time;
+    }
+}
+
+// A read clip samples its rotations by spans worked out once; every sample must be the very
+// rotation the keys give, bit for bit: keys far apart, keys close enough to blend linearly, a
+// key on the other side of the sphere (the shorter arc turns it), and the held ends.
+TEST(AnimationClipTest, RotationSpansSampleExactlyWhatTheKeysGive) {
+    std::string error;
+    auto clip = AnimationClip::Parse(R"({"name": "Turns", "curves": [{"node": "N", "rotation": [
+        [0, 0, 0, 0], [0.4, 10, 80, 0], [0.5, 10.01, 80.02, 0], [0.9, 0, 260, 30], [1.2, 5, 5, 5]]}]})",
+                                     &error);
+    ASSERT_NE(clip, nullptr) << error;
+    const AnimationCurve& curve = clip->curves.at(0);
+    ASSERT_EQ(curve.rotationSpans.size(), curve.rotation.size() - 1);
+    for (float time = -0.1f; time <= 1.3f; time += 0.0137f) {
+        Quat spans = SampleRotation(curve, time), keys = SampleKeys(curve.rotation, time);
+        EXPECT_EQ(std::memcmp(&spans, &keys, sizeof(Quat)), 0) << "at " << time;
     }
 }
 

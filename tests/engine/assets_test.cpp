@@ -178,6 +178,28 @@ TEST_F(AssetsTest, SymbolicLinksAreFollowedBeforeTheConfinementCheck) {
     EXPECT_EQ(ErrorLines(log), 1);
 }
 
+// Addresses let through are remembered, but only for the content root they were resolved in:
+// the same address under another root leads into that root. A refused one is refused, with its
+// line, every time it is asked for.
+TEST_F(AssetsTest, AnAddressResolvesIntoTheContentRootOfTheMoment) {
+    testing::TempDir tmp;
+    const fs::path base = fs::canonical(tmp.path());
+    for (const char* root : {"first", "second"}) {
+        fs::create_directories(base / root);
+        WriteText(base / root / "same.txt", root);
+    }
+    for (const char* root : {"first", "second", "first"}) {
+        SCOPED_TRACE(root);
+        Assets::SetContentRoot((base / root).string());
+        EXPECT_EQ(Assets::Resolve("same.txt"), (base / root / "same.txt").string());
+        EXPECT_EQ(Assets::Resolve("same.txt"), (base / root / "same.txt").string());
+    }
+    LogCapture log;
+    EXPECT_EQ(Assets::Resolve("../first/same.txt"), std::nullopt);
+    EXPECT_EQ(Assets::Resolve("../first/same.txt"), std::nullopt);
+    EXPECT_EQ(ErrorLines(log), 2);
+}
+
 // The address rule read from the text alone, and the loader refusing exactly what it refuses,
 // in the rule's own words; a link inside the root that leads out is the loader's to refuse.
 TEST_F(AssetsTest, TheLoaderRefusesWhatTheAddressRuleRefuses) {

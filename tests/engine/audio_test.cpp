@@ -315,6 +315,35 @@ TEST(AudioClipTest, BrokenWavFilesFailWithAReason) {
     }
 }
 
+// A short Ogg clip keeps its samples; a music track, longer than kStreamSeconds, keeps its file
+// instead and is just as long: the same frames as decoding it whole gives.
+TEST_F(AudioTest, LongOggClipsAreStreamedAndKeepTheirLength) {
+    struct Case {
+        const char* path;
+        bool streamed;
+    };
+    const Case cases[] = {
+        {CATWALK_TEST_FIXTURES "/audio/tone_stereo.ogg", false},
+        {CATWALK_CONTENT_DIR "/Audio/Music/new_york.ogg", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string bytes = ReadBytes(c.path);
+        ASSERT_FALSE(bytes.empty());
+        std::string error;
+        auto clip = AudioClip::FromOgg("Clip", bytes, error);
+        ASSERT_NE(clip, nullptr) << error;
+        EXPECT_EQ(clip->streamed(), c.streamed);
+        EXPECT_EQ(clip->streamed(), clip->length() > AudioClip::kStreamSeconds);
+        EXPECT_EQ(clip->samples.empty(), c.streamed);
+        const std::vector<int16_t> decoded = clip->DecodeSamples();
+        EXPECT_EQ(int64_t(decoded.size()), clip->frameCount() * clip->channels);
+        if (!c.streamed) {
+            EXPECT_EQ(decoded, clip->samples);
+        }
+    }
+}
+
 // Clips load through the asset system by extension; a bad file fails the load with one line.
 TEST_F(AudioTest, ClipsLoadAsAssets) {
     engine::testing::TempDir content;

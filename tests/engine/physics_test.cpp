@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,89 @@ TEST_F(PhysicsTest, MoverFallsOntoTheGroundPlaneAndStaysOnIt) {
 }
 
 // [SECTION] Ray casts
+
+// A world box is kept between reads, so each read after a change must show the change: the
+// collider's own values, its transform, and a parent's transform. Each case changes one thing
+// after a first read and compares the box read then with the box a fresh collider of the same
+// shape, where the changed one now stands, has.
+TEST_F(PhysicsTest, WorldBoxesFollowEveryChangeOfShapeAndPlace) {
+    GameObject* parent = GameObject::Create("Parent");
+    GameObject* child = GameObject::Create("Child", &parent->transform());
+    child->transform().localPosition = {1, 0, 2};
+    auto* box = child->AddComponent<BoxCollider>();
+    auto* line = child->AddComponent<LineTrigger>(Vec3{-1, 0, 0}, Vec3{1, 0, 1}, 0.2f, 1.0f);
+    auto* mover = child->AddComponent<CharacterMover>();
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"box size",
+         [&] {
+             box->size = {2, 3, 4};
+         }},
+        {"box centre",
+         [&] {
+             box->center = {0, 1, 0};
+         }},
+        {"line end",
+         [&] {
+             line->pointB = {3, 0, -1};
+         }},
+        {"line height", [&] { line->height = 2.5f; }},
+        {"mover radius", [&] { mover->radius = 0.7f; }},
+        {"mover centre",
+         [&] {
+             mover->center = {0, 2, 0};
+         }},
+        {"own position",
+         [&] {
+             child->transform().localPosition = {-3, 1, 0};
+         }},
+        {"own scale",
+         [&] {
+             child->transform().localScale = {2, 1, 0.5f};
+         }},
+        {"parent turn",
+         [&] {
+             parent->transform().SetEulerAngles({0, 30, 0});
+         }},
+        {"parent move",
+         [&] {
+             parent->transform().localPosition = {0, 0, -5};
+         }},
+    };
+    auto same = [](const OrientedBox& a, const OrientedBox& b) {
+        auto near = [](Vec3 p, Vec3 q) { return Length(p - q) < 1e-5f; };
+        return near(a.center, b.center) && near(a.extents, b.extents) && near(a.axisX, b.axisX) &&
+               near(a.axisZ, b.axisZ);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->worldBox();
+        line->worldBox();
+        mover->worldBox();
+        c.change();
+        GameObject* fresh = GameObject::Create("Fresh");
+        fresh->transform().SetPosition(child->transform().position());
+        fresh->transform().SetRotation(child->transform().rotation());
+        fresh->transform().localScale = child->transform().lossyScale();
+        auto* freshBox = fresh->AddComponent<BoxCollider>();
+        freshBox->center = box->center;
+        freshBox->size = box->size;
+        auto* freshLine = fresh->AddComponent<LineTrigger>(line->pointA, line->pointB,
+                                                           line->thickness, line->height);
+        auto* freshMover = fresh->AddComponent<CharacterMover>();
+        freshMover->center = mover->center;
+        freshMover->radius = mover->radius;
+        freshMover->height = mover->height;
+        EXPECT_TRUE(same(box->worldBox(), freshBox->worldBox()));
+        EXPECT_TRUE(same(line->worldBox(), freshLine->worldBox()));
+        EXPECT_TRUE(same(mover->worldBox(), freshMover->worldBox()));
+        DestroyImmediate(fresh);
+    }
+}
 
 TEST_F(PhysicsTest, RaycastHitsTheNearestEnabledColliderWithinReach) {
     auto addBox = [](const char* name, Vec3 position, bool trigger) {

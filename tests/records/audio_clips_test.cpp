@@ -25,10 +25,11 @@ struct ChannelLevels {
     double joinStep = 0;  // from the last sample back to the first, as a loop plays it
 };
 
-ChannelLevels Measure(const engine::AudioClip& clip, int channel) {
+ChannelLevels Measure(const engine::AudioClip& clip, const std::vector<int16_t>& samples,
+                      int channel) {
     const int64_t frames = clip.frameCount();
     auto at = [&](int64_t frame) {
-        return clip.samples[size_t(frame * clip.channels + channel)] / 32768.0;
+        return samples[size_t(frame * clip.channels + channel)] / 32768.0;
     };
     ChannelLevels levels;
     double power = 0;
@@ -89,8 +90,11 @@ TEST(ShippedAudio, EveryCatalogueClipLoadsAndSuitsItsUse) {
         }
         EXPECT_GE(clip.length(), c.minSeconds);
         EXPECT_LE(clip.length(), c.maxSeconds);
+        // Music is streamed: its samples are decoded here.
+        const std::vector<int16_t> samples = clip.DecodeSamples();
+        ASSERT_EQ(int64_t(samples.size()), clip.frameCount() * clip.channels);
         for (int channel = 0; channel < clip.channels; ++channel) {
-            const ChannelLevels levels = Measure(clip, channel);
+            const ChannelLevels levels = Measure(clip, samples, channel);
             EXPECT_LT(levels.peak, 0.99) << "channel " << channel << " clips";
             EXPECT_GT(levels.rms, 0.02) << "channel " << channel << " is nearly silent";
             if (c.loop) {

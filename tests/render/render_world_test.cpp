@@ -350,4 +350,63 @@ TEST(Camera, MainPrefersTheTaggedCameraAndMapsRightToTheRight) {
     EXPECT_EQ(Camera::main(), other);
 }
 
+// The matrices are kept between reads, so a read after any change must show it. Each case
+// changes one thing after a first read and compares with a fresh camera that stands where the
+// changed one now stands and has its settings.
+TEST(Camera, MatricesFollowEveryChangeOfPlaceAndSettings) {
+    engine::testing::Harness h;
+    h.Boot([](Scene&) {});
+    GameObject* rig = GameObject::Create("Rig");
+    GameObject* go = GameObject::Create("Camera", &rig->transform());
+    go->transform().localPosition = {0, 2, -10};
+    auto* cam = go->AddComponent<Camera>();
+    float aspect = 0.5625f;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"moved",
+         [&] {
+             go->transform().localPosition = {3, 1, -6};
+         }},
+        {"turned",
+         [&] {
+             go->transform().SetEulerAngles({10, 20, 0});
+         }},
+        {"rig moved",
+         [&] {
+             rig->transform().localPosition = {0, 0, 4};
+         }},
+        {"rig turned",
+         [&] {
+             rig->transform().SetEulerAngles({0, -35, 0});
+         }},
+        {"field of view", [&] { cam->fieldOfView = 35; }},
+        {"near plane", [&] { cam->nearClipPlane = 0.5f; }},
+        {"far plane", [&] { cam->farClipPlane = 50; }},
+        {"aspect", [&] { aspect = 1.5f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cam->ViewMatrix();
+        cam->ProjectionMatrix(aspect);
+        c.change();
+        GameObject* freshGo = GameObject::Create("Fresh");
+        freshGo->transform().SetPosition(go->transform().position());
+        freshGo->transform().SetRotation(go->transform().rotation());
+        auto* fresh = freshGo->AddComponent<Camera>();
+        fresh->fieldOfView = cam->fieldOfView;
+        fresh->nearClipPlane = cam->nearClipPlane;
+        fresh->farClipPlane = cam->farClipPlane;
+        Mat4 view = cam->ViewMatrix(), freshView = fresh->ViewMatrix();
+        Mat4 proj = cam->ProjectionMatrix(aspect), freshProj = fresh->ProjectionMatrix(aspect);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(view.m[i], freshView.m[i], 1e-4f) << "view entry " << i;
+            EXPECT_NEAR(proj.m[i], freshProj.m[i], 1e-6f) << "projection entry " << i;
+        }
+        DestroyImmediate(freshGo);
+    }
+}
+
 }  // namespace

@@ -294,7 +294,8 @@ TEST_F(OffscreenTest, ScreenshotFilesDecodeToTheFramesPixels) {
 }
 
 // A renderer that presents to a window draws there directly; reading the frame back still
-// gives the latest frame, drawn again offscreen.
+// gives the latest frame, drawn again offscreen, and so does reading it a second time (the
+// offscreen target does not outlive a read).
 TEST_F(OffscreenTest, WindowFramesCanStillBeReadBack) {
     renderer_.Shutdown();
     int presented = 0;
@@ -310,6 +311,8 @@ TEST_F(OffscreenTest, WindowFramesCanStillBeReadBack) {
     EXPECT_TRUE(Near(PixelAt(frame, {2, 2}), background, 0.02f));
     EXPECT_GT(PixelAt(frame, Project({0, 0, 4.5f})).r, 0.5f);
     EXPECT_EQ(presented, 1) << "reading a frame back must not present it again";
+    EXPECT_EQ(renderer_.ReadFrame().rgba, frame.rgba);
+    EXPECT_EQ(presented, 1);
 }
 
 // Loading another scene frees the GPU copies of what only the old scene drew.
@@ -610,6 +613,80 @@ TEST_F(OffscreenTest, IconsDrawRightAcrossAtlasPagesAndEvictions) {
         EXPECT_EQ(renderer_.stats().drawCalls, 1);
     }
     EXPECT_GT(evictions, 0) << "the screens were meant to outgrow the atlas";
+    Assets::SetContentRoot(CATWALK_CONTENT_DIR);
+}
+
+// The atlas never grows past its cap and takes back the pages of screens left behind. Each case
+// shows one screen of icons (200 pixels each, four to a page) and then another: "over the cap"
+// needs more sprite pages in one frame than the atlas keeps, so pages it drew from earlier in
+// that frame are emptied (after what was batched from them is drawn); "after a pause" shows a
+// small screen, then nothing for as many frames as a page may sit idle, then a new small screen,
+// whose icons go on the idle pages instead of new ones; "beside a few still shown" is the same
+// with one icon of each page shown throughout, so no page is idle but each is mostly pictures
+// nobody draws any more. Every icon draws in its own colour.
+TEST_F(OffscreenTest, TheAtlasKeepsItsCapAndReusesPagesLeftBehind) {
+    struct Case {
+        const char* name;
+        int icons;       // on each screen
+        int idleFrames;  // drawn between the screens
+        int stays;       // every stays-th icon is shown throughout with its first picture (0: none)
+        int emptiesOn;   // the screen that must empty pages rather than open new ones
+    };
+    const Case cases[] = {{"over the cap", 80, 0, 0, 0},
+                          {"after a pause", 6, 600, 0, 1},
+                          {"beside a few still shown", 8, 600, 4, 1}};
+    engine::testing::TempDir content;
+    auto colorOf = [](int i) {
+        return Color{static_cast<float>(i % 5) / 4, static_cast<float>((i / 5) % 6) / 5,
+                     static_cast<float>((i / 30) % 6) / 5, 1};
+    };
+    auto address = [](int i) { return "Icons/" + std::to_string(i) + ".png"; };
+    constexpr int kMostIcons = 80;
+    for (int i = 0; i < 2 * kMostIcons; ++i)
+        WriteFlatPng(content.path(), address(i), 200, colorOf(i));
+    Assets::SetContentRoot(content.path());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from an empty atlas.
+        renderer_.Shutdown();
+        ASSERT_TRUE(renderer_.Init(nullptr));
+        std::vector<Image*> icons;
+        harness_.Boot([&](Scene&) {
+            AddCameraAndLight({0, 0, 0, 1});
+            GameObject* canvas = GameObject::Create("Canvas");
+            canvas->AddComponent<Canvas>();
+            for (int i = 0; i < c.icons; ++i) {
+                UINode* node = CreateUINode("Icon", &canvas->transform(), {90, 90});
+                node->transform().localPosition = {-470.0f + 105.0f * static_cast<float>(i % 10),
+                                                   800.0f - 105.0f * static_cast<float>(i / 10), 0};
+                icons.push_back(node->gameObject().AddComponent<Image>());
+            }
+        });
+        auto stays = [&c](int i) { return c.stays > 0 && i % c.stays == 0; };
+        for (int screen : {0, 1}) {
+            SCOPED_TRACE(screen);
+            auto picture = [&](int i) { return (stays(i) ? 0 : screen) * kMostIcons + i; };
+            for (int i = 0; i < c.icons; ++i) {
+                icons[i]->sprite = address(picture(i));
+                icons[i]->gameObject().SetActive(true);
+            }
+            FrameImage frame = Render();
+            if (screen == c.emptiesOn) {
+                EXPECT_GT(renderer_.stats().atlasEvictions, 0)
+                    << "no page was emptied: the atlas grew instead";
+            }
+            for (int i = 0; i < c.icons; ++i) {
+                EXPECT_TRUE(Near(PixelAt(frame, NodePixel(icons[i]->gameObject(), {0.5f, 0.5f})),
+                                 colorOf(picture(i)), 0.02f))
+                    << "icon " << i;
+            }
+            for (int i = 0; i < c.icons; ++i)
+                icons[i]->gameObject().SetActive(stays(i));
+            for (int f = 0; f < c.idleFrames; ++f)
+                Render();
+        }
+    }
     Assets::SetContentRoot(CATWALK_CONTENT_DIR);
 }
 

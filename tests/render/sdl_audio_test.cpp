@@ -1,10 +1,14 @@
 // The SDL2_mixer backend on SDL's dummy audio device: voices hold channels, ids of voices that
-// are over never touch the channel's next voice, more voices than channels still play, and the
-// mix keeps its headroom.
+// are over never touch the channel's next voice, more voices than channels still play, the mix
+// keeps its headroom, and streamed music plays beside them, the newest streamed voice taking the
+// stream over.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/backends/sdl_audio.h"
 
@@ -90,6 +94,39 @@ TEST_F(SdlAudioTest, MoreVoicesThanChannelsAllPlayInAnyFormat) {
         EXPECT_TRUE(audio_.IsVoiceLive(id)) << "voice " << id;
     audio_.Shutdown();
     EXPECT_FALSE(audio_.IsVoiceLive(1));
+}
+
+// A music track from the game's content: long enough to be streamed.
+std::shared_ptr<const AudioClip> Music() {
+    std::ifstream in(CATWALK_CONTENT_DIR "/Audio/Music/london.ogg", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    return AudioClip::FromOgg("london", bytes, error);
+}
+
+TEST_F(SdlAudioTest, StreamedMusicPlaysBesideChannelsAndTheNewestTakesTheStream) {
+    auto music = Music();
+    ASSERT_NE(music, nullptr);
+    ASSERT_TRUE(music->streamed());
+    auto effect = Tone(1, 22050, 2.0);
+    audio_.StartVoice(1, {music, 1, true, false});
+    audio_.StartVoice(2, {effect, 1, true, false});
+    EXPECT_TRUE(audio_.IsVoiceLive(1));
+    EXPECT_TRUE(audio_.IsVoiceLive(2));
+    audio_.PauseVoice(1);
+    EXPECT_TRUE(audio_.IsVoiceLive(1)) << "paused music keeps the stream";
+    audio_.ResumeVoice(1);
+    audio_.SetVoiceVolume(1, 0.5f);
+
+    audio_.StartVoice(3, {music, 1, false, false});
+    EXPECT_FALSE(audio_.IsVoiceLive(1)) << "the newer streamed voice took the stream";
+    EXPECT_TRUE(audio_.IsVoiceLive(3));
+    audio_.StopVoice(1);  // late news of the old voice leaves the new one alone
+    EXPECT_TRUE(audio_.IsVoiceLive(3));
+    EXPECT_TRUE(audio_.IsVoiceLive(2));
+    audio_.StopVoice(3);
+    EXPECT_FALSE(audio_.IsVoiceLive(3));
+    EXPECT_TRUE(audio_.IsVoiceLive(2)) << "stopping the music leaves the channels playing";
 }
 
 }  // namespace

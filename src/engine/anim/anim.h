@@ -51,6 +51,8 @@ struct AnimationCurve {
     std::vector<Vec3Key> position;
     std::vector<QuatKey> rotation;
     std::vector<Vec3Key> scale;
+    // From each rotation key to the next, worked out once as the clip is read.
+    std::vector<SlerpSpan> rotationSpans;
 };
 
 class AnimationClip {
@@ -74,6 +76,8 @@ class AnimationClip {
 // The value of non-empty `keys` at `time` (see the clip document above).
 Vec3 SampleKeys(const std::vector<Vec3Key>& keys, float time);
 Quat SampleKeys(const std::vector<QuatKey>& keys, float time);
+// The curve's non-empty rotation at `time`: SampleKeys(curve.rotation, time), by its spans.
+Quat SampleRotation(const AnimationCurve& curve, float time);
 
 // [SECTION] Controllers
 //

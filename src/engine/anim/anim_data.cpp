@@ -103,6 +103,10 @@ bool ReadClip(const FieldReader& r, AnimationClip& clip) {
             !ReadKeys(c, "scale", curve.scale, lastTime, same)) {
             return false;
         }
+        for (size_t k = 1; k < curve.rotation.size(); ++k) {
+            curve.rotationSpans.push_back(
+                SlerpSpan::Between(curve.rotation[k - 1].value, curve.rotation[k].value));
+        }
     }
     clip.length = lastTime;
     if (!r.Field("length", clip.length)) return false;
@@ -461,6 +465,13 @@ Quat SampleKeys(const std::vector<QuatKey>& keys, float time) {
     float t;
     if (!Between(keys, time, after, t)) return keys[after].value;
     return Slerp(keys[after - 1].value, keys[after].value, t);
+}
+
+Quat SampleRotation(const AnimationCurve& curve, float time) {
+    size_t after;
+    float t;
+    if (!Between(curve.rotation, time, after, t)) return curve.rotation[after].value;
+    return curve.rotationSpans[after - 1].At(t);
 }
 
 // [SECTION] AnimatorController

@@ -496,7 +496,7 @@ void Animator::SampleState(const StateBinding& state, float time,
         if (node < 0) continue;
         const AnimationCurve& curve = curves[c];
         if (!curve.position.empty()) pose[node].position = SampleKeys(curve.position, t);
-        if (!curve.rotation.empty()) pose[node].rotation = SampleKeys(curve.rotation, t);
+        if (!curve.rotation.empty()) pose[node].rotation = SampleRotation(curve, t);
         if (!curve.scale.empty()) pose[node].scale = SampleKeys(curve.scale, t);
     }
 }

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "engine/assets/prefab.h"
 #include "engine/core/check.h"
@@ -42,6 +44,10 @@ struct AssetState {
     // Types whose assets stay for the run once read (Assets::KeepLoaded), and those assets.
     std::set<std::type_index> keptTypes;
     std::vector<std::shared_ptr<const void>> kept;
+    // Addresses that Resolve let through, with their paths, and the content folder as the file
+    // system resolves it; both belong to contentRoot and go when it changes.
+    std::unordered_map<std::string, std::string> resolved;
+    std::optional<fs::path> resolvedRoot;
 };
 
 // Parses a content file's JSON; on failure reports where it stops being JSON as the load error.
@@ -222,7 +228,10 @@ std::string AddressFault(std::string_view address) {
 // [SECTION] Assets
 
 void Assets::SetContentRoot(std::string path) {
-    State().contentRoot = std::move(path);
+    AssetState& s = State();
+    s.contentRoot = std::move(path);
+    s.resolved.clear();
+    s.resolvedRoot.reset();
 }
 
 const std::string& Assets::ContentRoot() {
@@ -235,17 +244,26 @@ std::optional<std::string> Assets::Resolve(std::string_view address) {
         return std::nullopt;
     };
     if (std::string fault = AddressFault(address); !fault.empty()) return reject(fault);
+    // Resolving asks the file system about every part of the path, and every level loads the
+    // same addresses again: an address let through once is let through from then on (content
+    // does not move while the game runs). One refused is checked, and refused, every time.
+    AssetState& s = State();
+    if (auto it = s.resolved.find(std::string(address)); it != s.resolved.end()) return it->second;
 
     // Symbolic links may point anywhere: compare where the address really leads.
     std::error_code ec;
-    fs::path root = fs::weakly_canonical(State().contentRoot, ec);
-    if (ec) return reject(Str("the content folder cannot be resolved: ", ec.message()));
-    if (!root.has_filename()) root = root.parent_path();
+    if (!s.resolvedRoot) {
+        fs::path root = fs::weakly_canonical(s.contentRoot, ec);
+        if (ec) return reject(Str("the content folder cannot be resolved: ", ec.message()));
+        if (!root.has_filename()) root = root.parent_path();
+        s.resolvedRoot = root;
+    }
+    const fs::path& root = *s.resolvedRoot;
     fs::path full = root / fs::path(address);
     fs::path target = fs::weakly_canonical(full, ec);
     if (ec) return reject(Str("it cannot be resolved: ", ec.message()));
     if (!IsInside(target, root)) return reject("it leads outside the content folder");
-    return full.string();
+    return s.resolved.emplace(std::string(address), full.string()).first->second;
 }
 
 void Assets::ReportLoadError(std::string reason) {

@@ -21,19 +21,34 @@ namespace engine {
 
 // [SECTION] AudioClip
 
-// Decoded sound. The asset system reads it from ".wav" (PCM, 8 or 16 bits, mono or stereo, any
-// rate) and ".ogg" (Vorbis, decoded at load) files: Assets::LoadAsync<AudioClip>(address).
+// Sound. The asset system reads it from ".wav" (PCM, 8 or 16 bits, mono or stereo, any rate)
+// and ".ogg" (Vorbis) files: Assets::LoadAsync<AudioClip>(address). Short clips are decoded at
+// load. An Ogg clip longer than kStreamSeconds (the music) is streamed: it keeps the file's
+// bytes instead of its samples, and the mixer decodes it as it plays, so a long track costs its
+// file's size rather than its decoded length.
 struct AudioClip {
+    // Ogg clips longer than this many seconds are streamed.
+    static constexpr double kStreamSeconds = 8;
+
     std::string name;              // the file name without its extension: "Top1"
     int channels = 0;              // 1 or 2
     int sampleRate = 0;            // frames per second
-    std::vector<int16_t> samples;  // 16-bit, interleaved: channels values per frame
+    std::vector<int16_t> samples;  // 16-bit, interleaved: channels values per frame; empty when
+                                   // streamed
+    std::string encoded;           // a streamed clip's Ogg Vorbis file; empty otherwise
+    int64_t streamedFrames = 0;    // a streamed clip's length in frames
 
-    int64_t frameCount() const { return channels ? int64_t(samples.size()) / channels : 0; }
+    bool streamed() const { return !encoded.empty(); }
+    int64_t frameCount() const {
+        if (streamed()) return streamedFrames;
+        return channels ? int64_t(samples.size()) / channels : 0;
+    }
     // Seconds.
     double length() const { return sampleRate ? double(frameCount()) / sampleRate : 0; }
     // The loudest sample as a fraction of full scale, 0 to 1.
     float Peak() const;
+    // Every sample, as `samples` holds them; a streamed clip is decoded whole for the call.
+    std::vector<int16_t> DecodeSamples() const;
 
     // Parse a whole file's bytes. Null for anything that is not a playable clip (truncated,
     // unsupported encoding, no samples), with `error` saying why.

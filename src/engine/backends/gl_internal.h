@@ -66,6 +66,7 @@ struct GlyphInfo {
     bool valid = false;
     int layer = -1;      // the atlas page holding the bitmap; -1: none (a space, or no bitmap)
     int generation = 0;  // that page's generation when the bitmap was placed
+    int slot = -1;       // the bitmap's place among the page's pictures
 };
 
 // The game's font, regular and bold, read from files the game ships (no system font lookup: a

@@ -169,7 +169,24 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
     int64_t lastUsed = 0;
+    GLenum indexType = GL_UNSIGNED_INT;  // GL_UNSIGNED_SHORT where every index fits
 };
+
+// Fills the bound element buffer with `indices`, as 16-bit numbers when every one fits (half the
+// memory, in the driver's copy); the type they are drawn with.
+GLenum UploadIndices(std::span<const uint32_t> indices) {
+    if (std::all_of(indices.begin(), indices.end(), [](uint32_t i) { return i <= 0xFFFF; })) {
+        std::vector<uint16_t> narrow(indices.begin(), indices.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(narrow.size() * sizeof(uint16_t)), narrow.data(),
+                     GL_STATIC_DRAW);
+        return GL_UNSIGNED_SHORT;
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    return GL_UNSIGNED_INT;
+}
 
 // The opaque parts of an object tree that share a texture, as one mesh: their vertices one after
 // the other, each with the index of its part. Kept by the list of the parts' mesh ids (meshes
@@ -416,9 +433,7 @@ GpuMesh& GlRenderer::Impl::Upload(const Mesh& mesh) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(uint32_t)),
-                 mesh.indices().data(), GL_STATIC_DRAW);
+    g.indexType = UploadIndices(mesh.indices());
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(mesh.indices().size());
     return g;
@@ -471,9 +486,7 @@ MergedMesh& GlRenderer::Impl::Merge(const Tree& tree) {
                               reinterpret_cast<void*>(attributes[a].offset));
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
+    g.indexType = UploadIndices(indices);
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(indices.size());
     return m;
@@ -682,16 +695,29 @@ void GlRenderer::Impl::UploadPalette() {
     glActiveTexture(GL_TEXTURE0);
 }
 
+// Software GL sorts every triangle handed to it into screen tiles before it draws any, and holds
+// them until then; flushing every few thousand triangles caps that memory (a level's 77,632
+// triangles would be binned at once otherwise) and lets the rasteriser draw the first part
+// while the next is binned.
+constexpr int kTrianglesPerFlush = 8000;
+
 void GlRenderer::Impl::DrawGroups(std::span<const Group> list) {
+    int sinceFlush = 0;
     for (const Group& g : list) {
         const GpuMesh& gpu = g.merged ? g.merged->gpu : Upload(*g.mesh);
         glBindVertexArray(gpu.vao);
         glUniform1i(mu.first, g.first);
         glUniform1i(mu.parts, g.parts);
         glBindTexture(GL_TEXTURE_2D, g.texture);
-        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, g.count);
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, gpu.indexType, nullptr, g.count);
+        const int triangles = gpu.indexCount / 3 * g.count;
         ++stats.drawCalls;
-        stats.triangles += gpu.indexCount / 3 * g.count;
+        stats.triangles += triangles;
+        sinceFlush += triangles;
+        if (sinceFlush >= kTrianglesPerFlush) {
+            glFlush();
+            sinceFlush = 0;
+        }
     }
 }
 
@@ -1075,6 +1101,9 @@ void GlRenderer::RenderFrame() {
     s.stats.gpuMeshes = static_cast<int>(s.meshes.size() + s.merges.size());
     s.stats.gpuTextures = s.textures.count() + s.ui.textureCount();
     RenderStats::Publish(s.stats);
+    // The frame's commands go to the GL before the swap: a swap that shows nothing (the
+    // offscreen driver's) would otherwise leave them queued under the next frame's.
+    glFlush();
     if (s.present) s.present();
 }
 
@@ -1104,6 +1133,12 @@ FrameImage GlRenderer::ReadFrame() const {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (s.direct) {
+        // A window's frames go to the window: the target was made for this read-back only and
+        // goes with it (4 MB at 540 x 960); another read draws the moment again.
+        s.ReleaseTarget();
+        s.frameInTarget = false;
+    }
     // GL rows run bottom up: turned over in place, no second copy of the frame.
     auto row = static_cast<ptrdiff_t>(s.width) * 4;
     for (int y = 0; y < s.height / 2; ++y) {

@@ -12,7 +12,8 @@
 // With a window (a `present` callback) whose buffer has depth, a frame is drawn straight into
 // the window's back buffer; otherwise into an offscreen framebuffer of Screen::width ×
 // Screen::height, copied to the window when there is one. The latest frame can always be read
-// back: after a frame that went to the window, ReadFrame draws the same moment again offscreen.
+// back: after a frame that went to the window, ReadFrame draws the same moment again offscreen,
+// into a target it frees once read.
 #pragma once
 
 #include <cstdint>
@@ -44,8 +45,9 @@ class GlRenderer : public RenderBackend {
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     // Compiles shaders and makes the buffers; the GL context must be current. `present` is
-    // called at the end of every frame (the window's buffer swap); may be empty. False (with the
-    // reason logged) when a shader does not build.
+    // called at the end of every frame (the window's buffer swap), after the frame's commands
+    // were flushed to the GL; may be empty. False (with the reason logged) when a shader does
+    // not build.
     bool Init(std::function<void()> present);
     // Frees the GL objects; call it while the context is still current (the destructor calls it
     // too, and does nothing when Shutdown already ran).

@@ -71,26 +71,32 @@ struct TexturedRect {
 // after a white texel block in its corner (plain colour quads use page 0's). Each entry has a
 // one-texel border copied from its edge so linear filtering never reaches a neighbour.
 //
-// A page that is full stays as it is; a new picture goes on a page with room, else on a new
-// page while its kind has fewer than kMaxPages, else on the page of its kind used longest ago,
-// emptied first. A page drawn from in the current frame is never emptied (the frame's batched
-// vertices still point into it): the kind gets one more page instead, so a frame never loses
-// what it already drew. Entries remember their page's generation, which grows when it is
-// emptied, and are placed again when they are next needed.
+// A page that is full stays as it is; a new picture goes on a page with room, else on a page of
+// its kind that nothing has drawn from for kIdleFrames frames (a screen left behind), or whose
+// pictures drawn in that time cover at most half of it (the cards of rounds gone by beside one
+// still shown, glyphs of a label that grew), emptied first; else on a new page while its
+// kind has fewer than kMaxPages, else on the page of its kind used longest ago, emptied first.
+// A page drawn from in the current frame is emptied only after the frame's batched vertices that
+// point into it have been drawn (`drawPending`), so a frame never loses what it already drew and
+// the cap holds. Entries remember their page's generation, which grows when it is emptied, and
+// are placed again when they are next drawn.
 //
 // Pages are small (1 MB each), so the atlas grows with what is shown: the game's screens fill
 // one glyph page and one or two sprite pages, where a single large page each would hold mostly
-// nothing. At most 8 MB of glyph pages and 16 MB of sprite pages before evictions start.
+// nothing. Growing copies the array, so reusing the pages of screens left behind also spares
+// the copies. At most 8 MB of glyph pages and 16 MB of sprite pages, whatever is drawn.
 class Atlas {
   public:
     static constexpr int kPageSize = 512;  // holds the largest atlas sprite with its border
     static constexpr int kPad = 1;
     enum Kind { kGlyphs = 0, kSprites = 1 };
     static constexpr int kMaxPages[2] = {8, 16};
+    static constexpr int64_t kIdleFrames = 600;  // ten seconds at 60 frames a second
 
     struct Entry {
         int layer = -1;  // -1: not in the atlas
         int generation = 0;
+        int slot = -1;  // its place among the page's pictures
         UvRect uv;
     };
 
@@ -108,32 +114,49 @@ class Atlas {
         return e.layer >= 0 && e.layer < static_cast<int>(pages.size()) &&
                pages[e.layer].generation == e.generation;
     }
-    // Marks the entry's page as drawn from in `frame`.
+    // Marks the entry, and its page, as drawn from in `frame`.
     void Touch(const Entry& e, int64_t frame) {
-        if (e.layer >= 0) pages[e.layer].lastUsed = frame;
+        if (e.layer < 0) return;
+        Page& p = pages[e.layer];
+        p.lastUsed = frame;
+        if (p.generation == e.generation && e.slot >= 0) p.slots[e.slot].lastUsed = frame;
     }
 
     // Places `image` on a page of `kind` (see above); false when it is larger than a page.
-    // `evictions` counts the pages emptied for it.
-    bool Insert(Kind kind, const ImageRgba& image, int64_t frame, Entry& out, int& evictions) {
+    // `evictions` counts the pages emptied for it; `drawPending` draws what the current frame
+    // has batched so far, before a page it drew from is emptied.
+    template <typename DrawPending>
+    bool Insert(Kind kind, const ImageRgba& image, int64_t frame, Entry& out, int& evictions,
+                DrawPending&& drawPending) {
         int w = image.width + 2 * kPad, h = image.height + 2 * kPad;
         if (w > kPageSize || h > kPageSize) return false;
-        int count = 0, oldest = -1;
+        int count = 0, oldest = -1, leastShown = -1;
+        int64_t leastShownArea = 0;
         for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
             if (pages[i].kind != kind) continue;
             ++count;
             if (Fits(pages[i], w, h)) return Put(i, image, frame, out);
-            if (pages[i].lastUsed < frame &&
-                (oldest < 0 || pages[i].lastUsed < pages[oldest].lastUsed)) {
-                oldest = i;
+            if (oldest < 0 || pages[i].lastUsed < pages[oldest].lastUsed) oldest = i;
+            int64_t area = ShownArea(pages[i], frame);
+            if (leastShown < 0 || area < leastShownArea) {
+                leastShown = i;
+                leastShownArea = area;
             }
         }
-        if (count >= kMaxPages[kind] && oldest >= 0) {
-            Empty(oldest);
-            ++evictions;
-            return Put(oldest, image, frame, out);
+        int reuse = -1;
+        if (oldest >= 0 && frame - pages[oldest].lastUsed >= kIdleFrames) {
+            reuse = oldest;
+        } else if (leastShown >= 0 && leastShownArea * 2 <= int64_t(kPageSize) * kPageSize) {
+            reuse = leastShown;
+        } else if (count < kMaxPages[kind]) {
+            return Put(AddPage(kind), image, frame, out);
+        } else {
+            reuse = oldest;
         }
-        return Put(AddPage(kind), image, frame, out);
+        if (pages[reuse].lastUsed >= frame) drawPending();
+        Empty(reuse);
+        ++evictions;
+        return Put(reuse, image, frame, out);
     }
 
     int pageCount() const { return static_cast<int>(pages.size()); }
@@ -142,12 +165,27 @@ class Atlas {
     Vec2 whiteUv;  // page 0's white block
 
   private:
+    // A picture on a page: its size with the border, and when it was last drawn.
+    struct Slot {
+        int width, height;
+        int64_t lastUsed;
+    };
     struct Page {
         Kind kind;
         int shelfX = 0, shelfY = 0, shelfHeight = 0;
         int generation = 0;
         int64_t lastUsed = -1;
+        std::vector<Slot> slots;
     };
+
+    // The area of the page's pictures drawn in the last kIdleFrames frames.
+    static int64_t ShownArea(const Page& p, int64_t frame) {
+        int64_t area = 0;
+        for (const Slot& slot : p.slots) {
+            if (frame - slot.lastUsed < kIdleFrames) area += int64_t(slot.width) * slot.height;
+        }
+        return area;
+    }
 
     static bool Fits(const Page& p, int w, int h) {
         if (p.shelfX + w <= kPageSize) return p.shelfY + std::max(p.shelfHeight, h) <= kPageSize;
@@ -182,7 +220,9 @@ class Atlas {
             glDeleteTextures(1, &texture);
         }
         texture = grown;
-        pages.push_back({kind});
+        Page page;
+        page.kind = kind;
+        pages.push_back(std::move(page));
         Empty(layer);
         return layer;
     }
@@ -191,6 +231,7 @@ class Atlas {
     void Empty(int layer) {
         Page& p = pages[layer];
         p.shelfX = p.shelfY = p.shelfHeight = 0;
+        p.slots.clear();
         ++p.generation;
         ImageRgba white{4, 4, std::vector<uint8_t>(4 * 4 * 4, 255)};
         Entry e;
@@ -228,6 +269,8 @@ class Atlas {
         float s = 1.0f / kPageSize;
         out.layer = layer;
         out.generation = p.generation;
+        out.slot = static_cast<int>(p.slots.size());
+        p.slots.push_back({w, h, frame});
         out.uv = {(x + kPad) * s, (y + kPad) * s, (x + kPad + image.width) * s,
                   (y + kPad + image.height) * s};
         return true;
@@ -433,7 +476,7 @@ struct UiRenderer::Impl {
     }
 
     bool AtlasInsert(Atlas::Kind kind, const ImageRgba& image, Atlas::Entry& place) {
-        return atlas.Insert(kind, image, frame, place, stats->atlasEvictions);
+        return atlas.Insert(kind, image, frame, place, stats->atlasEvictions, [this] { Flush(); });
     }
 
     // [SECTION] Quads and fills
@@ -593,7 +636,7 @@ struct UiRenderer::Impl {
     const GlyphInfo& Glyph(void* font, uint32_t codepoint) {
         GlyphKey key{font, codepoint};
         if (auto it = glyphs.find(key); it != glyphs.end() && IsCurrent(it->second)) {
-            atlas.Touch({it->second.layer, it->second.generation, {}}, frame);
+            atlas.Touch(AtlasEntry(it->second), frame);
             return it->second;
         }
         GlyphInfo info;
@@ -610,6 +653,7 @@ struct UiRenderer::Impl {
                 info.uvMax = {uv.u1, uv.vBottom};
                 info.layer = place.layer;
                 info.generation = place.generation;
+                info.slot = place.slot;
                 info.width = static_cast<float>(bitmap.width);
                 info.height = static_cast<float>(bitmap.height);
                 info.offsetX = offsetX;
@@ -619,8 +663,11 @@ struct UiRenderer::Impl {
     }
 
     // Whether the glyph's bitmap is still where it says (a glyph without one always is).
+    static Atlas::Entry AtlasEntry(const GlyphInfo& g) {
+        return {g.layer, g.generation, g.slot, {}};
+    }
     bool IsCurrent(const GlyphInfo& g) const {
-        return g.valid && (g.layer < 0 || atlas.IsCurrent({g.layer, g.generation, {}}));
+        return g.valid && (g.layer < 0 || atlas.IsCurrent(AtlasEntry(g)));
     }
 
     // [SECTION] Shaped text cache
@@ -761,7 +808,7 @@ struct UiRenderer::Impl {
             for (size_t i = line.first; i < line.first + line.count; ++i) {
                 ShapedGlyph& sg = text.glyphs[i];
                 if (IsCurrent(sg.glyph)) {
-                    atlas.Touch({sg.glyph.layer, sg.glyph.generation, {}}, frame);
+                    atlas.Touch(AtlasEntry(sg.glyph), frame);
                 } else {
                     sg.glyph = Glyph(font, sg.codepoint);
                 }

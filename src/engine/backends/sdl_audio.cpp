@@ -41,6 +41,46 @@ struct SdlAudio::Impl {
     std::map<VoiceId, int> voiceChannel;
     std::vector<VoiceId> channelVoice;  // the voice each mixer channel was last given
     std::vector<Level> channelLevel;    // by channel, as channelVoice
+    // The streamed voice: the mixer's music stream, decoding the clip's file as it plays. One at
+    // a time; a newer streamed voice takes the stream over.
+    VoiceId musicVoice = 0;
+    Mix_Music* music = nullptr;
+    float musicVolume = 0;  // its own, before the headroom
+    std::shared_ptr<const AudioClip> musicClip;  // holds the bytes the stream reads
+
+    bool OwnsMusic(VoiceId id) const { return id != 0 && id == musicVoice && music; }
+
+    void StopMusic() {
+        if (music) {
+            Mix_HaltMusic();
+            Mix_FreeMusic(music);
+        }
+        music = nullptr;
+        musicClip.reset();
+        musicVoice = 0;
+    }
+
+    void StartMusic(VoiceId id, const VoiceStart& voice) {
+        StopMusic();
+        SDL_RWops* bytes = SDL_RWFromConstMem(voice.clip->encoded.data(),
+                                              static_cast<int>(voice.clip->encoded.size()));
+        music = bytes ? Mix_LoadMUSType_RW(bytes, MUS_OGG, 1) : nullptr;
+        if (!music) {
+            LogError("Audio: '", voice.clip->name, "' cannot be streamed: ", Mix_GetError());
+            return;
+        }
+        musicVolume = Clamp01(voice.volume);
+        Mix_VolumeMusic(MixerVolume(musicVolume));
+        // -1 loops for ever; 0 plays it once.
+        if (Mix_PlayMusic(music, voice.loop ? -1 : 0) < 0) {
+            LogError("Audio: '", voice.clip->name, "' did not start: ", Mix_GetError());
+            Mix_FreeMusic(music);
+            music = nullptr;
+            return;
+        }
+        musicClip = voice.clip;
+        musicVoice = id;
+    }
 
     // The channel of a voice that still owns it, or -1: a finished voice's channel may already
     // play a newer one.
@@ -75,7 +115,9 @@ struct SdlAudio::Impl {
             LogError("Audio: clip '", clip->name, "' cannot be converted: ", SDL_GetError());
             return nullptr;
         }
+        // The conversion needed room for len_mult times the samples; the rest goes back.
         c.bytes.resize(static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+        c.bytes.shrink_to_fit();
         c.chunk = Mix_QuickLoad_RAW(c.bytes.data(), static_cast<Uint32>(c.bytes.size()));
         if (!c.chunk) {
             LogError("Audio: clip '", clip->name, "' cannot be loaded: ", Mix_GetError());
@@ -108,9 +150,12 @@ struct SdlAudio::Impl {
             sounding.push_back(ch);
             levels.push_back(channelLevel[size_t(ch)].volume * channelLevel[size_t(ch)].peak);
         }
+        // The streamed music is never decoded whole, so its peak counts as full scale.
+        if (music) levels.push_back(musicVolume);
         const float scale = MixHeadroom(levels);
         for (int ch : sounding)
             Mix_Volume(ch, MixerVolume(channelLevel[size_t(ch)].volume * scale));
+        if (music) Mix_VolumeMusic(MixerVolume(musicVolume * scale));
     }
 
     static int MixerVolume(float volume) {
@@ -244,6 +289,7 @@ bool SdlAudio::Init() {
 void SdlAudio::Shutdown() {
     Impl& s = *impl_;
     if (!s.open) return;
+    s.StopMusic();
     Mix_HaltChannel(-1);
     for (auto& [clip, converted] : s.chunks)
         s.Free(converted);
@@ -257,7 +303,13 @@ void SdlAudio::Shutdown() {
 
 void SdlAudio::StartVoice(VoiceId id, const VoiceStart& voice) {
     Impl& s = *impl_;
-    if (!s.open || !voice.clip || voice.clip->samples.empty()) return;
+    if (!s.open || !voice.clip) return;
+    if (voice.clip->streamed()) {
+        s.StartMusic(id, voice);
+        s.Rebalance();
+        return;
+    }
+    if (voice.clip->samples.empty()) return;
     const Impl::Converted* converted = s.ChunkFor(voice.clip);
     if (!converted) return;
     int ch = s.FreeChannel();
@@ -281,6 +333,10 @@ void SdlAudio::StartVoice(VoiceId id, const VoiceStart& voice) {
 void SdlAudio::StopVoice(VoiceId id) {
     Impl& s = *impl_;
     if (!s.open) return;
+    if (s.OwnsMusic(id)) {
+        s.StopMusic();
+        s.Rebalance();
+    }
     if (int ch = s.ChannelOf(id); ch >= 0) {
         Mix_HaltChannel(ch);
         s.Rebalance();
@@ -290,16 +346,22 @@ void SdlAudio::StopVoice(VoiceId id) {
 
 void SdlAudio::PauseVoice(VoiceId id) {
     if (!impl_->open) return;
+    if (impl_->OwnsMusic(id)) Mix_PauseMusic();
     if (int ch = impl_->ChannelOf(id); ch >= 0) Mix_Pause(ch);
 }
 
 void SdlAudio::ResumeVoice(VoiceId id) {
     if (!impl_->open) return;
+    if (impl_->OwnsMusic(id)) Mix_ResumeMusic();
     if (int ch = impl_->ChannelOf(id); ch >= 0) Mix_Resume(ch);
 }
 
 void SdlAudio::SetVoiceVolume(VoiceId id, float volume) {
     if (!impl_->open) return;
+    if (impl_->OwnsMusic(id)) {
+        impl_->musicVolume = Clamp01(volume);
+        impl_->Rebalance();
+    }
     if (int ch = impl_->ChannelOf(id); ch >= 0) {
         impl_->channelLevel[size_t(ch)].volume = Clamp01(volume);
         impl_->Rebalance();
@@ -307,7 +369,10 @@ void SdlAudio::SetVoiceVolume(VoiceId id, float volume) {
 }
 
 bool SdlAudio::IsVoiceLive(VoiceId id) const {
-    return impl_->open && impl_->ChannelOf(id) >= 0;
+    const Impl& s = *impl_;
+    if (!s.open) return false;
+    if (s.OwnsMusic(id)) return Mix_PlayingMusic() != 0;
+    return s.ChannelOf(id) >= 0;
 }
 
 float SdlAudio::MixedVolume(VoiceId id) const {

@@ -1,9 +1,11 @@
 // The sound backend: plays the audio module's voices through SDL2_mixer, one mixer channel per
-// voice. Clips arrive decoded (16-bit samples); each is converted once to the device's format
-// and kept while the clip lives or a channel still plays it. The mix keeps its headroom: each
-// time a voice starts, stops or changes volume, every sounding voice is scaled by MixHeadroom,
-// so the sum never reaches full scale (a burst of effects over the music sounds a little
-// quieter instead of clipping, until the next change lets the voices back up).
+// voice. Decoded clips (16-bit samples) are converted once to the device's format and kept while
+// the clip lives or a channel still plays it. A streamed clip (the music) plays on the mixer's
+// music stream, decoded from the clip's file as it plays; one streamed voice sounds at a time,
+// the newest. The mix of the channels keeps its headroom: each time a voice starts, stops or
+// changes volume, every sounding channel is scaled by MixHeadroom, so their sum never reaches
+// full scale (a burst of effects sounds a little quieter instead of clipping, until the next
+// change lets the voices back up).
 #pragma once
 
 #include <memory>
@@ -29,7 +31,7 @@ class SdlAudio final : public AudioBackend {
     void ResumeVoice(VoiceId id) override;
     void SetVoiceVolume(VoiceId id, float volume) override;
 
-    // True while the voice holds a channel that is playing or paused.
+    // True while the voice holds a channel (or the music stream) that is playing or paused.
     bool IsVoiceLive(VoiceId id) const;
     // The volume the mixer plays the voice at, headroom included, 0 to 1; 0 when it is not live.
     float MixedVolume(VoiceId id) const;

@@ -52,21 +52,37 @@ Quat Inverse(Quat q) {
     return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
 }
 
-Quat Slerp(Quat a, Quat b, float t) {
+SlerpSpan SlerpSpan::Between(Quat a, Quat b) {
     float cosTheta = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
     if (cosTheta < 0) {
         b = {-b.x, -b.y, -b.z, -b.w};
         cosTheta = -cosTheta;
     }
-    if (cosTheta > 0.9995f) {
+    SlerpSpan span;
+    span.from = a;
+    span.to = b;
+    span.close = cosTheta > 0.9995f;
+    if (!span.close) {
+        span.theta = std::acos(cosTheta);
+        span.sinTheta = std::sin(span.theta);
+    }
+    return span;
+}
+
+Quat SlerpSpan::At(float t) const {
+    const Quat& a = from;
+    const Quat& b = to;
+    if (close) {
         return Normalize(
             {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t), Lerp(a.z, b.z, t), Lerp(a.w, b.w, t)});
     }
-    float theta = std::acos(cosTheta);
-    float s = std::sin(theta);
-    float wa = std::sin((1 - t) * theta) / s;
-    float wb = std::sin(t * theta) / s;
+    float wa = std::sin((1 - t) * theta) / sinTheta;
+    float wb = std::sin(t * theta) / sinTheta;
     return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+}
+
+Quat Slerp(Quat a, Quat b, float t) {
+    return SlerpSpan::Between(a, b).At(t);
 }
 
 Quat LookRotation(Vec3 forward, Vec3 up) {

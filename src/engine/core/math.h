@@ -88,6 +88,16 @@ Quat Normalize(Quat q);
 Quat Inverse(Quat q);
 // Spherical interpolation along the shorter arc.
 Quat Slerp(Quat a, Quat b, float t);
+// Slerp between two fixed rotations with the work that does not depend on the fraction done
+// once, for keys sampled again and again: At(t) is Slerp(a, b, t), bit for bit (Slerp is made
+// of the two).
+struct SlerpSpan {
+    Quat from, to;  // `to` on the shorter arc from `from`
+    float theta = 0, sinTheta = 0;
+    bool close = false;  // close enough for a normalised linear blend
+    static SlerpSpan Between(Quat a, Quat b);
+    Quat At(float t) const;
+};
 // Rotation whose forward (+Z) looks along `forward` with `up` kept as upright as possible.
 Quat LookRotation(Vec3 forward, Vec3 up = Vec3::Up());
 float AngleBetween(Quat a, Quat b);

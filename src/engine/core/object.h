@@ -117,6 +117,9 @@ class Transform {
     Vec3 InverseTransformPoint(Vec3 world) const;
     // The world-to-local matrix, cached like the world pose.
     Mat4 worldToLocalMatrix() const;
+    // Changes whenever the world pose is rebuilt (never 0): what is derived from the pose alone
+    // holds while this does.
+    uint64_t poseStamp() const { return Pose().stamp; }
     void LookAt(Vec3 worldTarget, Vec3 up = Vec3::Up());
     void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
     // Rotates by Euler degrees about the local axes.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -18,6 +21,22 @@ constexpr float kGroundSkin = 1e-3f;
 
 Vec3 Abs(Vec3 v) {
     return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+
+// The world box `build` makes from the transform, or the one in `cache` while the transform's
+// pose and the collider's `values` are what it was built from.
+template <typename Build>
+OrientedBox CachedBox(const Transform& t, std::initializer_list<float> values,
+                      detail::WorldBoxCache& cache, Build&& build) {
+    float now[std::size(detail::WorldBoxCache{}.values)] = {};
+    std::copy(values.begin(), values.end(), now);
+    const uint64_t stamp = t.poseStamp();
+    if (cache.poseStamp != stamp || std::memcmp(cache.values, now, sizeof now) != 0) {
+        cache.box = build(t);
+        cache.poseStamp = stamp;
+        std::memcpy(cache.values, now, sizeof now);
+    }
+    return cache.box;
 }
 
 // The unit X and Z axes of an upright box turned with the transform's yaw.
@@ -236,39 +255,47 @@ Collider::~Collider() {
 }
 
 OrientedBox BoxCollider::worldBox() const {
-    const Transform& t = transform();
-    OrientedBox box;
-    box.center = t.TransformPoint(center);
-    box.extents = Abs(Scale(size, t.lossyScale())) * 0.5f;
-    YawAxes(t, box.axisX, box.axisZ);
-    return box;
+    return CachedBox(transform(), {center.x, center.y, center.z, size.x, size.y, size.z}, boxCache_,
+                     [this](const Transform& t) {
+                         OrientedBox box;
+                         box.center = t.TransformPoint(center);
+                         box.extents = Abs(Scale(size, t.lossyScale())) * 0.5f;
+                         YawAxes(t, box.axisX, box.axisZ);
+                         return box;
+                     });
 }
 
 OrientedBox LineTrigger::worldBox() const {
-    const Transform& t = transform();
-    Vec3 a = t.TransformPoint(pointA);
-    Vec3 b = t.TransformPoint(pointB);
-    Vec3 along = {b.x - a.x, 0, b.z - a.z};
-    float length = Length(along);
-    float tall = std::fabs(a.y - b.y) + std::fabs(height);
-    OrientedBox box;
-    box.center = {(a.x + b.x) * 0.5f, std::min(a.y, b.y) + tall * 0.5f, (a.z + b.z) * 0.5f};
-    box.extents = {length * 0.5f, tall * 0.5f, std::fabs(thickness) * 0.5f};
-    box.axisX = length > 1e-6f ? along / length : Vec3::Right();
-    box.axisZ = {-box.axisX.z, 0, box.axisX.x};
-    return box;
+    return CachedBox(
+        transform(),
+        {pointA.x, pointA.y, pointA.z, pointB.x, pointB.y, pointB.z, thickness, height}, boxCache_,
+        [this](const Transform& t) {
+            Vec3 a = t.TransformPoint(pointA);
+            Vec3 b = t.TransformPoint(pointB);
+            Vec3 along = {b.x - a.x, 0, b.z - a.z};
+            float length = Length(along);
+            float tall = std::fabs(a.y - b.y) + std::fabs(height);
+            OrientedBox box;
+            box.center = {(a.x + b.x) * 0.5f, std::min(a.y, b.y) + tall * 0.5f, (a.z + b.z) * 0.5f};
+            box.extents = {length * 0.5f, tall * 0.5f, std::fabs(thickness) * 0.5f};
+            box.axisX = length > 1e-6f ? along / length : Vec3::Right();
+            box.axisZ = {-box.axisX.z, 0, box.axisX.x};
+            return box;
+        });
 }
 
 // [SECTION] Character mover
 
 OrientedBox CharacterMover::worldBox() const {
-    const Transform& t = transform();
-    Vec3 s = Abs(t.lossyScale());
-    float r = std::fabs(radius) * std::max(s.x, s.z);
-    OrientedBox box;
-    box.center = t.TransformPoint(center);
-    box.extents = {r, std::fabs(height) * s.y * 0.5f, r};
-    return box;
+    return CachedBox(transform(), {center.x, center.y, center.z, radius, height}, boxCache_,
+                     [this](const Transform& t) {
+                         Vec3 s = Abs(t.lossyScale());
+                         float r = std::fabs(radius) * std::max(s.x, s.z);
+                         OrientedBox box;
+                         box.center = t.TransformPoint(center);
+                         box.extents = {r, std::fabs(height) * s.y * 0.5f, r};
+                         return box;
+                     });
 }
 
 void CharacterMover::Move(Vec3 delta) {

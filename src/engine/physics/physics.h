@@ -41,6 +41,16 @@ struct OrientedBox {
     Bounds bounds() const;
 };
 
+namespace detail {
+// A collider's latest world box and what it was built from: its transform's pose stamp and the
+// collider's own values, bit for bit (as many as its shape has; the rest stay 0).
+struct WorldBoxCache {
+    uint64_t poseStamp = 0;
+    float values[8] = {};
+    OrientedBox box;
+};
+}  // namespace detail
+
 // [SECTION] Colliders
 
 class Collider : public Component {
@@ -48,6 +58,8 @@ class Collider : public Component {
     // A trigger is never solid: ray casts skip it unless asked, movers report entering it.
     bool isTrigger = false;
 
+    // Kept between reads: built again only when the transform's pose or the collider's own
+    // values changed.
     virtual OrientedBox worldBox() const = 0;
     Bounds bounds() const { return worldBox().bounds(); }
 
@@ -57,6 +69,9 @@ class Collider : public Component {
     void OnEnable() final;
     void OnDisable() final;
     ~Collider() override;
+
+  protected:
+    mutable detail::WorldBoxCache boxCache_;
 };
 
 // A box of `size` around `center`, both in the object's local space; the world box follows the

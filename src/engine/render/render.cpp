@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
@@ -296,11 +297,22 @@ Camera* Camera::main() {
 
 Mat4 Camera::ViewMatrix() const {
     const Transform& t = transform();
-    return Mat4::ViewFromAxes(t.right(), t.up(), t.forward(), t.position());
+    if (uint64_t stamp = t.poseStamp(); stamp != viewStamp_) {
+        view_ = Mat4::ViewFromAxes(t.right(), t.up(), t.forward(), t.position());
+        viewStamp_ = stamp;
+    }
+    return view_;
 }
 
 Mat4 Camera::ProjectionMatrix(float aspect) const {
-    return Mat4::Perspective(fieldOfView, aspect, nearClipPlane, farClipPlane);
+    // Compared bit for bit: the same inputs give the same matrix.
+    const float inputs[4] = {fieldOfView, aspect, nearClipPlane, farClipPlane};
+    if (!projectionBuilt_ || std::memcmp(inputs, projectionInputs_, sizeof inputs) != 0) {
+        projection_ = Mat4::Perspective(fieldOfView, aspect, nearClipPlane, farClipPlane);
+        std::memcpy(projectionInputs_, inputs, sizeof inputs);
+        projectionBuilt_ = true;
+    }
+    return projection_;
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world, float width, float height) const {

@@ -235,6 +235,8 @@ class Camera : public Component {
     // else the first live camera; null when there is none.
     static Camera* main();
 
+    // Both are kept between calls: built again only when the camera's pose (the view) or the
+    // values the projection is made of changed, so many reads in a frame cost one build.
     Mat4 ViewMatrix() const;
     Mat4 ProjectionMatrix(float aspect) const;
     // Where a world point lands on a `width` × `height` pixel screen (origin bottom-left);
@@ -244,6 +246,13 @@ class Camera : public Component {
     void OnEnable() override;
     void OnDisable() override;
     ~Camera() override;
+
+  private:
+    mutable uint64_t viewStamp_ = 0;  // the pose stamp `view_` was built at
+    mutable Mat4 view_;
+    mutable float projectionInputs_[4] = {};  // field of view, aspect, near, far
+    mutable bool projectionBuilt_ = false;
+    mutable Mat4 projection_;
 };
 
 // A directional light shining along its object's forward.

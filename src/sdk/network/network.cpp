@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "engine/core/log.h"
@@ -155,7 +156,19 @@ void DesktopOpenSettings() {
 
 NetworkReachability Network::Reachability() {
     if (ReachabilityFn fn = Hook(ReachabilityHook())) return fn();
-    return DesktopReachability();
+    // The system is asked at most once a second of wall time: a headless game, whose clock
+    // outruns the wall's, would otherwise list the interfaces and read the routing table
+    // hundreds of times a second for an answer that changes when a cable is pulled.
+    static std::mutex mutex;
+    static std::chrono::steady_clock::time_point askedAt;
+    static std::optional<NetworkReachability> answer;
+    std::lock_guard lock(mutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (!answer || now - askedAt >= std::chrono::seconds(1)) {
+        answer = DesktopReachability();
+        askedAt = now;
+    }
+    return *answer;
 }
 
 std::shared_ptr<PageRequest> Network::FetchPage(const std::string& uri) {

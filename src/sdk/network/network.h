@@ -1,10 +1,11 @@
 // The device's network, as a phone reports it: whether any network is reachable, a page fetch
 // that tells whether the internet answers, and the system's network settings screen. On the
-// desktop the reachability comes from the system's interfaces and routing table, the fetch
-// connects to the page's host, and the settings screen is the desktop's network settings
-// program when one is installed. Tests replace each with Network::Set...; an empty function
-// brings the desktop one back. The desktop's waits (a connect, a settings program's exit) run on
-// a worker queue, one at a time: the network's own thread, or the queue a test gives it.
+// desktop the reachability comes from the system's interfaces and routing table (read at most
+// once a second), the fetch connects to the page's host, and the settings screen is the
+// desktop's network settings program when one is installed. Tests replace each with
+// Network::Set...; an empty function brings the desktop one back. The desktop's waits (a
+// connect, a settings program's exit) run on a worker queue, one at a time: the network's own
+// thread, or the queue a test gives it.
 #pragma once
 
 #include <atomic>
