@@ -669,7 +669,8 @@ TEST_F(TweenTest, ARoutineAwaitsATweensCompletion) {
     GameObject* object = GameObject::Create("Waiter");
     auto* waiter = object->AddComponent<Waiter>();
     float a = 0, b = 0;
-    waiter->StartRoutine(waiter->Await(tween::To([&] { return a; }, [&](float v) { a = v; }, 1, 0.5f), "a"));
+    waiter->StartRoutine(
+        waiter->Await(tween::To([&] { return a; }, [&](float v) { a = v; }, 1, 0.5f), "a"));
     Tween killed = tween::To([&] { return b; }, [&](float v) { b = v; }, 1, 0.5f);
     waiter->StartRoutine(waiter->Await(killed, "killed"));
     waiter->StartRoutine(waiter->Await(Tween{}, "empty"));
@@ -679,7 +680,6 @@ TEST_F(TweenTest, ARoutineAwaitsATweensCompletion) {
     EXPECT_EQ(waiter->trace, (std::vector<std::string>{"empty", "a"}));
     EXPECT_EQ(a, 1);
 }
-
 
 }  // namespace
 }  // namespace engine

@@ -45,7 +45,7 @@ struct SdlAudio::Impl {
     // a time; a newer streamed voice takes the stream over.
     VoiceId musicVoice = 0;
     Mix_Music* music = nullptr;
-    float musicVolume = 0;  // its own, before the headroom
+    float musicVolume = 0;                       // its own, before the headroom
     std::shared_ptr<const AudioClip> musicClip;  // holds the bytes the stream reads
 
     bool OwnsMusic(VoiceId id) const { return id != 0 && id == musicVoice && music; }
