@@ -166,6 +166,7 @@ GameObject* BuildOverheadUI(Character& c, GameObject& canvasRoot, Camera* camera
     Transform* anchor = FindBelow(c.transform(), kOverheadAnchorNode);
     follow->anchor = anchor ? &anchor->gameObject() : &c.gameObject();
     follow->camera = camera;
+    follow->minPixelsPerUnit = kOverheadNameMinPixels / kOverheadNameFontSize;
 
     // Bottom to top: the name, its tag, the icon row, the score panel.
     UINode* name = CreateUINode("Name", &root.transform(), {260, 64});
@@ -174,7 +175,7 @@ GameObject* BuildOverheadUI(Character& c, GameObject& canvasRoot, Camera* camera
     c.characterNameBgImg = AddImage(name->gameObject(), "Sprites/UI/panel_white.png", kLabelColor);
     UINode* nameText = CreateUINode("Text", &name->transform());
     nameText->stretch = true;
-    c.characterNameTmp = AddText(nameText->gameObject(), 40, true);
+    c.characterNameTmp = AddText(nameText->gameObject(), kOverheadNameFontSize, true);
 
     UINode* tag = CreateUINode("NameTag", &root.transform(), {200, 56});
     tag->transform().localPosition = {0, 92, 0};
@@ -271,7 +272,11 @@ void OverheadAnchor::Place() {
     Vec2 at = Canvas::ScreenToCanvas({screen.x, screen.y});
     Vec2 up = Canvas::ScreenToCanvas({above.x, above.y}) - at;
     float unitsPerWorldUnit = std::sqrt(up.x * up.x + up.y * up.y);
-    float scale = std::clamp(unitsPerWorldUnit * kWorldUnitsPerCanvasUnit, minScale, maxScale);
+    const float pixelsPerUnit = Canvas::ScaleFactor();
+    const float floor =
+        std::max(minScale, pixelsPerUnit > 0 ? minPixelsPerUnit / pixelsPerUnit : minScale);
+    float scale = std::clamp(unitsPerWorldUnit * kWorldUnitsPerCanvasUnit,
+                             std::min(floor, maxScale), maxScale);
 
     Transform& t = transform();
     t.localPosition = {at.x - kCanvasWidth * 0.5f, at.y - kCanvasHeight * 0.5f, 0};

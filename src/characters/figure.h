@@ -64,12 +64,18 @@ void BindFigure(Character& character);
 engine::GameObject* BuildOverheadUI(Character& character, engine::GameObject& canvasRoot,
                                     engine::Camera* camera = nullptr);
 
+// The name's font size on the overhead board, and the fewest screen pixels it is drawn at: the
+// size at which the game's bold font draws capitals 13 pixels tall.
+inline constexpr float kOverheadNameFontSize = 40;
+inline constexpr float kOverheadNameMinPixels = 16;
+
 // Keeps a screen-canvas node over a world point. Its children are laid out as if on a small
 // board in the world: kWorldUnitsPerCanvasUnit world units per canvas unit, so they grow and
 // shrink with the distance and read the same size at the same distance on any window. Placed
 // each late update; faded out (alpha 0) while the point is behind the camera; removed, node and
 // all, once the anchor is gone. Its node should be a direct child of the canvas root (or of a
-// node centred on it that covers it).
+// node centred on it that covers it). Far away it draws no smaller than minPixelsPerUnit screen
+// pixels per canvas unit, so that its texts still read on a small window.
 class OverheadAnchor : public engine::Component {
   public:
     static constexpr float kWorldUnitsPerCanvasUnit = 0.005f;
@@ -77,6 +83,7 @@ class OverheadAnchor : public engine::Component {
     engine::Ref<engine::GameObject> anchor;  // the world point: this node's position
     engine::Ref<engine::Camera> camera;      // null: Camera::main()
     float minScale = 0.2f, maxScale = 3;
+    float minPixelsPerUnit = 0;
 
     void LateUpdate() override;
     // Places the node now (LateUpdate does it every frame).

@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "characters/character.h"
+#include "characters/figure.h"
 #include "engine/assets/image.h"
 #include "engine/backends/gl_internal.h"
 #include "engine/core/object.h"
 #include "engine/core/scene.h"
 #include "engine/core/screen.h"
+#include "engine/render/render.h"
 #include "engine/testing/harness.h"
 #include "engine/ui/ui.h"
 
@@ -259,6 +262,40 @@ TEST_F(LayoutLookTest, EveryLabelShownOrWaitingHasCapitalsOfThirteenPixels) {
                 << "at " << size << " px";
         }
         DestroyImmediate(root);
+    }
+}
+
+// A contestant's name plate over its head, seen by the game's runway camera from the rating
+// show's distance out to the runway's far end: its capitals stay 13 px or more on the phone, and
+// the plate's least size is no larger than that needs (larger, the plates of the four lanes
+// would run into each other).
+TEST_F(LayoutLookTest, NamePlatesOverHeadsReadAcrossTheRunway) {
+    gl::FontLibrary fonts;
+    ASSERT_TRUE(fonts.Init());
+    const int leastSize = static_cast<int>(kOverheadNameMinPixels);
+    EXPECT_GE(CapitalPixels(fonts, leastSize, true), kMinTextPixels);
+    EXPECT_LT(CapitalPixels(fonts, leastSize - 1, true), kMinTextPixels);
+
+    auto* camera = GameObject::Create("Camera")->AddComponent<Camera>();
+    camera->fieldOfView = 55;
+    auto* contestant = GameObject::Create("Contestant")->AddComponent<Character>();
+    GameObject* plate = BuildOverheadUI(*contestant, canvas->gameObject(), camera);
+    ASSERT_NE(plate, nullptr);
+    contestant->SetCharacterName("Harper");
+    const float pixelsPerUnit = Canvas::ScaleFactor();
+    for (float distance : {9.0f, 14.0f, 24.0f}) {
+        SCOPED_TRACE(distance);
+        contestant->transform().localPosition = {0.8f, 0, distance};
+        plate->GetComponent<OverheadAnchor>()->Place();
+        UIDrawList list;
+        canvas->BuildDrawList(list);
+        auto name = std::find_if(list.begin(), list.end(), [](const UIDrawItem& item) {
+            return item.kind == UIDrawItem::Kind::Text && item.text == "Harper";
+        });
+        ASSERT_NE(name, list.end());
+        const int drawnSize = gl::FitText(fonts, *name, pixelsPerUnit).pixelSize;
+        EXPECT_GE(CapitalPixels(fonts, drawnSize, true), kMinTextPixels)
+            << "capitals at " << drawnSize << " px";
     }
 }
 
