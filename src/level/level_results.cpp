@@ -120,6 +120,7 @@ engine::Routine LevelResults::ShowResults() {
             break;
     }
 }
+
 // [SECTION] Summary
 
 bool LevelResults::SummaryGamePlaySession() {
