@@ -155,8 +155,9 @@ constexpr float kHomeRigX = -0.8f;
 // 8 ahead of the contestants on the tour and 2 ahead once it closes in; the camera stands behind
 // it so that it stays about 9 from them, over the runway's middle, short of the stage at the
 // runway's end and low enough to look through the last arch, and it widens its view to take in
-// the four side by side.
-constexpr engine::Vec3 kTourCameraPosition{-0.8f, 1.2f, -1.2f};
+// the four side by side. Its height keeps it well under that arch's crown when it passes under
+// to the ranking and back out for the summary, even with the rig raised on the top podium.
+constexpr engine::Vec3 kTourCameraPosition{-0.8f, 0.9f, -1.2f};
 constexpr float kClosedInCameraZ = -7.2f;
 constexpr float kShowCameraPitch = 6;
 constexpr float kShowFieldOfView = 68;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "engine/core/str.h"
 #include "engine/core/time.h"
 #include "engine/core/time_holds.h"
+#include "engine/render/render.h"
 #include "engine/testing/harness.h"
 #include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
@@ -623,6 +625,44 @@ TEST_P(ShowLayoutTest, TheScoreBoardTheContinueButtonAndTheResultPanelsNeverOver
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldOrContinued, ShowLayoutTest, ::testing::Bool());
+
+// The camera stays clear of the arches over the runway from the start of the show until the
+// result screen has settled: it looks through the last arch on the tour, passes under it to the
+// ranking and back out for the summary, and a tube passing just beside the lens fills the view
+// and hides the contestants. The rig rides the player's podium, so the pass back out is highest
+// when the player wins, as this level's picks make it.
+TEST_F(LevelRunTest, TheShowCameraKeepsClearOfTheArches) {
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRatingShow(h));
+    GamePlayManager& level = *GameManager::FindInstance()->gamePlayManager;
+    // The arches' tubes, as the points of their meshes in the world.
+    std::vector<engine::Vec3> tubes;
+    for (int k = 0; k < 3; ++k) {
+        GameObject* arch = GameObject::Find(engine::Str("Arch_", k));
+        ASSERT_TRUE(arch) << k;
+        const auto* shape = arch->GetComponent<engine::MeshRenderer>();
+        ASSERT_TRUE(shape && shape->mesh);
+        for (const engine::MeshVertex& v : shape->mesh->vertices())
+            tubes.push_back(arch->transform().TransformPoint(v.position));
+    }
+    constexpr float kClearance = 0.75f;
+    double settledAt = -1;
+    while (settledAt < 0 || h.clock().now() < settledAt) {
+        ASSERT_LT(h.clock().now(), 400) << "the level never reached its result screen";
+        h.Step();
+        if (level.ratingShowDone && settledAt < 0) settledAt = h.clock().now() + 4;
+        const engine::Camera* camera = engine::Camera::main();
+        ASSERT_TRUE(camera);
+        const engine::Vec3 eye = camera->transform().position();
+        float nearest = 1e9f;
+        for (const engine::Vec3& p : tubes) {
+            const engine::Vec3 d = eye - p;
+            nearest = std::min(nearest, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+        }
+        ASSERT_GE(nearest, kClearance) << "at " << h.clock().now() << " the camera stands at "
+                                       << eye.x << ", " << eye.y << ", " << eye.z;
+    }
+    EXPECT_EQ(level.characterManager->playerRank, 0);
+}
 
 // [SECTION] Pauses that hold the level
 
