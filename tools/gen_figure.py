@@ -7,8 +7,9 @@ Arm_R > Forearm_R, Hips > Leg_L > Shin_L and Leg_R > Shin_R, with the body Anima
 On it hang:
   - the outfit anchors "Anchor_0" .. "Anchor_9" (at their bone's origin, no rotation, unit scale);
   - the 13 body-region meshes named as the WhereInvisible values (Arm_L_1 .. Torso_2, Head),
-    rounded lathes, capsules and spheres in a soft skin tone, each its own inline material so
-    that it shows from the first frame;
+    rounded lathes, capsules and spheres, each its own inline material so that it shows from
+    the first frame: the shirt regions (arms, torso) in a plain top and the legs in leggings, so
+    that a contestant is dressed before her model's materials arrive; hands and head in skin;
   - "Skin_*" meshes that take the skin material: a skin layer just inside each region (so a
     region an item hides or switches off leaves the body whole), the neck, ears, nose and feet;
   - "Face", the smile, for the face material, with eyes, brows and blush in their own colours;
@@ -33,6 +34,8 @@ SHINE = [1.0, 1.0, 1.0, 1.0]
 BLUSH = [1.0, 0.62, 0.66, 1.0]
 LIPS = [0.86, 0.36, 0.46, 1.0]
 BROW = [0.35, 0.22, 0.2, 1.0]
+BASE_TOP = [0.96, 0.95, 0.97, 1.0]  # the base outfit, worn until the model's own
+BASE_LEGGINGS = [0.36, 0.33, 0.46, 1.0]
 
 DEPTH = 0.8  # the torso is flatter front to back than side to side
 UNDER = 0.93  # how much thinner the skin layer is than its region
@@ -54,7 +57,9 @@ def region(name, mesh, pos=(0, 0, 0), scale=None, shadow=False):
     go on the region; when an item hides the region or switches it off (a full dress), the skin
     layer keeps the body whole under the item instead of leaving a hole."""
     sx, sy, sz = scale or (1, 1, 1)
-    return [skin_part(name, mesh, pos, scale, shadow),
+    colour = (BASE_LEGGINGS if name.startswith("Leg_")
+              else BASE_TOP if name.startswith(("Arm_", "Torso_")) else SKIN)
+    return [skin_part(name, mesh, pos, scale, shadow, colour),
             skin_part(f"Skin_{name}", mesh, pos, (sx * UNDER, sy * 0.99, sz * UNDER))]
 
 

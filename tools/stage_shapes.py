@@ -126,10 +126,9 @@ def runway(t):
     return surface
 
 
-def start_point(t):
-    ring = part("StartMark", s.torus(0.55, 0.04, 32, 6), rgb(t["hue"] + 0.1, 0.7, 0.9),
-                (0, 0.02, 0), glow=0.8)
-    return group("StartPoint", [ring], (0, 0, START_Z))
+def start_point():
+    # Only where the game's trigger goes: a mark on the carpet would read as a spot to aim for.
+    return group("StartPoint", [], (0, 0, START_Z))
 
 
 def podium_lathe(rank):
@@ -329,7 +328,7 @@ def map_children(city):
     deco += [plant(t, f"Plant_{i}", (x, 0, z))
              for i, (x, z) in enumerate(((-4.6, 2.0), (4.6, 2.0), (-4.6, 36.0), (4.6, 36.0)))]
     ground = part("Ground", s.box(120, 0.1, 140), t["ground"], (0, -0.25, 20))
-    return ([runway(t), ground, start_point(t),
+    return ([runway(t), ground, start_point(),
              group("LineEnd_0", [], (-3.4, 0, 5)), group("LineEnd_1", [], (3.4, 0, 5))]
             + podiums() + [sky(t), stage(t)] + skyline(t) + landmark(t)
             + [group("Decorations", deco + stands(t))] + [confetti(t)])
@@ -405,7 +404,7 @@ def lable_children(slot, index):
         part("Frame", s.extrusion(big, 0.03, 0.008), frame, (0, 0, 0.01)),
         part("Board", s.extrusion(corners, 0.03, 0.008), board, (0, 0, -0.005), glow=0.2,
              children=icons),
-    ], (0, 0.3, 0))
-    post = part("Post", s.cylinder(0.025, 0.42, 10), frame, (0, -0.1, 0.03))
-    foot = part("Foot", s.cylinder(0.12, 0.03, 16), frame, (0, -0.285, 0.03))
+    ], (0, 0.3, 0), rot=(0, 180, 0))  # the picture faces +Z, where the runway is seen from
+    post = part("Post", s.cylinder(0.025, 0.42, 10), frame, (0, -0.1, -0.03))
+    foot = part("Foot", s.cylinder(0.12, 0.03, 16), frame, (0, -0.285, -0.03))
     return [post, foot, sign]

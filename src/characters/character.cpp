@@ -238,6 +238,8 @@ void Character::CheckInvisible(const Item& item) {
     for (WhereInvisible region : item.whereInvisibles) {
         auto it = clothMeshDictionary.find(region);
         if (it != clothMeshDictionary.end() && it->second) it->second->material = invisibleMat;
+        auto skin = legSkin.find(region);
+        if (skin != legSkin.end() && skin->second) skin->second->SetActive(false);
         if (region == WhereInvisible::Leg_L_2) TakeOffShoes();
     }
 }
@@ -249,6 +251,9 @@ void Character::BackToBaseSkin() {
     ++materialSerial_[kSkirtGroup];
     for (auto& [region, mesh] : clothMeshDictionary) {
         if (mesh) mesh->material = defaultMat;
+    }
+    for (auto& [region, skin] : legSkin) {
+        if (skin) skin->SetActive(true);
     }
 }
 

@@ -67,7 +67,10 @@ class Character : public engine::Component {
     // counts as the skin.
     std::map<WhereInvisible, engine::Ref<engine::MeshRenderer>> clothMeshDictionary;
     std::vector<engine::Ref<engine::MeshRenderer>> bodyMesh;  // take the skin material
-    engine::Ref<engine::MeshRenderer> face;                   // takes the face material
+    // The skin layers inside the leg regions (Leg_L_1 .. Leg_R_2): a long dress that hides a leg
+    // hides its skin too, or the leg would swing out through the skirt.
+    std::map<WhereInvisible, engine::Ref<engine::GameObject>> legSkin;
+    engine::Ref<engine::MeshRenderer> face;  // takes the face material
     // Interface nodes (on the screen canvas, kept over the figure: figure.h).
     engine::Ref<engine::GameObject> uiLastGame;  // the score panel
     engine::Ref<engine::Text> score;             // the panel's number

@@ -94,6 +94,12 @@ void BindFigure(Character& c) {
         if (mesh) c.bodyMesh.push_back(mesh);
     }
     CollectSkin(root, c.bodyMesh);
+    c.legSkin.clear();
+    for (WhereInvisible leg : {WhereInvisible::Leg_L_1, WhereInvisible::Leg_L_2,
+                               WhereInvisible::Leg_R_1, WhereInvisible::Leg_R_2}) {
+        const std::string name = Str("Skin_", kRegionNames[size_t(leg)]);
+        c.legSkin[leg] = bind.Node(name);
+    }
     c.face = bind.Component<MeshRenderer>("Face");
     c.invisibleMat = std::make_shared<Material>();
     c.invisibleMat->name = "Invisible";

@@ -117,6 +117,42 @@ TEST_F(FigureTest, ShoesFillBothShoeAnchorsAndAFullDressHidingTheLowerLeftLegTak
     EXPECT_TRUE(c->clothMeshDictionary[WhereInvisible::Leg_L_2]->material->invisible);
 }
 
+TEST_F(FigureTest, AFreshFigureWearsTheBaseOutfitAndALongGownHidesTheLegsUnderIt) {
+    Character* c = MakeFigure();
+    const Material& skin = *c->clothMeshDictionary[WhereInvisible::Head]->material;
+    // Before any model or item: a top and leggings over the arms, torso and legs; hands bare.
+    for (auto [region, dressed] : {std::pair{WhereInvisible::Torso_1, true},
+                                   {WhereInvisible::Arm_R_2, true},
+                                   {WhereInvisible::Leg_L_2, true},
+                                   {WhereInvisible::Hand_L, false}}) {
+        const Material& worn = *c->clothMeshDictionary[region]->material;
+        EXPECT_EQ(worn.color != skin.color, dressed) << int(region);
+    }
+
+    auto legsShown = [c] {
+        std::string shown;
+        for (auto& [region, skinLayer] : c->legSkin)
+            shown += skinLayer && skinLayer->activeSelf() ? '1' : '0';
+        return shown;
+    };
+    ASSERT_EQ(c->legSkin.size(), 4u);
+    EXPECT_EQ(legsShown(), "1111");
+    struct Case {
+        const char* hidden;
+        const char* shown;  // Leg_L_1, Leg_L_2, Leg_R_1, Leg_R_2
+    } cases[] = {
+        {"[10, 11, 6, 8, 7, 9]", "0000"},  // a floor-length gown
+        {"[10, 11, 6, 8]", "0101"},        // a knee-length dress: the shins show
+        {"[10, 11]", "1111"},              // a bodice alone
+    };
+    for (const Case& k : cases) {
+        c->EquipItem(*MakeItem(
+            "dress",
+            ItemDoc(0, std::string(R"(, "useInvisible": true, "whereInvisibles": )") + k.hidden)));
+        EXPECT_EQ(legsShown(), k.shown) << k.hidden;
+    }
+}
+
 TEST_F(FigureTest, ItemsByMaterialLeaveTheCurrentItemAndAShirtBaresASkirtByMaterial) {
     Character* c = MakeFigure();
     auto skin = c->clothMeshDictionary[WhereInvisible::Head]->material;
