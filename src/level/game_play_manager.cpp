@@ -87,8 +87,8 @@ void GamePlayManager::LoadGamePlayData() {
         if (auto* player = dynamic_cast<Player*>(characters[0].get()))
             characterManager->GetPlayer(*player, _playerCamera.get(), this);
     }
-    LoadPlayerModel();
-    LoadPlayerEffect();
+    LoadPlayerModel(*this);
+    LoadPlayerEffect(*this);
     if (characterManager) characterManager->CallPlayerLoadImg(characterNameImg[0]);
 
     if (ui.settingsPanel) ui.settingsPanel->ShowSetting(u.sound, u.music);
@@ -106,7 +106,7 @@ void GamePlayManager::LoadGamePlayData() {
         ui.upgrades->ShowUpgradeRuby();
         ui.upgrades->ShowUpgradeLike();
     }
-    LoadPlayerAnim();
+    LoadPlayerAnim(*this);
     loadPlayerDone = true;
 
     // Features open up with the play count. Their panels come with their own managers; the
@@ -139,40 +139,6 @@ engine::Routine GamePlayManager::OpenDailyRewardWhenLoaded() {
     engine::WaitUntil loaded([this] { return fakeLoadingDone; });
     co_await loaded;
     if (ui.dailyReward) ui.dailyReward->OnClickEntry(true);
-}
-
-void GamePlayManager::LoadPlayerModel() {
-    if (!characterManager || !userData) return;
-    if (allModelData) {
-        if (const ModelData* model = FindModel(*allModelData, userData->currentModel))
-            characterManager->CallPlayerEquipModel(*model);
-    }
-    if (userData->getFirstNameTag) {
-        characterManager->CallCharacterShowName(userData->userName, userData->nameTagPath);
-    } else if (Player* player = characterManager->player.get()) {
-        // Until the player has earned a name tag, the plate shows the name alone ("You"), as the
-        // bots' plates show theirs: the player is told apart from them at a glance.
-        player->SetCharacterName(userData->userName);
-    }
-}
-
-void GamePlayManager::LoadPlayerEffect() {
-    if (!characterManager || !userData) return;
-    const UserData& u = *userData;
-    const std::pair<EffectType, int> worn[] = {{EffectType::Body, u.currentEffectBody},
-                                               {EffectType::Blink, u.currentEffectBlink},
-                                               {EffectType::Foot, u.currentEffectFoot}};
-    for (auto [type, id] : worn) {
-        if (id != -1) characterManager->CallPlayerEquipEffect(type, EffectAddress(type, id));
-    }
-}
-
-void GamePlayManager::LoadPlayerAnim() {
-    if (!characterManager || !userData) return;
-    int idle = engine::Random::Range(0, 2);
-    characterManager->CallPlayerLoadAnim(engine::Str("Win ", userData->currentWinAnim), "Lose 0",
-                                         engine::Str("Idle ", idle),
-                                         engine::Str("CatWalk ", userData->currentWalkAnim));
 }
 
 void GamePlayManager::GetTopicData(const Topic& chosen, const TopicData& topics,
@@ -319,4 +285,44 @@ void AddLevelParts(GamePlayManager& level) {
     level.rounds = rounds;
     level.ratingShow = show;
     level.results = results;
+}
+
+void LoadPlayerModel(GamePlayManager& level) {
+    CharacterManager* characterManager = level.characterManager.get();
+    UserData* userData = level.userData;
+    if (!characterManager || !userData) return;
+    if (const auto& allModelData = level.allModelData) {
+        if (const ModelData* model = FindModel(*allModelData, userData->currentModel))
+            characterManager->CallPlayerEquipModel(*model);
+    }
+    if (userData->getFirstNameTag) {
+        characterManager->CallCharacterShowName(userData->userName, userData->nameTagPath);
+    } else if (Player* player = characterManager->player.get()) {
+        // Until the player has earned a name tag, the plate shows the name alone ("You"), as the
+        // bots' plates show theirs: the player is told apart from them at a glance.
+        player->SetCharacterName(userData->userName);
+    }
+}
+
+void LoadPlayerEffect(GamePlayManager& level) {
+    CharacterManager* characterManager = level.characterManager.get();
+    UserData* userData = level.userData;
+    if (!characterManager || !userData) return;
+    const UserData& u = *userData;
+    const std::pair<EffectType, int> worn[] = {{EffectType::Body, u.currentEffectBody},
+                                               {EffectType::Blink, u.currentEffectBlink},
+                                               {EffectType::Foot, u.currentEffectFoot}};
+    for (auto [type, id] : worn) {
+        if (id != -1) characterManager->CallPlayerEquipEffect(type, EffectAddress(type, id));
+    }
+}
+
+void LoadPlayerAnim(GamePlayManager& level) {
+    CharacterManager* characterManager = level.characterManager.get();
+    UserData* userData = level.userData;
+    if (!characterManager || !userData) return;
+    int idle = engine::Random::Range(0, 2);
+    characterManager->CallPlayerLoadAnim(engine::Str("Win ", userData->currentWinAnim), "Lose 0",
+                                         engine::Str("Idle ", idle),
+                                         engine::Str("CatWalk ", userData->currentWalkAnim));
 }

@@ -128,11 +128,6 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     void PlayerReady();
     // The last bot has its name: everyone walks.
     void BotsReady();
-    // The player's model, effects and animations from the profile (the animations draw a new
-    // idle).
-    void LoadPlayerModel();
-    void LoadPlayerEffect();
-    void LoadPlayerAnim();
     void Save();
 
     // [SECTION] GamePlayActions: the interface's buttons
@@ -157,6 +152,11 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     engine::Routine ShowGamePlay(float delay);
 };
 
+// The player's model, effects and animations as `level`'s profile has them (the animations draw
+// a new idle); nothing without the profile or the contestants.
+void LoadPlayerModel(GamePlayManager& level);
+void LoadPlayerEffect(GamePlayManager& level);
+void LoadPlayerAnim(GamePlayManager& level);
 // True when `count` is due on a cadence of `every`: a multiple of it; 0 never, -1 always.
 bool CadenceMatches(int count, int every);
 // Logs the level's analytics checkpoint `checkpoint` (on path kCheckpointPath).

@@ -403,7 +403,7 @@ void LevelResults::UICallClaimWinReward(int item, int index, int effectType, int
                 granted = Own(u.winAnimState, index);
                 if (granted) u.currentWinAnim = index;
             }
-            if (granted) self->level->LoadPlayerAnim();
+            if (granted) LoadPlayerAnim(*self->level);
         } else if (item == kRewardEffect) {
             const auto type = static_cast<EffectType>(effectType);
             std::vector<int>* owned = type == EffectType::Foot    ? &u.activeEffectFoot
@@ -416,13 +416,13 @@ void LevelResults::UICallClaimWinReward(int item, int index, int effectType, int
             granted = owned && Own(*owned, index);
             if (granted) {
                 *current = index;
-                self->level->LoadPlayerEffect();
+                LoadPlayerEffect(*self->level);
             }
         } else if (item == kRewardModel) {
             granted = Own(u.activeModel, index);
             if (granted) {
                 u.currentModel = index;
-                self->level->LoadPlayerModel();
+                LoadPlayerModel(*self->level);
             }
         }
         if (!granted) {
