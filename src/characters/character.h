@@ -2,7 +2,8 @@
 // queen-event and capture scenes. Its outfit side dresses it (ten slots on ten anchors, body
 // region meshes that take clothes by material, bare skin or invisibility, whole models loaded
 // by address); its living side drives its animators, walks it, and shows its name, per-round
-// icons, pick pictures, score count and effects.
+// icons, pick pictures, score count and effects. The over-head part (name, icons, reaction,
+// score, place) is in character_overhead.cpp; the rest in character.cpp.
 //
 // Animators: the body animator `anim` and every equipped item's animator (`itemAnim`) share
 // parameter and state names, so one call drives them all. Each animation call below acts on
