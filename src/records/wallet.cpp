@@ -25,12 +25,17 @@ double Wallet::ShownBalance(Currency currency) const {
     return Balance(currency) + (currency == Currency::Ruby ? landed_ : 0);
 }
 
-void Wallet::Earn(Currency currency, double amount, std::string_view source) {
+// The one place the profile's currency fields change.
+void Wallet::Add(Currency currency, double change) {
     if (currency == Currency::Ruby) {
-        profile_.currentRuby += static_cast<float>(amount);
+        profile_.currentRuby += static_cast<float>(change);
     } else {
-        profile_.newStar += static_cast<int>(amount);
+        profile_.newStar += static_cast<int>(change);
     }
+}
+
+void Wallet::Earn(Currency currency, double amount, std::string_view source) {
+    Add(currency, amount);
     if (save_) save_();
     if (currency == Currency::Ruby && !source.empty())
         zelk::GAManager::VirtualCurrencyEarn(kRubyName, amount, source);
@@ -39,11 +44,7 @@ void Wallet::Earn(Currency currency, double amount, std::string_view source) {
 
 bool Wallet::Spend(Currency currency, double amount, std::string_view itemName) {
     if (Balance(currency) < amount) return false;
-    if (currency == Currency::Ruby) {
-        profile_.currentRuby -= static_cast<float>(amount);
-    } else {
-        profile_.newStar -= static_cast<int>(amount);
-    }
+    Add(currency, -amount);
     if (save_) save_();
     if (currency == Currency::Ruby && !itemName.empty())
         zelk::GAManager::VirtualCurrencySpent(kRubyName, amount, itemName);

@@ -63,6 +63,7 @@ class Wallet {
     void Settle(std::string_view source);
 
   private:
+    void Add(Currency currency, double change);
     void Changed(Currency currency, double change, std::string_view source);
 
     UserData& profile_;
