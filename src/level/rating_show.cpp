@@ -208,11 +208,7 @@ engine::Routine RatingShow::CameraStartShowEventStep3(float delay) {
 
 std::shared_ptr<engine::Signal<>> RatingShow::CameraStartShowEventStep4() {
     GamePlayManager& L = *level;
-    if (!L._playerCamera) {
-        auto turned = std::make_shared<engine::Signal<>>();
-        turned->Raise();
-        return turned;
-    }
+    if (!L._playerCamera) return engine::RaisedSignal();
     engine::Transform& rig = L._playerCamera->transform();
     tween::LocalMove(rig, {kStep4RigXZ.x, rig.localPosition.y, kStep4RigXZ.z}, kCloseInSeconds);
     return tween::LocalRotate(rig, kStep4RigAngles, kCloseInSeconds).Completion();

@@ -211,11 +211,7 @@ std::shared_ptr<engine::Signal<>> ResultScreens::ShowNextMapProgress(
     float fillValue, const std::string& cityImgAddress) {
     if (cityImg && !cityImgAddress.empty()) cityImg->sprite = cityImgAddress;
     // Without the bar the level still goes on.
-    if (!uiNextMap) {
-        auto shown = std::make_shared<engine::Signal<>>();
-        shown->Raise();
-        return shown;
-    }
+    if (!uiNextMap) return engine::RaisedSignal();
     Show(uiNextMap.get());
     auto sequence = tween::NewSequence();
     sequence.Append(tween::LocalMoveX(uiNextMap->transform(), kNextMapShownX, 0.5f))

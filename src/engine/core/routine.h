@@ -21,6 +21,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -192,6 +193,13 @@ class Signal {
     std::optional<T> value_;
     uint64_t waiter_ = 0;
 };
+
+// A signal raised already, for a step that has nothing to wait for: its wait passes at once.
+inline std::shared_ptr<Signal<>> RaisedSignal() {
+    auto signal = std::make_shared<Signal<>>();
+    signal->Raise();
+    return signal;
+}
 
 // Starts a routine that belongs to no component (it lives until it ends or is stopped).
 RoutineHandle StartRoutine(Routine routine);

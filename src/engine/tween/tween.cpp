@@ -593,12 +593,9 @@ Tween& Tween::OnComplete(std::function<void()> fn) {
 }
 
 std::shared_ptr<Signal<>> Tween::Completion() {
-    auto done = std::make_shared<Signal<>>();
     // Nothing left to wait for: the wait passes at once.
-    if (!IsActive()) {
-        done->Raise();
-        return done;
-    }
+    if (!IsActive()) return RaisedSignal();
+    auto done = std::make_shared<Signal<>>();
     OnComplete([done] { done->Raise(); });
     return done;
 }
