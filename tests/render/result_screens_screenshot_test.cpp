@@ -23,6 +23,7 @@
 #include "engine/core/time.h"
 #include "engine/render/render.h"
 #include "engine/testing/harness.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
 #include "level/game_play_manager.h"
 #include "level/level_results.h"
@@ -230,6 +231,11 @@ TEST_F(ResultScreensScreenshotTest, EachResultScreenDrawsARealPanel) {
 TEST_F(ResultScreensScreenshotTest, TheHomeScreenShowsEachPanelAlone) {
     ASSERT_NO_FATAL_FAILURE(Boot());
     constexpr float kBannerHeight = 160;  // the ad banner's strip, in canvas units
+    // The ruby counter back where the home screen has it (Boot puts it where the result
+    // screens do), clear of the side buttons.
+    constexpr float kHomeRubyY = 860;
+    engine::tween::KillAll(&Node("Ruby"));
+    Node("Ruby").transform().localPosition.y = kHomeRubyY;
     Node("Home").SetActive(true);
     profile_.playTime = 3;
     profile_.music = false;
