@@ -16,6 +16,10 @@ enum class AdPlacement : int {
     UpgradeLikeBonus,
     ClickAdsItem,      // the ad-unlocked item card of a round
     NoInternetRecall,  // the retry of a rewarded ad refused for want of a connection
+    UnlockModelByAds,  // the wardrobe's unlocks: a model, a win or walk animation, an effect
+    UnlockWinAnim,
+    UnlockWalkAnim,
+    UnlockEffectByAds,
 };
 
 // The placement's name: "GamePlay Claim x2 Ruby", "Upgrade Ruby Bonus", ...

@@ -50,6 +50,14 @@ std::string_view PlacementName(AdPlacement placement) {
             return "Click Ads Item";
         case AdPlacement::NoInternetRecall:
             return "No internet connection recall";
+        case AdPlacement::UnlockModelByAds:
+            return "Unlock Model By Ads";
+        case AdPlacement::UnlockWinAnim:
+            return "Unlock Win Anim";
+        case AdPlacement::UnlockWalkAnim:
+            return "Unlock Walk Anim";
+        case AdPlacement::UnlockEffectByAds:
+            return "Unlock Effect By Ads";
     }
     return "";
 }

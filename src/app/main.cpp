@@ -20,6 +20,8 @@
 #include "app/scripted_player.h"
 #include "app/startup_run.h"
 #include "app/stress_scene.h"
+#include "core/game_manager.h"
+#include "customize/customize_ui_manager.h"
 #include "engine/assets/assets.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -30,6 +32,7 @@
 #include "engine/platform/data_lock.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
+#include "engine/ui/ui.h"
 #include "flow/scene_flow.h"
 #include "records/catalogue_loader.h"
 #include "records/content_validator.h"
@@ -59,6 +62,8 @@ struct Options {
     std::string replay;  // headless: the recording to play back
     // window: frames of 1/60 s of game time, as fast as they draw
     bool unpaced = false;
+    // the wardrobe's developer aid: L swaps the first walk's clip
+    bool animOverride = false;
     bool help = false;
 };
 
@@ -78,6 +83,10 @@ constexpr SceneChoice kScenes[] = {
      "              brought into a level by the taps a player makes: consent,\n"
      "              then start; a screenshot plays on: a card every round,\n"
      "              collect or replay, the next level"},
+    {"customize",
+     "the wardrobe: the game on a fresh profile (or --data-dir's) opened\n"
+     "              from the home screen's STYLE button; --at counts from\n"
+     "              the wardrobe's opening"},
     {"demo",
      "the engine demo: a runway, a walking model, sparkles and a panel\n"
      "              whose button fills a bar"},
@@ -94,7 +103,7 @@ bool IsKnownScene(const std::string& name) {
 
 // The game and the game-play scene play the game's own scenes; the others are one scene each.
 bool PlaysTheGame(const std::string& scene) {
-    return scene == "game" || scene == "gameplay";
+    return scene == "game" || scene == "gameplay" || scene == "customize";
 }
 
 void RegisterScene(const std::string& name) {
@@ -116,6 +125,8 @@ void PrintUsage() {
         "         --unpaced: every frame is 1/60 s of game time, drawn as fast as it can be\n"
         "         (no frame cap, no vsync): a --seconds run then takes as long as its frames\n"
         "         take to draw.\n"
+        "         --anim-override: in the wardrobe, the key L swaps the first walk's clip for\n"
+        "         another (a developer aid).\n"
         "       catwalk-crown --headless --replay FILE --data-dir DIR\n"
         "         Plays a recording headless on DIR (the recorded run's data directory as it\n"
         "         was, or an empty one for a fresh profile): its seed, taps and frame times.\n"
@@ -194,6 +205,7 @@ constexpr Flag kFlags[] = {
     {"--validate-content", [](Options& o) { o.mode = Mode::ValidateContent; }},
     {"--render-icons", [](Options& o) { o.mode = Mode::RenderIcons; }},
     {"--unpaced", [](Options& o) { o.unpaced = true; }},
+    {"--anim-override", [](Options& o) { o.animOverride = true; }},
 };
 
 // Bounds of the numbers: a run of more than a day of game time, or of more levels than the
@@ -276,7 +288,7 @@ constexpr ValueOption kValueOptions[] = {
          o.screenshot = v;
          return !o.screenshot.empty();
      }},
-    {"--scene", "game, gameplay, demo or stress",
+    {"--scene", "game, gameplay, customize, demo or stress",
      [](Options& o, const char* v) {
          o.scene = v;
          return IsKnownScene(o.scene);
@@ -451,6 +463,46 @@ bool PlayGamePlayUntil(app::AppSession& session, double at) {
     return true;
 }
 
+// The frames before `at` seconds of the wardrobe: consent answered, the home screen's STYLE
+// button tapped (or, on a first play's home screen, which has none, the flow asked to go where
+// it leads), then `at` seconds from the moment the wardrobe's controller is there. False
+// (reported) when the wardrobe did not open within a minute of game time.
+bool OpenWardrobeFor(app::AppSession& session, double at) {
+    constexpr double kTimeout = 60;
+    app::ScriptedPlayer player([&session] { session.Step(); }, app::ScriptedPlayer::Goal::Consent);
+    auto step = [&session] { session.Step(); };
+    double openedAt = -1;
+    bool requested = false;
+    while (session.now() < kTimeout && !engine::Application::QuitRequested()) {
+        if (SceneController::Find(kCustomizeScene)) {
+            openedAt = session.now();
+            break;
+        }
+        if (player.Act()) continue;
+        engine::GameObject* style = app::FindControl(app::kStyleButtonPath);
+        if (style && engine::IsTappable(*style) && engine::TapNode(*style, step)) continue;
+        // A first play's home screen keeps its side buttons away: the flow goes there as the
+        // button would.
+        GameManager* gm = GameManager::FindInstance();
+        if (gm && gm->SceneReady(kGamePlayScene) && !requested) {
+            requested = true;
+            gm->CallLoadScene(kCustomizeScene);
+        }
+        session.Step();
+    }
+    if (openedAt < 0) {
+        if (!engine::Application::QuitRequested())
+            std::fprintf(stderr, "catwalk-crown: the wardrobe did not open within %.0f s\n",
+                         kTimeout);
+        return false;
+    }
+    while (session.now() + app::kFrameSeconds < openedAt + at - 1e-9 &&
+           !engine::Application::QuitRequested())
+        session.Step();
+    std::printf("catwalk-crown: the wardrobe opened at t=%.2f s\n", openedAt);
+    return true;
+}
+
 int RunScreenshot(const Options& options) {
     app::AppSession session(app::AppSession::Kind::Screenshot);
     if (session.Init() != app::AppSession::InitResult::Ready) return 1;
@@ -458,6 +510,8 @@ int RunScreenshot(const Options& options) {
     bool reached = true;
     if (options.scene == "gameplay") {
         reached = PlayGamePlayUntil(session, options.at);
+    } else if (options.scene == "customize") {
+        reached = OpenWardrobeFor(session, options.at);
     } else {
         // Frames of 1/60 s on the virtual clock; only the last one, at `at`, is drawn.
         auto frames = static_cast<long>(options.at / app::kFrameSeconds + 0.5);
@@ -553,6 +607,7 @@ int main(int argc, char** argv) {
         PrintUsage();
         return 0;
     }
+    AnimManager::enabled = options.animOverride;
     if (options.mode == Mode::Headless && options.scene != "game") {
         std::fprintf(stderr,
                      "catwalk-crown: --headless runs the game itself; --scene %s is for "

@@ -23,6 +23,7 @@ namespace app {
 // The controls the scripted player taps, by node path below their layout's root.
 inline constexpr const char* kConsentAgreePath = "ConsentPopup/Panel/BtnPrimary";
 inline constexpr const char* kStartButtonPath = "Home/StartButton";
+inline constexpr const char* kStyleButtonPath = "Home/CustomizeButton";  // to the wardrobe
 // The like bonus's pay button: the best player buys a level whenever the wallet allows.
 inline constexpr const char* kLikeUpgradePath = "Home/Upgrades/Like/PayButton";
 inline constexpr const char* kCardsPath = "Cards";  // the card panel; cards "Card_0".."Card_3"

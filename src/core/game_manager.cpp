@@ -8,6 +8,7 @@
 #include "core/save_problem_banner.h"
 #include "core/scene_transitions.h"
 #include "customize/customize_manager.h"
+#include "customize/customize_ui_manager.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
 #include "engine/core/check.h"
@@ -46,9 +47,12 @@ void GameManager::Awake() {
     loginApp = true;
     loginAppTime = engine::WallClock::Now();
     requireTime = loginAppTime;
-    // The customization and queen-event loading screens announce the end of loading the same
-    // way once those scenes have loading screens of their own.
+    // The wardrobe's loading cover announces the end of loading the same way (the queen
+    // event's will once it has a cover of its own).
     bannerListener_ = FakeLoadingScene::onFakeLoadingDone.Add([] {
+        if (GameManager* gm = GameManager::FindInstance()) gm->ToggleBannerOn();
+    });
+    customizeBannerListener_ = CustomizeFakeLoading::onFakeLoadingDone.Add([] {
         if (GameManager* gm = GameManager::FindInstance()) gm->ToggleBannerOn();
     });
 }
@@ -67,6 +71,7 @@ void GameManager::OnDisable() {
 void GameManager::OnDestroy() {
     if (IsRegistered()) {
         FakeLoadingScene::onFakeLoadingDone.Remove(bannerListener_);
+        CustomizeFakeLoading::onFakeLoadingDone.Remove(customizeBannerListener_);
         if (userData) FlushProfile();
     }
     SingletonComponent::OnDestroy();

@@ -12,7 +12,7 @@
 #include "characters/player.h"
 #include "core/game_manager.h"
 #include "core/scene_transitions.h"
-#include "customize/customize_manager.h"
+#include "customize/customize_scene.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
 #include "engine/audio/audio.h"
@@ -340,13 +340,6 @@ void HookHomeButton(GameObject* layout, T* manager) {
     });
 }
 
-void BuildCustomizeScene(engine::Scene&) {
-    GameObject* screen = CanvasWithLayout("Layouts/CustomizeScreen.json");
-    AddClicks(screen);
-    GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
-    HookHomeButton(screen, AddTagged<CustomizeManager>("CustomizeManager", CustomizeManager::kTag));
-}
-
 void BuildQueenEventScene(engine::Scene&) {
     GameObject* screen = CanvasWithLayout("Layouts/QueenEventScreen.json");
     AddClicks(screen);
@@ -367,7 +360,11 @@ void BuildTransitionScene(engine::Scene&) {
 void RegisterGameScenes() {
     engine::SceneManager::AddScene(kStartupScene, "Startup", BuildStartupScene);
     engine::SceneManager::AddScene(kGamePlayScene, "GamePlay", BuildGamePlayScene);
-    engine::SceneManager::AddScene(kCustomizeScene, "Customize", BuildCustomizeScene);
+    RegisterCustomizeScene([] {
+        const GameManager* gm = GameManager::FindInstance();
+        return gm ? CustomizeCatalogues{gm->allModelData, gm->customizeData}
+                  : CustomizeCatalogues{};
+    });
     engine::SceneManager::AddScene(kQueenEventScene, "QueenEvent", BuildQueenEventScene);
     engine::SceneManager::AddScene(kTransitionScene, "Transition", BuildTransitionScene);
 }

@@ -313,11 +313,11 @@ TEST_F(ResultScreensScreenshotTest, RubiesFlyFromTheWinScreenToTheWallet) {
     }
 }
 
-// The queen-event and customization screens until their own arrive: a title on the background
-// and a home button that can be tapped. The pictures are placeholder_QueenEventScreen.png and
-// placeholder_CustomizeScreen.png.
+// The queen-event screen until its own arrives: a title on the background and a home button that
+// can be tapped. The picture is placeholder_QueenEventScreen.png. (The wardrobe's screen has its
+// own screenshots: tests/customize.)
 TEST_F(ResultScreensScreenshotTest, ThePlaceholderScreensShowATitleAndAHomeButton) {
-    for (const std::string name : {"QueenEventScreen", "CustomizeScreen"}) {
+    for (const std::string name : {"QueenEventScreen"}) {
         SCOPED_TRACE(name);
         GameObject* screen = nullptr;
         harness_.Boot([&](Scene&) {

@@ -1,0 +1,104 @@
+// The wardrobe's screen on the shipped layout: the balance in short form, every tab row back at
+// its first tab on each visit and one page per row on screen, the loading cover's least time,
+// and the two pop-ups for a rewarded ad that is not there, with the retry that asks again.
+#include <gtest/gtest.h>
+
+#include <any>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "customize_test_support.h"
+#include "engine/audio/audio.h"
+#include "engine/testing/ui_test_tap.h"
+#include "shell/internet_connection_check.h"
+#include "zelk/services/notification_center.h"
+
+namespace {
+
+TEST(ShortRuby, TruncatesToThousandsMillionsAndBillions) {
+    struct Case {
+        double ruby;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, "0"},         {9999, "9999"},  {9999.9, "9999"},    {10000, "10K"},     {12345, "12K"},
+        {999999, "999K"}, {1000000, "1M"}, {999999999, "999M"}, {1500000000, "1B"}, {12.5, "12"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShortRuby(c.ruby), c.shown) << c.ruby;
+}
+
+TEST_F(CustomizeTest, EveryTabRowStartsAtItsFirstTabAndShowsOnePage) {
+    Open();
+    const char* kTabs[] = {"Models", "Effects", "Walks", "Wins"};
+    EXPECT_EQ(ui->currentTab(), 0);
+    for (int open = 0; open < 4; ++open) {
+        SCOPED_TRACE(kTabs[open]);
+        ASSERT_TRUE(engine::TapNode(Node(std::string("Panel/TabBar/") + kTabs[open]), h));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(Node(std::string("Panel/Pages/") + kTabs[k] + "Page").activeSelf(),
+                      k == open);
+            EXPECT_EQ(Node(std::string("Panel/TabBar/") + kTabs[k] + "/On").activeSelf(),
+                      k == open);
+        }
+    }
+    ASSERT_TRUE(engine::TapNode(Node("Panel/TabBar/Effects"), h));
+    ASSERT_TRUE(engine::TapNode(Node("Panel/Pages/EffectsPage/SubTabs/Foot"), h));
+    EXPECT_TRUE(Node("Panel/Pages/EffectsPage/FootPage").activeSelf());
+    EXPECT_FALSE(Node("Panel/Pages/EffectsPage/BodyPage").activeSelf());
+    // The next visit starts over.
+    ui->StartRender();
+    EXPECT_TRUE(Node("Panel/Pages/ModelsPage").activeSelf());
+    EXPECT_TRUE(Node("Panel/Pages/ModelsPage/FreePage").activeSelf());
+    EXPECT_TRUE(Node("Panel/Pages/EffectsPage/BodyPage").activeSelf());
+    EXPECT_FALSE(Node("Panel/Pages/EffectsPage/FootPage").activeSelf());
+}
+
+TEST_F(CustomizeTest, TheBalanceShowsInShortForm) {
+    profile.currentRuby = 1234567;
+    Open();
+    EXPECT_EQ(TextAt("Header/Ruby/Text"), "1M");
+}
+
+TEST_F(CustomizeTest, TheLoadingCoverStaysAtLeastTwoSecondsAndTellsWhenItGoes) {
+    int told = 0;
+    const int listener = CustomizeFakeLoading::onFakeLoadingDone.Add([&told] { ++told; });
+    OpenCovered();
+    auto* cover = engine::GameObject::FindObjectOfType<CustomizeFakeLoading>();
+    ASSERT_TRUE(manager->loadMapDone) << "the lists are built at the start";
+    h.RunFor(1.9);
+    EXPECT_TRUE(cover->fakeLoadingCanvas->activeSelf());
+    EXPECT_FALSE(cover->mainAudioListener->enabled());
+    EXPECT_EQ(told, 0);
+    h.RunFor(0.2);
+    EXPECT_FALSE(cover->fakeLoadingCanvas->activeSelf());
+    EXPECT_TRUE(cover->mainAudioListener->enabled());
+    EXPECT_EQ(told, 1);
+    CustomizeFakeLoading::onFakeLoadingDone.Remove(listener);
+}
+
+TEST_F(CustomizeTest, AMissingAdOfflineOffersARetryThatAsksAgainWithTheSameReward) {
+    Open();
+    int paid = 0;
+    zelk::Notification refused;
+    refused.data = std::function<void()>([&paid] { ++paid; });
+    // No connection check has answered: offline.
+    ui->OnRewardedAdNotAvailable(refused);
+    EXPECT_TRUE(Node("LostInternet").activeSelf());
+    EXPECT_FALSE(Node("NoVideo").activeSelf());
+    ASSERT_TRUE(engine::TapNode(Node("LostInternet/Box/RetryButton"), h));
+    EXPECT_EQ(ads.rewarded, std::vector<std::string>{"No internet connection recall"});
+    EXPECT_FALSE(Node("LostInternet").activeSelf());
+    ads.Reward();
+    EXPECT_EQ(paid, 1);
+
+    // Connected: there is just no video.
+    InternetConnectionCheck::Instance().hasConnection = true;
+    ui->OnRewardedAdNotAvailable(refused);
+    EXPECT_TRUE(Node("NoVideo").activeSelf());
+    ASSERT_TRUE(engine::TapNode(Node("NoVideo/Box/OkButton"), h));
+    EXPECT_FALSE(Node("NoVideo").activeSelf());
+}
+
+}  // namespace
