@@ -20,16 +20,18 @@ std::optional<ScriptedPlayer::Policy> ParsePolicy(std::string_view text);
 
 // What the profile must hold after a finished level, given what the run has seen.
 struct ProfileExpectations {
-    int playTime = 0;    // the play count: one more per finished level
-    double wallet = 0;   // the rubies at the start plus every payment
-    int topicCount = 0;  // valid topic indexes are below this
-    int mapCount = 0;    // maps in the map table; currentMap is 1 to this
+    int playTime = 0;        // the play count: one more per finished level
+    double wallet = 0;       // the rubies at the start plus every payment
+    int topicCount = 0;      // valid topic indexes are below this
+    int mapCount = 0;        // maps in the map table; currentMap is 1 to this
+    int randomBuyCount = 1;  // the next draw's number: one more per draw the player bought
 };
 
 // The first invariant `profile` breaks, as "field: what it holds, what it should"; "" when
 // it holds them all: ownership entries only 0 or 1, every current choice owned (-1 allowed for
-// effects), the wallet not negative and equal to what was paid and spent, the play count, topic
-// lists of valid indexes, and the current map within the map table.
+// effects), the wallet not negative and equal to what was paid and spent (the wardrobe's draws
+// included), the draw count, the play count, topic lists of valid indexes, and the current map
+// within the map table.
 std::string BrokenInvariant(const UserData& profile, const ProfileExpectations& expected);
 
 // Plays `levels` levels headless with `policy`; the player's own draws come from `seed`.

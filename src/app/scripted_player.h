@@ -24,6 +24,27 @@ namespace app {
 inline constexpr const char* kConsentAgreePath = "ConsentPopup/Panel/BtnPrimary";
 inline constexpr const char* kStartButtonPath = "Home/StartButton";
 inline constexpr const char* kStyleButtonPath = "Home/CustomizeButton";  // to the wardrobe
+inline constexpr const char* kHomeRubyPath = "Ruby/Text";                // the wallet's counter
+// The wardrobe's controls (content/Layouts/CustomizeScreen.json).
+inline constexpr const char* kWardrobeRubyPath = "Header/Ruby/Text";
+inline constexpr const char* kWardrobeHomePath = "Header/HomeButton";
+inline constexpr const char* kWardrobeDrawTabPath = "Panel/Pages/ModelsPage/SubTabs/Draw";
+inline constexpr const char* kWardrobeDrawPath =
+    "Panel/Pages/ModelsPage/DrawPage/DrawBar/RandomBuyButton";
+inline constexpr const char* kWardrobeDrawPricePath =
+    "Panel/Pages/ModelsPage/DrawPage/DrawBar/RandomBuyButton/Price";
+inline constexpr std::array<const char*, 4> kWardrobeTabPaths = {
+    "Panel/TabBar/Models", "Panel/TabBar/Effects", "Panel/TabBar/Walks", "Panel/TabBar/Wins"};
+// The lists of the tabs, in the order of kWardrobeTabPaths (the effects' first list: body).
+inline constexpr std::array<const char*, 4> kWardrobeListPaths = {
+    "Panel/Pages/ModelsPage/FreePage/List/Content", "Panel/Pages/EffectsPage/BodyPage/List/Content",
+    "Panel/Pages/WalksPage/List/Content", "Panel/Pages/WinsPage/List/Content"};
+// What may stand over the wardrobe: a full-screen ad and the two pop-ups of a missing one.
+inline constexpr std::array<const char*, 3> kWardrobePopupPaths = {
+    "AdOverlay/CloseButton", "NoVideo/Box/OkButton", "LostInternet/Box/CloseButton"};
+
+// A balance as a counter shows it ("1234", "12K", "3M"), at its least; -1 when it is no number.
+double ShownRubies(const std::string& text);
 // The like bonus's pay button: the best player buys a level whenever the wallet allows.
 inline constexpr const char* kLikeUpgradePath = "Home/Upgrades/Like/PayButton";
 inline constexpr const char* kCardsPath = "Cards";  // the card panel; cards "Card_0".."Card_3"
@@ -62,9 +83,12 @@ class ScriptedPlayer {
     };
     // Which card it picks in a round.
     enum class Policy {
-        Best,    // the best card that needs no ad, and a like bonus level whenever it can pay
+        Best,    // the best card that needs no ad, and a like bonus level whenever it can pay;
+                 // a wardrobe visit whenever the wallet exceeds the draw's price: it draws,
+                 // keeps the new model and picks an effect
         Worst,   // the plainest card
-        Random,  // any card that needs no ad, drawn from the player's own seeded source
+        Random,  // any card that needs no ad, drawn from the player's own seeded source; now
+                 // and then a wardrobe visit that taps any card
         Idle,    // none: the rounds run out
     };
 
@@ -88,6 +112,10 @@ class ScriptedPlayer {
     bool startTapped() const { return startTapped_; }
     int cardsPicked() const { return cardsPicked_; }
     int startTaps() const { return startTaps_; }
+    // Draws bought in the wardrobe, and the rubies they cost as their buttons showed them.
+    int drawsBought() const { return drawsBought_; }
+    double drawsPaid() const { return drawsPaid_; }
+    int wardrobeVisits() const { return wardrobeVisits_; }
 
   private:
     // The node at `path`, looked up once and kept while it lives (a scene change takes it).
@@ -96,6 +124,15 @@ class ScriptedPlayer {
     bool TapIfTappable(engine::Ref<engine::GameObject>& kept, const std::string& path);
     // The card to pick now, -1 when no round is waiting for a pick.
     int CardToPick();
+    // On a home screen: whether to go to the wardrobe now (once per home screen at most).
+    bool WantsWardrobe();
+    // One step of a wardrobe visit: true when it tapped.
+    bool WardrobeAct();
+    // Taps what `target` gives of a card of the list at `listPath` (null: nothing of that
+    // card), the first that can be tapped or one at random; true when it tapped.
+    bool TapCard(const char* listPath,
+                 const std::function<engine::GameObject*(engine::GameObject&)>& target,
+                 bool anyAtRandom);
 
     std::function<void()> stepFrame_;
     engine::Ref<engine::GameObject> consentAgree_;
@@ -112,6 +149,17 @@ class ScriptedPlayer {
     bool startTapped_ = false;
     int startTaps_ = 0;
     int cardsPicked_ = 0;
+    // The wardrobe: the home screen (by start taps) it was last considered on, the visit's step,
+    // the draw under way (its price as shown, and when it was tapped).
+    int wardrobeConsideredAt_ = -1;
+    int wardrobeStep_ = 0;
+    int wardrobeTaps_ = 0;
+    double drawPrice_ = 0;
+    std::string drawPriceShown_;
+    int drawWaitFrames_ = 0;
+    int drawsBought_ = 0;
+    double drawsPaid_ = 0;
+    int wardrobeVisits_ = 0;
 };
 
 }  // namespace app

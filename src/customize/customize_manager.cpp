@@ -172,6 +172,9 @@ void CustomizeManager::ShowChangeEffect() {
 void CustomizeManager::CallChangeUserModel(const ModelData& model, ModelUiItem& card) {
     ShowChangeEffect();
     LoadPlayerModel(model);
+    // A Free model is the player's for the taking: its card shows no lock, and the model worn
+    // must be one the player owns.
+    if (model.modelType == ModelType::Free) Own(userData->activeModel, model.modelID);
     userData->currentModel = model.modelID;
     Save();
     if (tempSelectedItem && tempSelectedItem.get() != &card) tempSelectedItem->ModelUnSelected();

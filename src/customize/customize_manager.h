@@ -93,7 +93,7 @@ class CustomizeManager : public SceneController {
     // [SECTION] Models
 
     // Makes the model current and saves (the lock is not looked at: the card's lock overlay
-    // keeps taps away from locked cards).
+    // keeps taps away from locked cards). A Free model not owned yet becomes the player's.
     void CallChangeUserModel(const ModelData& model, ModelUiItem& card);
     // Shows the model on the figure without saving; the same card twice does nothing.
     void CallViewDemoModel(const ModelData& model, ModelUiItem& card);

@@ -195,6 +195,23 @@ TEST_F(CustomizeTest, ALockedCardTakesTapsOnlyToPreview) {
     EXPECT_EQ(manager->tempDemoItem.get(), card);
 }
 
+TEST_F(CustomizeTest, AFreeModelTappedBecomesThePlayersAndIsWorn) {
+    // The catalogue's Free models past the first three are not owned in a new profile; their
+    // cards show no lock, and the one worn must be owned.
+    const ModelData* spare = nullptr;
+    Open();
+    for (const ModelData& m : manager->allModelData->modelData)
+        if (m.modelType == ModelType::Free && profile.activeModel[size_t(m.modelID)] == 0)
+            spare = &m;
+    ASSERT_NE(spare, nullptr);
+    ModelUiItem* card = ModelCard(spare->modelID);
+    EXPECT_FALSE(card->locked());
+    ASSERT_TRUE(engine::TapNode(card->gameObject(), h));
+    EXPECT_EQ(profile.currentModel, spare->modelID);
+    EXPECT_EQ(profile.activeModel[size_t(spare->modelID)], 1);
+    EXPECT_TRUE(card->IsSelectedShown());
+}
+
 TEST_F(CustomizeTest, AnAdUnlocksAModelWithoutRaisingTheDrawPrice) {
     profile.currentRuby = 600;
     Open();
