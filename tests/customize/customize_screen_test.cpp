@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "characters/character.h"
 #include "customize_test_support.h"
 #include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "engine/testing/ui_test_tap.h"
 #include "shell/internet_connection_check.h"
 #include "zelk/services/notification_center.h"
@@ -99,6 +102,29 @@ TEST_F(CustomizeTest, AMissingAdOfflineOffersARetryThatAsksAgainWithTheSameRewar
     EXPECT_TRUE(Node("NoVideo").activeSelf());
     ASSERT_TRUE(engine::TapNode(Node("NoVideo/Box/OkButton"), h));
     EXPECT_FALSE(Node("NoVideo").activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CustomizeTest, DraggingTheFigureTurnsItOnItsStand) {
+    Open();
+    engine::Transform& figure = manager->player->transform();
+    const engine::Quat before = figure.rotation();
+    // The figure's middle: the canvas's centre line, 420 above its middle.
+    const engine::Vec2 at =
+        engine::Canvas::CanvasToScreen({engine::kCanvasWidth / 2, engine::kCanvasHeight / 2 + 420});
+    engine::Input::FeedPointer(at, true);
+    h.Step();
+    for (int k = 1; k <= 20; ++k) {
+        engine::Input::FeedPointer({at.x + 10.0f * float(k), at.y}, true);
+        h.Step();
+    }
+    engine::Input::FeedPointer({at.x + 200, at.y}, false);
+    h.Step();
+    EXPECT_GT(std::abs(figure.rotation().y - before.y), 0.05f) << "the figure turned";
+    EXPECT_EQ(profile.currentModel, 0) << "a drag chooses nothing";
 }
 
 }  // namespace

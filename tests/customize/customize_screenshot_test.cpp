@@ -89,7 +89,7 @@ TEST_F(CustomizeScreenshotTest, EachTabAndADrawReadAsTheWardrobe) {
         h.RunFor(0.5);
         FrameImage frame = Render(c.picture);
         // The figure stands in the middle of the stage, over the backdrop.
-        Vec2 figure = Canvas::CanvasToScreen({0, 420});
+        Vec2 figure = Canvas::CanvasToScreen({kCanvasWidth / 2, kCanvasHeight / 2 + 420});
         EXPECT_FALSE(Near(frame.PixelAt(int(figure.x), int(figure.y)), backdrop));
         // The open tab shows its berry face beside its label; a closed one its lavender.
         for (const Case& other : cases) {
