@@ -11,6 +11,7 @@
 #include "engine/core/str.h"
 #include "engine/particles/particles.h"
 #include "records/catalogue_loader.h"
+#include "records/game_events.h"
 #include "records/user_data.h"
 #include "records/wallet.h"
 #include "ui/sound_manager.h"
@@ -202,6 +203,7 @@ void CustomizeManager::OpenModelByAds(const ModelData& model, ModelUiItem& card)
         if (!self || !self->userData || !target) return;
         Own(self->userData->activeModel, model.modelID);
         self->Save();
+        game_events::Raise(ItemGranted{GrantedKind::Model, model.modelID, {}});
         target->UnLockModel();
         self->CallChangeUserModel(model, *target);
         zelk::GAManager::LogEvent("customize_ads_unlock",
@@ -261,9 +263,11 @@ void CustomizeManager::OpenRubyModel(const ModelData& model, ModelUiItem& card) 
     Own(userData->activeModel, model.modelID);
     userData->randomBuyCount += 1;
     Save();
+    game_events::Raise(ItemGranted{GrantedKind::Model, model.modelID, {}});
     card.UnLockModel();
     CallChangeUserModel(model, card);
     SoundManager::PlayOneShot(ClipName::UnlockNameTag);
+    if (uiManager) uiManager->ShowDrawReveal(model);
     RenderRandomButton();
 }
 
@@ -317,6 +321,7 @@ void CustomizeManager::UnlockWinAnim(int index, AnimUiItem& card) {
         self->userData->currentWinAnim = index;
         Own(self->userData->winAnimState, index);
         self->Save();
+        game_events::Raise(ItemGranted{GrantedKind::WinAnim, index, {}});
         target->SelectItem();
         target->UnlockItem();
         if (self->tempWinItem && self->tempWinItem.get() != target.get())
@@ -372,6 +377,7 @@ void CustomizeManager::UnlockWalkAnim(int index, AnimUiItem& card) {
         self->userData->currentWalkAnim = index;
         Own(self->userData->walkAnimState, index);
         self->Save();
+        game_events::Raise(ItemGranted{GrantedKind::WalkAnim, index, {}});
         target->SelectItem();
         target->UnlockItem();
         if (self->tempWalkItem && self->tempWalkItem.get() != target.get())
@@ -476,6 +482,7 @@ void CustomizeManager::UnlockEffect(int id, EffectType type, EffectUiManager& ca
     if (tempItemEffect[t] && tempItemEffect[t].get() != &card) tempItemEffect[t]->UnSelectItem();
     tempItemEffect[t] = &card;
     Save();
+    game_events::Raise(ItemGranted{GrantedKind::Effect, id, {}});
     card.UnlockItem();
     card.SelectItem();
     LoadSingleEffect(type);

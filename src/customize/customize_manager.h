@@ -3,7 +3,8 @@
 // effects (body, blink, foot) and win and walk animations with their lock and selection state,
 // applies what the player picks to the figure and the profile, and unlocks locked content: a Ruby
 // model by a paid random draw, an Ads model, an animation or an effect by a rewarded ad. Every
-// change of the profile is saved at once; rubies go through the wallet. Its screen is
+// change of the profile is saved at once; rubies go through the wallet; every unlock raises
+// ItemGranted (records/game_events.h) once it is saved. Its screen is
 // CustomizeUiManager (customize_ui_manager.h), its cards customize_cards.h.
 //
 // The flow hands it the profile and itself (GetData) and starts it (StartShowData) once.

@@ -159,6 +159,7 @@ void BindScreen(CustomizeUiManager& ui, CustomizeManager& manager, GameObject* s
     ui.randomBuyBtn = Node(screen, draw + "RandomBuyButton");
     ui.randomBuyTmp = ComponentAt<engine::Text>(screen, draw + "RandomBuyButton/Price");
     ui.randomOddsTmp = ComponentAt<engine::Text>(screen, draw + "Odds");
+    ui.drawReveal = Node(screen, "Stage/DrawReveal");
     OnTap(screen, draw + "RandomBuyButton", [self] {
         if (self) self->OnClickBuyRandomModel();
     });

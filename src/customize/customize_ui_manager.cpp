@@ -92,6 +92,26 @@ void CustomizeUiManager::RenderRandomPool(int models) {
         randomOddsTmp->text = engine::Str("1 of ", models, " models, each equally likely");
 }
 
+void CustomizeUiManager::ShowDrawReveal(const ModelData& model) {
+    if (!drawReveal) return;
+    engine::Transform& panel = drawReveal->transform();
+    if (engine::Transform* picture = panel.Find("Picture"))
+        if (auto* image = picture->gameObject().GetComponent<engine::Image>())
+            image->sprite = model.modelUiImg;
+    if (engine::Transform* name = panel.Find("Name"))
+        if (auto* label = name->gameObject().GetComponent<engine::Text>())
+            label->text = model.modelName;
+    drawReveal->SetActive(true);
+    panel.localScale = engine::Vec3::One() * 0.6f;
+    engine::tween::Scale(panel, 1.0f, 0.35f).SetEase(engine::Ease::OutBack);
+    StartRoutine(HideDrawReveal(++reveals_));
+}
+
+engine::Routine CustomizeUiManager::HideDrawReveal(int reveal) {
+    co_await engine::Wait(kRevealSeconds);
+    if (reveal == reveals_ && drawReveal) drawReveal->SetActive(false);
+}
+
 void CustomizeUiManager::OnClickBuyRandomModel() {
     if (customizeManager) customizeManager->RandomBuyModel();
 }

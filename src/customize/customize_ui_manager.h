@@ -46,6 +46,8 @@ class CustomizeUiManager : public engine::Component, public zelk::NotificationOb
     engine::Ref<engine::Text> randomBuyTmp;
     // The draw's odds beside the button: how many models it can still give.
     engine::Ref<engine::Text> randomOddsTmp;
+    // The draw's prize: a panel with a "Picture" and a "Name".
+    engine::Ref<engine::GameObject> drawReveal;
     engine::Ref<RetryInternet> lostInternet;
     engine::Ref<engine::GameObject> noVideo;
     // The retry's ads; tests give a fake.
@@ -71,6 +73,9 @@ class CustomizeUiManager : public engine::Component, public zelk::NotificationOb
     void RenderRandomPool(int models);
     void OnClickBuyRandomModel();
     void OnClickBackToHome();
+    // The draw's prize pops up beside the figure with its picture and name for kRevealSeconds.
+    void ShowDrawReveal(const ModelData& model);
+    static constexpr float kRevealSeconds = 2.5f;
 
     // [SECTION] Pop-ups
 
@@ -87,7 +92,9 @@ class CustomizeUiManager : public engine::Component, public zelk::NotificationOb
     void OnDisable() override;
 
   private:
+    engine::Routine HideDrawReveal(int reveal);
     int currentTab_ = 0;
+    int reveals_ = 0;  // the latest reveal hides its panel; an earlier one's timer does not
 };
 
 // The loading cover: its bar fills to 1 over 3 s; it hides after at least 2 s and once the lists

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "characters/character.h"
@@ -13,6 +14,7 @@
 #include "engine/anim/anim.h"
 #include "engine/testing/ui_test_tap.h"
 #include "records/catalogue_loader.h"
+#include "records/game_events.h"
 
 namespace {
 
@@ -92,6 +94,11 @@ TEST_F(CustomizeTest, ADrawUnlocksOneModelMakesItCurrentAndLeavesThePool) {
     EXPECT_EQ(TextAt(std::string(kDrawBar) + "Odds"),
               engine::Str("1 of ", pool - 1, " models, each equally likely"));
     EXPECT_EQ(TextAt("Header/Ruby/Text"), "1");
+    // The prize shows beside the figure for a while.
+    EXPECT_TRUE(Node("Stage/DrawReveal").activeSelf());
+    EXPECT_EQ(TextAt("Stage/DrawReveal/Name"), drawn->modelData.modelName);
+    h.RunFor(CustomizeUiManager::kRevealSeconds + 0.1);
+    EXPECT_FALSE(Node("Stage/DrawReveal").activeSelf());
 }
 
 TEST_F(CustomizeTest, TheDrawShowsFifteenHighlightsOverOnePointSixSeconds) {
@@ -236,6 +243,9 @@ TEST_F(CustomizeTest, AnAdUnlocksAModelWithoutRaisingTheDrawPrice) {
 
 TEST_F(CustomizeTest, AnimationsAndEffectsUnlockByAdUnderTheirPlacements) {
     Open();
+    std::vector<std::pair<GrantedKind, int>> granted;
+    game_events::Subscription onGranted = game_events::Subscribe<ItemGranted>(
+        [&granted](const ItemGranted& e) { granted.emplace_back(e.kind, e.id); });
     AnimUiItem* walk = AnimCard(AnimType::Walk, 3);
     AnimUiItem* win = AnimCard(AnimType::Win, 2);
     const EffectItem* effect = nullptr;
@@ -259,6 +269,10 @@ TEST_F(CustomizeTest, AnimationsAndEffectsUnlockByAdUnderTheirPlacements) {
     EXPECT_EQ(profile.activeEffectFoot[size_t(effect->effectID)], 1);
     EXPECT_EQ(profile.currentEffectFoot, effect->effectID);
     EXPECT_EQ(profile.randomBuyCount, 1);
+    EXPECT_EQ(granted,
+              (std::vector<std::pair<GrantedKind, int>>{{GrantedKind::WalkAnim, 3},
+                                                        {GrantedKind::WinAnim, 2},
+                                                        {GrantedKind::Effect, effect->effectID}}));
     EXPECT_TRUE(walk->IsSelectedShown() && !walk->locked());
     EXPECT_FALSE(AnimCard(AnimType::Walk, 0)->IsSelectedShown());
     EXPECT_TRUE(effectCard->IsSelectedShown() && effectCard->select_ && !effectCard->locked());

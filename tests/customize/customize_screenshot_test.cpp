@@ -113,7 +113,10 @@ TEST_F(CustomizeScreenshotTest, EachTabAndADrawReadAsTheWardrobe) {
     EXPECT_EQ(lit, 1);
     FinishDraw();
     h.RunFor(0.3);
-    Render("customize_drawn.png");
+    FrameImage drawn = Render("customize_drawn.png");
+    // The prize's panel is drawn beside the figure, over the backdrop.
+    ASSERT_TRUE(Node("Stage/DrawReveal").activeInHierarchy());
+    EXPECT_FALSE(Near(PixelAt(drawn, Node("Stage/DrawReveal")), backdrop));
     EXPECT_EQ(TextAt(std::string(kDrawBar) + "RandomBuyButton/Price"), "1000");
 }
 
