@@ -12,6 +12,7 @@
 //   p 1 270.5 480.5 1        the pointer at x, y (screen pixels, origin bottom left), button down
 //   k 1 30 0                 key released (the engine::KeyCode value)
 //   t 1 "Anna"               text typed (a JSON string)
+//   w 1 0 -1                 the mouse wheel turned by x, y notches (y -1: towards the user)
 //   s 1 1080 1920            the screen took this size
 //   r 1 2                    the network's reachability was asked: sdk::NetworkReachability 2
 //   n 1 0                    the oldest page fetch under way came back: 1 reached, 0 failed

@@ -52,6 +52,9 @@ std::string Describe(const app::RecordedFrame& frame) {
             case InputFeed::Kind::Text:
                 out += engine::Str(" t [", f.text, "]");
                 break;
+            case InputFeed::Kind::Scroll:
+                out += engine::Str(" w ", f.position.x, ",", f.position.y);
+                break;
         }
     }
     if (frame.quit) out += " q";
@@ -77,6 +80,7 @@ TEST(InputRecording, WhatIsRecordedReadsBackInTheFramesThatReadIt) {
                 engine::Input::FeedKey(engine::KeyCode::A, true);
                 engine::Input::FeedText("a \"b\"\n");
             }
+            if (frame == 3) engine::Input::FeedScroll({0, -1.5f});
             if (frame == 5) engine::Application::Quit();
             recorder.BeginFrame(lengths[frame - 1]);
             h.Step(lengths[frame - 1]);
@@ -104,7 +108,7 @@ TEST(InputRecording, WhatIsRecordedReadsBackInTheFramesThatReadIt) {
     EXPECT_EQ(frames, (std::vector<std::string>{
                           engine::Str(1.0 / 60, " p 10.25,20.5 down"),
                           engine::Str(1.0 / 3, " k ", keyA, " down t [a \"b\"\n]"),
-                          engine::Str("0 s 720x1280 r ", InFrameFeeder::reachability),
+                          engine::Str("0 s 720x1280 r ", InFrameFeeder::reachability, " w 0,-1.5"),
                           engine::Str(0.1 + 1e-12, " p 11,21 up"),
                           "0.25 q",
                       }));
@@ -131,6 +135,7 @@ TEST(InputRecording, ABadFileIsRefusedNamingTheLineAtFault) {
         {header + "f 1 0.1\nzoom 1\n", "line 3: unknown line \"zoom 1\""},
         {header + "f 1 0.1\nr 1 3\n", "line 3: a \"r\" line reads \"r FRAME REACHABILITY\""},
         {header + "f 1 0.1\nn 1 yes\n", "line 3: a \"n\" line reads \"n FRAME REACHED\""},
+        {header + "f 1 0.1\nw 1 up 1\n", "line 3: a \"w\" line reads \"w FRAME X Y\""},
     };
     engine::testing::TempDir dir;
     const std::string path = dir.path() + "/bad.rec";

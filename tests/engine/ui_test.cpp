@@ -818,5 +818,40 @@ TEST_F(UITest, ScrollListFollowsDragsWithinItsContent) {
     EXPECT_FLOAT_EQ(content->transform().localPosition.x, 0);
 }
 
+TEST_F(UITest, TheMouseWheelScrollsTheListUnderThePointer) {
+    UINode* view = Node("View", Root(), {400, 400});
+    auto* scroll = view->gameObject().AddComponent<ScrollRect>();
+    UINode* content = Node("Content", &view->transform(), {400, 1000}, {0, 200});
+    content->pivot = {0.5f, 1};
+    scroll->content = &content->gameObject();
+    int clicks = 0;
+    MakeButton("Card", &content->transform(), clicks);
+    const float top = WorldRect(content->gameObject()).max.y;
+    auto wheel = [this](Vec2 canvasAt, float notches) {
+        Input::FeedPointer(Canvas::CanvasToScreen(canvasAt), false);
+        Input::FeedScroll({0, notches});
+        h.Step();
+    };
+    const Vec2 inside = WorldRect(view->gameObject()).center();
+    struct Case {
+        Vec2 at;
+        float notches;
+        float moved;  // how far the content's top is above where it started
+    };
+    const Case cases[] = {
+        {inside, -1, 120},           // towards the user: down the list
+        {inside, -2, 360},           // two notches at once
+        {{inside.x, 100}, -1, 360},  // the wheel beside the list moves nothing
+        {inside, -10, 600},          // clamped at the list's end
+        {inside, 3, 240},            // back up
+        {inside, 10, 0},             // clamped at its top
+    };
+    for (const Case& c : cases) {
+        wheel(c.at, c.notches);
+        EXPECT_FLOAT_EQ(WorldRect(content->gameObject()).max.y - top, c.moved) << c.notches;
+    }
+    EXPECT_EQ(clicks, 0) << "a wheel turn is no tap";
+}
+
 }  // namespace
 }  // namespace engine

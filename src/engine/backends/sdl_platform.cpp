@@ -215,6 +215,13 @@ void SdlPlatform::PollEvents() {
                     toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
                     e.type == SDL_MOUSEBUTTONDOWN);
                 break;
+            case SDL_MOUSEWHEEL: {
+                // Natural scrolling reports the wheel turned the other way.
+                const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                Input::FeedScroll(
+                    {flip * static_cast<float>(e.wheel.x), flip * static_cast<float>(e.wheel.y)});
+                break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {

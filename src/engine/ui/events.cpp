@@ -14,6 +14,8 @@ namespace {
 // How far (canvas units) a press must travel inside a scroll list before it becomes a drag and
 // stops being a tap.
 constexpr float kDragThreshold = 20;
+// How far (canvas units) one notch of the mouse wheel scrolls a list.
+constexpr float kWheelStep = 120;
 
 // The topmost node under `at` that takes the pointer: canvases from the top, and inside one the
 // last node drawn.
@@ -64,6 +66,7 @@ void PointerEvents::Dispatch() {
     if (Input::GetMouseButtonDown(0)) Press(at);
     if (Input::GetMouseButton(0)) Move(at);
     if (Input::GetMouseButtonUp(0)) Release(at);
+    if (Vec2 wheel = Input::mouseScrollDelta(); wheel.x != 0 || wheel.y != 0) Wheel(at, wheel);
     Type();
 }
 
@@ -113,6 +116,12 @@ void PointerEvents::Release(Vec2 at) {
                     node->transform().IsChildOf(control->transform());
     }
     control->OnClick();
+}
+
+void PointerEvents::Wheel(Vec2 at, Vec2 notches) {
+    // Turning the wheel towards the user goes down the list: its content moves up.
+    if (ScrollRect* list = NearestUp<ScrollRect>(Raycast(at)))
+        list->ScrollBy({-notches.x * kWheelStep, -notches.y * kWheelStep});
 }
 
 void PointerEvents::Type() {
