@@ -198,7 +198,7 @@ engine::Routine CustomizeFakeLoading::WaitLoading() {
 // [SECTION] AnimManager
 
 void AnimManager::Update() {
-    if (!enabled || !anim || !clip || !engine::Input::GetKeyDown(engine::KeyCode::L)) return;
+    if (!anim || !clip || !engine::Input::GetKeyDown(engine::KeyCode::L)) return;
     const std::shared_ptr<const engine::AnimatorController>& base = anim->controller();
     if (!base) return;
     auto wrapped = std::make_shared<engine::AnimatorOverrideController>(base);

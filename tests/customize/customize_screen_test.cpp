@@ -11,6 +11,7 @@
 
 #include "characters/character.h"
 #include "customize_test_support.h"
+#include "engine/anim/anim.h"
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/testing/ui_test_tap.h"
@@ -125,6 +126,32 @@ TEST_F(CustomizeTest, DraggingTheFigureTurnsItOnItsStand) {
     h.Step();
     EXPECT_GT(std::abs(figure.rotation().y - before.y), 0.05f) << "the figure turned";
     EXPECT_EQ(profile.currentModel, 0) << "a drag chooses nothing";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CustomizeTest, TheWalkClipSwapIsThereOnlyWhenAskedForAndSwapsOnL) {
+    Open();
+    EXPECT_EQ(engine::GameObject::FindObjectOfType<AnimManager>(), nullptr)
+        << "a normal run has no developer aid";
+
+    AnimManager::enabled = true;
+    Open();
+    AnimManager::enabled = false;
+    auto* aid = engine::GameObject::FindObjectOfType<AnimManager>();
+    ASSERT_NE(aid, nullptr);
+    ASSERT_NE(aid->clip, nullptr);
+    h.RunFor(0.5);
+    engine::Animator& anim = *manager->player->anim;
+    EXPECT_EQ(anim.overrideController(), nullptr);
+    engine::Input::FeedKey(engine::KeyCode::L, true);
+    h.Step();
+    engine::Input::FeedKey(engine::KeyCode::L, false);
+    h.Step();
+    ASSERT_NE(anim.overrideController(), nullptr);
+    EXPECT_EQ(anim.overrideController()->FindClip(AnimManager::kWalkClip), aid->clip);
 }
 
 }  // namespace

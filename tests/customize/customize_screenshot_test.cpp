@@ -14,6 +14,7 @@
 #include "engine/core/screen.h"
 #include "engine/render/render.h"
 #include "engine/testing/ui_test_tap.h"
+#include "zelk/services/notification_center.h"
 
 using namespace engine;
 
@@ -118,6 +119,27 @@ TEST_F(CustomizeScreenshotTest, EachTabAndADrawReadAsTheWardrobe) {
     ASSERT_TRUE(Node("Stage/DrawReveal").activeInHierarchy());
     EXPECT_FALSE(Near(PixelAt(drawn, Node("Stage/DrawReveal")), backdrop));
     EXPECT_EQ(TextAt(std::string(kDrawBar) + "RandomBuyButton/Price"), "1000");
+}
+
+TEST_F(CustomizeScreenshotTest, TheVideoModelsAndTheRetryPopUpRead) {
+    Open();
+    ASSERT_TRUE(engine::TapNode(Node("Panel/Pages/ModelsPage/SubTabs/Video"), h));
+    h.RunFor(0.3);
+    FrameImage video = Render("customize_video.png");
+    // The ad button of the first Ads model shows its gold face beside its label.
+    const ModelData& model = FirstModel(ModelType::Ads);
+    Rect button = WorldRect(*ModelCard(model.modelID)->btnUnlockAds);
+    Vec2 face = Canvas::CanvasToScreen({button.max.x - 16, button.center().y});
+    Color gold = video.PixelAt(int(face.x), int(face.y));
+    EXPECT_GT(gold.r, gold.b + 0.2f);
+
+    zelk::Notification refused;
+    ui->OnRewardedAdNotAvailable(refused);
+    h.RunFor(0.1);
+    FrameImage popup = Render("customize_retry.png");
+    EXPECT_FALSE(IsTappable(Node("Header/HomeButton"))) << "the pop-up stands over the screen";
+    Color box = PixelAt(popup, Node("LostInternet/Box"));
+    EXPECT_GT(box.r + box.g + box.b, 2.4f) << "a white box";
 }
 
 }  // namespace
