@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -463,39 +464,36 @@ bool PlayGamePlayUntil(app::AppSession& session, double at) {
     return true;
 }
 
-// The frames before `at` seconds of the wardrobe: consent answered, the home screen's STYLE
-// button tapped (or, on a first play's home screen, which has none, the flow asked to go where
-// it leads), then `at` seconds from the moment the wardrobe's controller is there. False
-// (reported) when the wardrobe did not open within a minute of game time.
-bool OpenWardrobeFor(app::AppSession& session, double at) {
+// Frames (by `frame`) until the wardrobe's controller is there: consent answered, the home
+// screen's STYLE button tapped (or, on a first play's home screen, which has none, the flow asked
+// to go where it leads). The game time it opened at; -1 (reported) when it did not open within a
+// minute of game time.
+double OpenWardrobe(app::AppSession& session, const std::function<void()>& frame) {
     constexpr double kTimeout = 60;
-    app::ScriptedPlayer player([&session] { session.Step(); }, app::ScriptedPlayer::Goal::Consent);
-    auto step = [&session] { session.Step(); };
-    double openedAt = -1;
+    app::ScriptedPlayer player(frame, app::ScriptedPlayer::Goal::Consent);
     bool requested = false;
     while (session.now() < kTimeout && !engine::Application::QuitRequested()) {
-        if (SceneController::Find(kCustomizeScene)) {
-            openedAt = session.now();
-            break;
-        }
+        if (SceneController::Find(kCustomizeScene)) return session.now();
         if (player.Act()) continue;
         engine::GameObject* style = app::FindControl(app::kStyleButtonPath);
-        if (style && engine::IsTappable(*style) && engine::TapNode(*style, step)) continue;
-        // A first play's home screen keeps its side buttons away: the flow goes there as the
-        // button would.
+        if (style && engine::IsTappable(*style) && engine::TapNode(*style, frame)) continue;
         GameManager* gm = GameManager::FindInstance();
         if (gm && gm->SceneReady(kGamePlayScene) && !requested) {
             requested = true;
             gm->CallLoadScene(kCustomizeScene);
         }
-        session.Step();
+        frame();
     }
-    if (openedAt < 0) {
-        if (!engine::Application::QuitRequested())
-            std::fprintf(stderr, "catwalk-crown: the wardrobe did not open within %.0f s\n",
-                         kTimeout);
-        return false;
-    }
+    if (!engine::Application::QuitRequested())
+        std::fprintf(stderr, "catwalk-crown: the wardrobe did not open within %.0f s\n", kTimeout);
+    return -1;
+}
+
+// The frames before `at` seconds of the wardrobe, counted from its opening. False when it did
+// not open.
+bool OpenWardrobeFor(app::AppSession& session, double at) {
+    const double openedAt = OpenWardrobe(session, [&session] { session.Step(); });
+    if (openedAt < 0) return false;
     while (session.now() + app::kFrameSeconds < openedAt + at - 1e-9 &&
            !engine::Application::QuitRequested())
         session.Step();
@@ -581,6 +579,7 @@ int RunWindow(const Options& options) {
         PlayWindowFor(session, options.seconds);
         return 0;
     }
+    if (options.scene == "customize") OpenWardrobe(session, [&session] { session.Frame(); });
     if (options.scene == "gameplay") {
         // The scripted player brings the game into a level; the rounds are the person's.
         app::ScriptedPlayer player([&session] { session.Frame(); },
