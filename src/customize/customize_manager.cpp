@@ -220,10 +220,22 @@ void CustomizeManager::RandomBuyModel() {
     const int price = RandomPrice();
     // A balance equal to the price is not enough.
     if (!(double(userData->currentRuby) > price) || rubyModelList.empty()) return;
-    if (!gameManager->GetWallet().Spend(Currency::Ruby, price, "")) return;
+    rubyModelToUnlock = rubyModelList[size_t(engine::Random::Range(0, int(rubyModelList.size())))];
+    // The purchase goes on record whole, in the payment's one save: the model drawn is the
+    // player's and the draw counted from the moment it is paid, so leaving the scene (or the
+    // game stopping) during the show loses nothing. The show only reveals it.
+    const int id = rubyModelToUnlock->modelData.modelID;
+    Own(userData->activeModel, id);
+    userData->randomBuyCount += 1;
+    if (!gameManager->GetWallet().Spend(Currency::Ruby, price, "")) {
+        userData->activeModel[size_t(id)] = 0;
+        userData->randomBuyCount -= 1;
+        rubyModelToUnlock = nullptr;
+        return;
+    }
+    game_events::Raise(ItemGranted{GrantedKind::Model, id, {}});
     if (uiManager) uiManager->RenderRuby(userData->currentRuby);
     drawing_ = true;
-    rubyModelToUnlock = rubyModelList[size_t(engine::Random::Range(0, int(rubyModelList.size())))];
     StartRoutine(RandomAnimation(randomTime));
     StartRoutine(WaitRandomDone());
 }
@@ -260,10 +272,7 @@ engine::Routine CustomizeManager::WaitRandomDone() {
 }
 
 void CustomizeManager::OpenRubyModel(const ModelData& model, ModelUiItem& card) {
-    Own(userData->activeModel, model.modelID);
-    userData->randomBuyCount += 1;
-    Save();
-    game_events::Raise(ItemGranted{GrantedKind::Model, model.modelID, {}});
+    // Owned and counted since the payment (RandomBuyModel).
     card.UnLockModel();
     CallChangeUserModel(model, card);
     SoundManager::PlayOneShot(ClipName::UnlockNameTag);

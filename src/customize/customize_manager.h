@@ -10,9 +10,10 @@
 // The flow hands it the profile and itself (GetData) and starts it (StartShowData) once.
 //
 // The draw: the price is randomBuyCount × 500 and the wallet must hold strictly more. The card
-// to unlock is chosen before the show; the show highlights 15 random cards 0.1 s apart (they
-// need not include the drawn one), clears the last highlight and hands over to the unlock
-// waiter. A second request while a draw runs is ignored and charges nothing.
+// to unlock is chosen before the show, and the purchase (the payment, the model owned, the draw
+// counted) is saved whole at once; the show highlights 15 random cards 0.1 s apart (they need not
+// include the drawn one), clears the last highlight and hands over to the unlock waiter, which
+// makes the model current. A second request while a draw runs is ignored and charges nothing.
 //
 // Walk requests set "Speed" 0.5 and schedule a stop 2 s later; no stop is ever cancelled, so a
 // second request within 2 s is cut to a standstill by the first one's stop.
@@ -102,6 +103,7 @@ class CustomizeManager : public SceneController {
     void OpenModelByAds(const ModelData& model, ModelUiItem& card);
     // The paid random draw (see the top of this file).
     void RandomBuyModel();
+    // The end of the draw's show: the card unlocked and selected, the model current.
     void OpenRubyModel(const ModelData& model, ModelUiItem& card);
     // The draw's price now: randomBuyCount × 500.
     int RandomPrice() const;

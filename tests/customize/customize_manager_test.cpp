@@ -101,6 +101,25 @@ TEST_F(CustomizeTest, ADrawUnlocksOneModelMakesItCurrentAndLeavesThePool) {
     EXPECT_FALSE(Node("Stage/DrawReveal").activeSelf());
 }
 
+TEST_F(CustomizeTest, ADrawIsThePlayersFromTheMomentItIsPaid) {
+    profile.currentRuby = 800;
+    Open();
+    const int saves = flow->saves;
+    manager->RandomBuyModel();
+    ASSERT_TRUE(manager->IsDrawing());
+    const int id = manager->rubyModelToUnlock->modelData.modelID;
+    // One save holds the whole purchase: a player who leaves during the show loses nothing.
+    EXPECT_EQ(flow->saves, saves + 1);
+    EXPECT_FLOAT_EQ(profile.currentRuby, 300);
+    EXPECT_EQ(profile.activeModel[size_t(id)], 1);
+    EXPECT_EQ(profile.randomBuyCount, 2);
+    EXPECT_EQ(profile.currentModel, 0) << "worn once the show reveals it";
+    h.RunFor(0.5);
+    ASSERT_TRUE(engine::TapNode(Node("Header/HomeButton"), h));
+    EXPECT_EQ(flow->scenes, std::vector<int>{kGamePlayScene});
+    EXPECT_EQ(profile.activeModel[size_t(id)], 1);
+}
+
 TEST_F(CustomizeTest, TheDrawShowsFifteenHighlightsOverOnePointSixSeconds) {
     profile.currentRuby = 5000;
     Open();
