@@ -6,7 +6,6 @@
 #include "customize/customize_ui_manager.h"
 #include "engine/anim/anim.h"
 #include "engine/core/check.h"
-#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/str.h"
 #include "engine/particles/particles.h"
@@ -26,11 +25,6 @@ bool Owned(const std::vector<int>& states, int id) {
 
 void Own(std::vector<int>& states, int id) {
     if (id >= 0 && size_t(id) < states.size()) states[size_t(id)] = 1;
-}
-
-template <class Card>
-void Unselect(engine::Ref<Card>& card) {
-    if (card) card->ShowNeitherState();
 }
 
 template <class Card>
@@ -58,6 +52,7 @@ void CustomizeManager::StartShowData() {
             LoadPlayerModel(*model);
     }
     LoadPlayerAllEffect();
+    StartRoutine(PoseWhenReady());
     RenderAllModelData();
     SpawnEffectItem();
     SpawnWinAnimItem();
@@ -81,6 +76,17 @@ void CustomizeManager::LoadPlayerModel(const ModelData& model) {
         player->SetCharacterName(userData->userName);
         player->SetCharacterNameTag(userData->nameTagPath);
     }
+}
+
+engine::Routine CustomizeManager::PoseWhenReady() {
+    // The figure's animator loads its controller in a later frame; until then it takes no
+    // parameters.
+    co_await engine::WaitUntil(
+        [this] { return !player || !player->anim || player->anim->controller(); });
+    if (!player || !player->anim || !userData) co_return;
+    // The figure stands on its stand in the pose it takes on the home screen.
+    player->CharacterLoadAnim(engine::Str("Win ", userData->currentWinAnim), "Lose 0", "Idle 1",
+                              engine::Str("CatWalk ", userData->currentWalkAnim));
 }
 
 void CustomizeManager::LoadPlayerAllEffect() {

@@ -157,6 +157,7 @@ class CustomizeManager : public SceneController {
     engine::Routine RandomAnimation(int steps);
     engine::Routine WaitRandomDone();
     engine::Routine StopWalk();
+    engine::Routine PoseWhenReady();
 
     bool drawing_ = false;
 };
