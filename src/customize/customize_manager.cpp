@@ -253,6 +253,7 @@ engine::Routine CustomizeManager::RandomAnimation(int steps) {
         if (rubyModelList.empty()) break;
         tempRubyModel = rubyModelList[size_t(engine::Random::Range(0, int(rubyModelList.size())))];
         if (tempRubyModel) tempRubyModel->RandomSelected();
+        if (tempRubyModel && uiManager) uiManager->ShowDrawStep(tempRubyModel->modelData);
         SoundManager::PlayOneShot(ClipName::ButtonClick);
     }
     co_await engine::Wait(kRandomStepSeconds);

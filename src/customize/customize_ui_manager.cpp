@@ -92,16 +92,34 @@ void CustomizeUiManager::RenderRandomPool(int models) {
         randomOddsTmp->text = engine::Str("1 of ", models, " models, each equally likely");
 }
 
-void CustomizeUiManager::ShowDrawReveal(const ModelData& model) {
-    if (!drawReveal) return;
+void CustomizeUiManager::FillDrawPanel(const char* title, const ModelData& model) {
     engine::Transform& panel = drawReveal->transform();
+    auto label = [&panel](const char* path) -> engine::Text* {
+        engine::Transform* t = panel.Find(path);
+        return t ? t->gameObject().GetComponent<engine::Text>() : nullptr;
+    };
+    if (engine::Text* text = label("Title")) text->text = title;
+    if (engine::Text* text = label("Name")) text->text = model.modelName;
     if (engine::Transform* picture = panel.Find("Picture"))
         if (auto* image = picture->gameObject().GetComponent<engine::Image>())
             image->sprite = model.modelUiImg;
-    if (engine::Transform* name = panel.Find("Name"))
-        if (auto* label = name->gameObject().GetComponent<engine::Text>())
-            label->text = model.modelName;
     drawReveal->SetActive(true);
+}
+
+void CustomizeUiManager::ShowDrawStep(const ModelData& model) {
+    if (!drawReveal) return;
+    FillDrawPanel("DRAWING...", model);
+    // A hop at each step, like a wheel passing its pegs; no timer hides it while the draw runs.
+    ++reveals_;
+    engine::Transform& panel = drawReveal->transform();
+    panel.localScale = engine::Vec3::One() * 0.92f;
+    engine::tween::Scale(panel, 1.0f, 0.08f);
+}
+
+void CustomizeUiManager::ShowDrawReveal(const ModelData& model) {
+    if (!drawReveal) return;
+    FillDrawPanel("NEW LOOK!", model);
+    engine::Transform& panel = drawReveal->transform();
     panel.localScale = engine::Vec3::One() * 0.6f;
     engine::tween::Scale(panel, 1.0f, 0.35f).SetEase(engine::Ease::OutBack);
     StartRoutine(HideDrawReveal(++reveals_));

@@ -73,7 +73,9 @@ class CustomizeUiManager : public engine::Component, public zelk::NotificationOb
     void RenderRandomPool(int models);
     void OnClickBuyRandomModel();
     void OnClickBackToHome();
-    // The draw's prize pops up beside the figure with its picture and name for kRevealSeconds.
+    // While a draw runs, the panel beside the figure shows the model each highlight step lands
+    // on ("DRAWING..."); the prize then pops up in it ("NEW LOOK!") for kRevealSeconds.
+    void ShowDrawStep(const ModelData& model);
     void ShowDrawReveal(const ModelData& model);
     static constexpr float kRevealSeconds = 2.5f;
 
@@ -92,6 +94,7 @@ class CustomizeUiManager : public engine::Component, public zelk::NotificationOb
     void OnDisable() override;
 
   private:
+    void FillDrawPanel(const char* title, const ModelData& model);
     engine::Routine HideDrawReveal(int reveal);
     int currentTab_ = 0;
     int reveals_ = 0;  // the latest reveal hides its panel; an earlier one's timer does not

@@ -135,12 +135,18 @@ TEST_F(CustomizeTest, TheDrawShowsFifteenHighlightsOverOnePointSixSeconds) {
         for (const auto& card : manager->rubyModelList)
             if (card->IsSelectedShown()) now = card.get();
         if (now && now != lit) ++changes;
+        // The panel beside the figure shows the model the highlight is on.
+        if (now) {
+            EXPECT_EQ(TextAt("Stage/DrawReveal/Title"), "DRAWING...");
+            EXPECT_EQ(TextAt("Stage/DrawReveal/Name"), now->modelData.modelName);
+        }
         lit = now;
         if (!manager->IsDrawing()) unlockedAt = h.clock().now() - start;
     }
     EXPECT_GE(changes, 1);
     EXPECT_LE(changes, 15);
     EXPECT_NEAR(unlockedAt, 1.6, 0.05);
+    EXPECT_EQ(TextAt("Stage/DrawReveal/Title"), "NEW LOOK!");
 }
 
 TEST_F(CustomizeTest, ASecondDrawRequestWhileOneRunsIsIgnored) {
