@@ -5,9 +5,9 @@
 #pragma once
 
 #include <array>
-#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "engine/core/event.h"
 #include "engine/core/object.h"
@@ -46,7 +46,8 @@ class CustomizeUiManager : public engine::Component, public zelk::NotificationOb
     engine::Ref<engine::Text> randomBuyTmp;
     // The draw's odds beside the button: how many models it can still give.
     engine::Ref<engine::Text> randomOddsTmp;
-    // The draw's prize: a panel with a "Picture" and a "Name".
+    // The panel beside the figure that shows the draw as it runs and its prize: a "Title", a
+    // "Picture" and a "Name".
     engine::Ref<engine::GameObject> drawReveal;
     engine::Ref<RetryInternet> lostInternet;
     engine::Ref<engine::GameObject> noVideo;
