@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A web server for the services' tests that answers every GET and POST one chosen way, so a
-test can meet each kind of bad server: a plain page, an error status, silence, a huge answer, a
+test can meet each kind of bad server: a plain page, an error status (500, or 400 for a refused request), silence, a huge answer, a
 dropped connection, a redirect loop, a document that is not JSON. Prints its address first."""
 import argparse
 import http.server
@@ -31,6 +31,8 @@ def make_handler(mode):
                 self.answer(200, b"<html><body>ok</body></html>", [("Content-Type", "text/html")])
             elif mode == "status500":
                 self.answer(500, b"broken")
+            elif mode == "status400":
+                self.answer(400, b"malformed request")
             elif mode == "silent":
                 time.sleep(60)
             elif mode == "huge":

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include "engine/core/str.h"
 #include "engine/platform/worker_queue.h"
@@ -15,9 +16,15 @@ namespace sdk {
 
 namespace {
 
+// A request may still be under way on a worker when the game exits (nothing waits for one).
+// OpenSSL's own exit handler would free its tables under it, so it is switched off: the
+// process ends, and the system takes back the memory.
 void GlobalInit() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
 }
 
 std::mutex& QueueMutex() {

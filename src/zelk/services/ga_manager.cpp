@@ -1,10 +1,16 @@
 #include "zelk/services/ga_manager.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
+#include "engine/core/engine.h"
 #include "engine/core/str.h"
+#include "engine/platform/platform.h"
+#include "sdk/analytics/otlp_export.h"
 #include "sdk/attribution/attribution.h"
+#include "zelk/services/services_settings.h"
 
 namespace zelk {
 
@@ -62,12 +68,30 @@ void GAManager::VirtualCurrencySpent(std::string_view currency, double value,
 
 void GAManager::Awake() {
     SingletonComponent::Awake();
-    if (IsRegistered()) sdk::Analytics::StartSession();
+    if (!IsRegistered()) return;
+    // The export starts before the session's first events, so they leave the machine too.
+    const ServicesSettings& services = ServicesSettings::Instance();
+    if (!services.analyticsExportUrl.empty()) {
+        sdk::ExportOptions options;
+        options.url = services.analyticsExportUrl;
+        options.queueDir = engine::DataPath(kExportFolder);
+        options.maxQueuedEvents = size_t(std::max(1, services.analyticsQueueMaxEvents));
+        options.timeout = std::chrono::milliseconds(int64_t(services.requestTimeoutSeconds * 1000));
+        options.serviceVersion = engine::Application::version;
+        sdk::AnalyticsExport::Start(std::move(options));
+    }
+    sdk::Analytics::StartSession();
 }
 
 void GAManager::OnApplicationQuit() {
     sdk::Analytics::Flush();
     sdk::Attribution::Flush();
+    sdk::AnalyticsExport::Flush(kQuitDelivery);
+}
+
+void GAManager::OnDestroy() {
+    if (IsRegistered()) sdk::AnalyticsExport::Stop();
+    SingletonComponent::OnDestroy();
 }
 
 std::string CheckpointName(int path, int checkpoint) {

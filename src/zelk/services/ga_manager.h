@@ -9,6 +9,7 @@
 //   GAManager::VirtualCurrencyEarn("ruby", 150, "level_reward");
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,10 +59,17 @@ class GAManager : public SingletonComponent<GAManager> {
 
     // [SECTION] Component
 
-    // What was logged reaches the disk before the app goes.
-    // The analytics session starts with the service component.
+    // The analytics session starts with the service component, and with it the export to the
+    // collector at ServicesSettings::analyticsExportUrl when one is set (its queue in
+    // kExportFolder of the data directory).
+    static constexpr const char* kExportFolder = "analytics_export";
     void Awake() override;
+    // What was logged reaches the disk before the app goes; the collector gets up to
+    // kQuitDelivery to take what is queued (the rest waits on disk for the next launch).
+    static constexpr std::chrono::milliseconds kQuitDelivery{2000};
     void OnApplicationQuit() override;
+    // Stops the export; its queue stays on disk.
+    void OnDestroy() override;
 };
 
 // "checkpoint_" + path + "_" + checkpoint, each number in decimal, padded with zeros to two
