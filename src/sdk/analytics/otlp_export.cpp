@@ -6,6 +6,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,13 +34,28 @@ constexpr const char* kBatchSuffix = ".otlp.json";
 // DateTime ticks (100 ns since 1 January of year 1) at 1 January 1970.
 constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
 
+// The system's offset of local time from UTC, in seconds, asked again once a minute (it changes
+// with daylight saving time; asking costs more than the rest of an event).
+int64_t UtcOffsetSeconds() {
+    static std::atomic<int64_t> offset{0};
+    static std::atomic<int64_t> askedAt{std::numeric_limits<int64_t>::min()};
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (now - askedAt.load(std::memory_order_relaxed) >= 60) {
+        std::time_t wall = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&wall, &local);
+        offset = local.tm_gmtoff;
+        askedAt = now;
+    }
+    return offset.load(std::memory_order_relaxed);
+}
+
 // The wall clock's local time as nanoseconds since the Unix epoch in UTC.
 int64_t UnixNanosNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
     int64_t ticks = engine::WallClock::Now().ticks - kUnixEpochTicks -
-                    int64_t(local.tm_gmtoff) * engine::DateTime::kTicksPerSecond;
+                    UtcOffsetSeconds() * engine::DateTime::kTicksPerSecond;
     return ticks * 100;
 }
 
@@ -144,12 +160,12 @@ class Exporter : public std::enable_shared_from_this<Exporter> {
     void Add(std::string_view name, const std::vector<Parameter>& parameters) {
         std::lock_guard lock(mutex_);
         collecting_.push_back({UnixNanosNow(), nextSequence_++, std::string(name), parameters});
-        auto self = shared_from_this();
         if (collecting_.size() >= options_.batchSize) {
-            queue_.Post([self] { self->WriteCollected(); });
+            queue_.Post([self = shared_from_this()] { self->WriteCollected(); });
         } else if (!writeScheduled_) {
             writeScheduled_ = true;
-            queue_.PostAfter(options_.collectDelay, [self] { self->WriteCollected(); });
+            queue_.PostAfter(options_.collectDelay,
+                             [self = shared_from_this()] { self->WriteCollected(); });
         }
     }
 
@@ -458,7 +474,9 @@ bool AnalyticsExport::IsActive() {
 
 void AnalyticsExport::Add(std::string_view name, const std::vector<Parameter>& parameters) {
     if (!IsActive()) return;
-    if (std::shared_ptr<Exporter> exporter = Current()) exporter->Add(name, parameters);
+    // Under the lock rather than through a copy of the pointer: Stop waits for this add.
+    std::lock_guard lock(ActiveMutex());
+    if (Active()) Active()->Add(name, parameters);
 }
 
 void AnalyticsExport::Flush(std::chrono::milliseconds deliverFor) {

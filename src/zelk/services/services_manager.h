@@ -78,6 +78,10 @@ class RemoteConfigManager : public SingletonComponent<RemoteConfigManager>,
     // to its field's type ends the parse there, unsaved (the fields written before it stay),
     // logged as an error; false then.
     bool ParseData();
+    // Writes the activated values of `update`'s keys into their fields (a key names the field
+    // after every occurrence of the prefix is taken out; keys that name none are skipped) and
+    // saves the settings. What the main thread runs for each real-time update.
+    void ApplyUpdate(const sdk::ConfigUpdate& update);
 
   private:
     struct Guard;
@@ -88,7 +92,6 @@ class RemoteConfigManager : public SingletonComponent<RemoteConfigManager>,
     void FetchComplete(sdk::TaskOutcome outcome);
     void ConfigUpdateListenerEventHandler(const sdk::ConfigUpdate& update,
                                           sdk::RemoteConfigError error);
-    void ApplyUpdate(const sdk::ConfigUpdate& update);
     // The remote key prefix of this build: devPrefixKey in development, empty in production.
     std::string Prefix() const;
     // Reads `key` and stores it in `field` by the field's type when its source is remote.
