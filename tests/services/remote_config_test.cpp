@@ -220,6 +220,12 @@ TEST_F(RemoteConfigTest, AMisbehavingServerLeavesTheSettingsAsTheyWere) {
         ASSERT_TRUE(Logged(kUnavailable));
         EXPECT_TRUE(h->log().Contains("Fetch encountered an error."));
         EXPECT_EQ(h->log().Count("RemoteConfig: fetch of "), 1);
+        // The stream reads no more of a huge answer than one document's worth either.
+        if (std::string(mode) == "huge") {
+            EXPECT_TRUE(
+                Logged("RemoteConfig: an update of more than 1048576 bytes ended the "
+                       "stream"));
+        }
         EXPECT_EQ(settings().inter_ad_countdown, 15);
         EXPECT_FALSE(engine::PathExists(engine::DataPath("GameSettings.json")));
         h.reset();

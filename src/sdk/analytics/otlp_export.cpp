@@ -322,7 +322,7 @@ class Exporter : public std::enable_shared_from_this<Exporter> {
             if (!unreachable_) {
                 unreachable_ = true;
                 engine::LogWarning(
-                    "AnalyticsExport: ", options_.url, " did not take a batch (",
+                    "AnalyticsExport: ", LoggableUrl(options_.url), " did not take a batch (",
                     answer.error.empty() ? engine::Str("status ", answer.status) : answer.error,
                     "); events wait on disk and are sent again");
             }
@@ -350,7 +350,8 @@ class Exporter : public std::enable_shared_from_this<Exporter> {
                 sent_ += file.events;
                 retryPause_ = options_.retryMin;
                 if (unreachable_)
-                    engine::Log("AnalyticsExport: ", options_.url, " takes batches again");
+                    engine::Log("AnalyticsExport: ", LoggableUrl(options_.url),
+                                " takes batches again");
                 unreachable_ = false;
             } else {
                 dropped_ += file.events;

@@ -79,5 +79,8 @@ class Http {
 
 // True for an absolute http:// or https:// address with a host.
 bool IsHttpUrl(std::string_view url);
+// `url` fit for a log line: without a user and password before the host and without the query
+// and fragment, where addresses carry credentials and tokens.
+std::string LoggableUrl(std::string_view url);
 
 }  // namespace sdk

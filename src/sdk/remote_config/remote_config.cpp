@@ -213,7 +213,8 @@ void RemoteConfigClient::State::OnFetchAnswer(const HttpResponse& answer, const 
         auto fail = [&](FetchFailureReason reason, std::string_view why) {
             info.lastFetchStatus = LastFetchStatus::Failure;
             info.lastFetchFailureReason = reason;
-            engine::LogWarning("RemoteConfig: fetch of ", options.url, " failed: ", why);
+            engine::LogWarning("RemoteConfig: fetch of ", LoggableUrl(options.url),
+                               " failed: ", why);
         };
         Values values;
         std::string why;
