@@ -9,6 +9,7 @@ tools="$2"
 fail() { echo "FAIL: $*"; exit 1; }
 work=$(mktemp -d)
 pids=()
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   rm -rf "$work"
@@ -105,4 +106,40 @@ distinct=$(grep -oE '"instance": "[0-9a-f]+", "sequence": [0-9]+' "$work/receive
 [ "$distinct" = "$arrived" ] || fail "$((arrived - distinct)) records arrived twice"
 grep -q '"duplicate"' "$work/received.jsonl" && fail "the receiver saw a resend"
 echo "the collector back: all $arrived events arrived, each once"
+
+# [SECTION] A kill loses at most the batch still collecting (200 events, a second of play)
+
+mkdir "$work/killed"
+"$game" --headless --autoplay 1000 --data-dir "$work/killed" --seed 7 \
+  --analytics-export "http://127.0.0.1:9/v1/logs" > /dev/null 2>&1 &
+victim=$!
+for _ in $(seq 1 200); do
+  ls "$work/killed/analytics_export/"*.otlp.json > /dev/null 2>&1 && break
+  sleep 0.05
+done
+sleep 1
+kill -9 "$victim"
+wait "$victim" 2>/dev/null
+queued=0
+expected=0
+for path in "$work/killed/analytics_export/"*.otlp.json; do
+  batch=${path##*/}
+  from=$((10#${batch%%-*}))
+  count=${batch#*-}
+  count=${count%%.*}
+  [ "$from" = "$expected" ] || fail "after the kill the queue skips from $expected to $from"
+  expected=$((from + count))
+  queued=$((queued + count))
+done
+logged=$(grep -c '"event":' "$work/killed/analytics.jsonl")
+[ "$queued" -gt 0 ] || fail "nothing was queued before the kill"
+[ $((logged - queued)) -le 200 ] ||
+  fail "the kill lost $((logged - queued)) events of the export, more than a batch"
+: > "$work/received.jsonl"
+"$game" --headless --autoplay 1 --data-dir "$work/killed" --seed 8 --analytics-export "$export_url" \
+  > /dev/null 2>&1 || fail "the run after the kill failed"
+after=$(grep -oE '"instance": "[0-9a-f]+", "sequence": [0-9]+' "$work/received.jsonl" | sort -u | wc -l)
+[ "$after" = "$(wc -l < "$work/received.jsonl")" ] || fail "a record arrived twice after the kill"
+[ "$after" -ge "$queued" ] || fail "$after records arrived for $queued queued"
+echo "killed with $queued events queued ($((logged - queued)) of $logged logged were still collecting); all arrived after"
 exit 0

@@ -59,7 +59,6 @@ struct RemoteConfigClient::State {
     Values fetched;
     bool haveFetched = false;
     Values active;
-    std::string etag;
     ConfigInfo info;
 
     // The stream: its thread, the flag that ends it and the handler it calls.
@@ -179,7 +178,7 @@ void RemoteConfigClient::SetDefaultsAsync(std::map<std::string, std::string> def
     });
 }
 
-void RemoteConfigClient::FetchAsync(std::chrono::seconds cacheExpiration, Completion done) {
+void RemoteConfigClient::FetchAsync(Completion done) {
     HttpRequest request;
     request.url = state_->options.url;
     request.timeout = state_->options.timeout;
@@ -187,16 +186,6 @@ void RemoteConfigClient::FetchAsync(std::chrono::seconds cacheExpiration, Comple
     request.headers.push_back("Accept: application/json");
     {
         std::lock_guard lock(state_->mutex);
-        const auto now = std::chrono::system_clock::now();
-        // Within the cache's life the values fetched last stand; an expiry of 0 always asks.
-        if (state_->haveFetched && cacheExpiration.count() > 0 &&
-            now - state_->info.fetchTime < cacheExpiration) {
-            Http::Post([state = state_, done = std::move(done)] {
-                if (state->Alive() && done) done(TaskOutcome::Completed);
-            });
-            return;
-        }
-        if (!state_->etag.empty()) request.headers.push_back("If-None-Match: " + state_->etag);
         state_->info.lastFetchStatus = LastFetchStatus::Pending;
     }
     Http::Send(std::move(request), [state = state_, done = std::move(done)](HttpResponse answer) {
@@ -226,11 +215,6 @@ void RemoteConfigClient::State::OnFetchAnswer(const HttpResponse& answer, const 
                 seconds > 0 ? std::chrono::seconds(std::min(seconds, 86400L)) : kDefaultThrottle;
             info.throttledEndTime = now + wait;
             fail(FetchFailureReason::Throttled, "throttled by the server");
-        } else if (answer.status == 304) {
-            info.lastFetchStatus = LastFetchStatus::Success;
-            info.lastFetchFailureReason = FetchFailureReason::None;
-            info.fetchTime = now;
-            outcome = TaskOutcome::Completed;
         } else if (answer.status != 200) {
             fail(FetchFailureReason::Error, "status " + std::to_string(answer.status));
         } else if (!ReadDocument(answer.body, values, why)) {
@@ -238,7 +222,6 @@ void RemoteConfigClient::State::OnFetchAnswer(const HttpResponse& answer, const 
         } else {
             fetched = std::move(values);
             haveFetched = true;
-            etag = answer.Header("etag");
             info.lastFetchStatus = LastFetchStatus::Success;
             info.lastFetchFailureReason = FetchFailureReason::None;
             info.fetchTime = now;

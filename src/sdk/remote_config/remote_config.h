@@ -5,10 +5,10 @@
 // stream of changed keys.
 //
 // The server (tools/remote-config-server) speaks:
-//   GET <url>          200 with the document {"key": value, ...} and an ETag; 304 when the
-//                      If-None-Match given is current; 429 with Retry-After when fetched too
-//                      often. A value is taken as its text: a JSON string as the string, any
-//                      other JSON value as its compact JSON text ("30", "true", "[0,40,60]").
+//   GET <url>          200 with the document {"key": value, ...}; 429 with Retry-After when
+//                      fetched too often. A value is taken as its text: a JSON string as the
+//                      string, any other JSON value as its compact JSON text ("30", "true",
+//                      "[0,40,60]").
 //   GET <url>/stream   server-sent events: an "update" event whose data is the whole new
 //                      document each time the document changes, comments as keep-alives.
 //
@@ -105,9 +105,10 @@ class RemoteConfigClient {
 
     // The defaults: the values of keys the server does not have (source DefaultValue).
     void SetDefaultsAsync(std::map<std::string, std::string> defaults, Completion done);
-    // Asks the server for the document (cache expiry 0: always asks). Completed on any answer
-    // with a usable document (or 304); Faulted when throttled, on any error or bad document.
-    void FetchAsync(std::chrono::seconds cacheExpiration, Completion done);
+    // Asks the server for the document: there is no cache, every fetch asks (a cache expiry of
+    // zero). Completed on an answer with a usable document; Faulted when throttled, on any
+    // error or bad document.
+    void FetchAsync(Completion done);
     // Makes the fetched values the active ones; `done(true)` when it did, false when nothing new
     // was fetched since the last activation (as a cloud client reports it).
     void ActivateAsync(std::function<void(bool activated)> done);

@@ -180,7 +180,7 @@ void RemoteConfigManager::FetchDataAsync() {
     NotificationCenter::DefaultCenter().PostNotification(
         this, IRemoteConfigEventObserver::Events::OnRemoteConfigStartToFetching);
     engine::Log("RemoteConfigManager: Fetching data...");
-    client_->FetchAsync(std::chrono::seconds(0), [guard = guard_](sdk::TaskOutcome outcome) {
+    client_->FetchAsync([guard = guard_](sdk::TaskOutcome outcome) {
         Locked(guard, [outcome](RemoteConfigManager& self) { self.FetchComplete(outcome); });
     });
 }
