@@ -15,6 +15,7 @@
 #include "app/app_session.h"
 #include "app/autoplay.h"
 #include "app/demo_scene.h"
+#include "app/frame_times.h"
 #include "app/icon_render.h"
 #include "app/input_recording.h"
 #include "app/scripted_player.h"
@@ -59,6 +60,7 @@ struct Options {
     std::string replay;  // headless: the recording to play back
     // window: frames of 1/60 s of game time, as fast as they draw
     bool unpaced = false;
+    bool frameTimes = false;  // window: print the frame-time percentiles at the end
     bool help = false;
 };
 
@@ -116,6 +118,8 @@ void PrintUsage() {
         "         --unpaced: every frame is 1/60 s of game time, drawn as fast as it can be\n"
         "         (no frame cap, no vsync): a --seconds run then takes as long as its frames\n"
         "         take to draw.\n"
+        "         --frame-times: prints the wall-clock time between frames at the end (p50,\n"
+        "         p95, p99, worst and the median frame rate).\n"
         "       catwalk-crown --headless --replay FILE --data-dir DIR\n"
         "         Plays a recording headless on DIR (the recorded run's data directory as it\n"
         "         was, or an empty one for a fresh profile): its seed, taps and frame times.\n"
@@ -194,6 +198,7 @@ constexpr Flag kFlags[] = {
     {"--validate-content", [](Options& o) { o.mode = Mode::ValidateContent; }},
     {"--render-icons", [](Options& o) { o.mode = Mode::RenderIcons; }},
     {"--unpaced", [](Options& o) { o.unpaced = true; }},
+    {"--frame-times", [](Options& o) { o.frameTimes = true; }},
 };
 
 // Bounds of the numbers: a run of more than a day of game time, or of more levels than the
@@ -499,6 +504,19 @@ void PlayWindowFor(app::AppSession& session, double seconds) {
         static_cast<long long>(engine::Time::frameCount), player.cardsPicked());
 }
 
+// A person's window run: the scripted player only brings --scene gameplay into a level.
+void RunPlayerWindow(app::AppSession& session, const Options& options) {
+    if (options.scene == "gameplay") {
+        // The scripted player brings the game into a level; the rounds are the person's.
+        app::ScriptedPlayer player([&session] { session.Frame(); },
+                                   app::ScriptedPlayer::Goal::Start);
+        while (!engine::Application::QuitRequested() && !player.startTapped()) {
+            if (!player.Act()) session.Frame();
+        }
+    }
+    session.RunUntilQuit();
+}
+
 int RunWindow(const Options& options) {
     app::AppSession session(app::AppSession::Kind::Window);
     if (options.timed) session.AcceptInvisibleWindow();
@@ -514,28 +532,26 @@ int RunWindow(const Options& options) {
     }
     // Goes before the session, after its last frame.
     app::InputRecorder recorder;
-    if (!options.record.empty()) {
-        if (!recorder.Start(options.record, options.seed)) {
-            std::fprintf(stderr, "catwalk-crown: cannot write the recording %s\n",
-                         options.record.c_str());
-            return 1;
-        }
-        session.SetFrameObserver([&recorder](double seconds) { recorder.BeginFrame(seconds); });
+    const bool recording = !options.record.empty();
+    if (recording && !recorder.Start(options.record, options.seed)) {
+        std::fprintf(stderr, "catwalk-crown: cannot write the recording %s\n",
+                     options.record.c_str());
+        return 1;
+    }
+    app::FrameTimes frameTimes;
+    if (recording || options.frameTimes) {
+        session.SetFrameObserver([&](double seconds) {
+            if (recording) recorder.BeginFrame(seconds);
+            if (options.frameTimes) frameTimes.Mark();
+        });
     }
     session.LoadScenes([&options] { RegisterScene(options.scene); });
     if (options.timed) {
         PlayWindowFor(session, options.seconds);
-        return 0;
+    } else {
+        RunPlayerWindow(session, options);
     }
-    if (options.scene == "gameplay") {
-        // The scripted player brings the game into a level; the rounds are the person's.
-        app::ScriptedPlayer player([&session] { session.Frame(); },
-                                   app::ScriptedPlayer::Goal::Start);
-        while (!engine::Application::QuitRequested() && !player.startTapped()) {
-            if (!player.Act()) session.Frame();
-        }
-    }
-    session.RunUntilQuit();
+    if (options.frameTimes) std::printf("catwalk-crown: %s\n", frameTimes.Report().c_str());
     return 0;
 }
 
