@@ -1,5 +1,5 @@
 // Under the address sanitizer the game and the render tests never unload a shared library
-// (linked into both, and into the driver floor program, by the sanitized build:
+// (linked into both, and into the window benchmarks, by the sanitized build:
 // src/app/CMakeLists.txt, tests/CMakeLists.txt, bench/CMakeLists.txt).
 //
 // Opening a window and a GL context makes SDL load the GL vendor libraries, which load the
