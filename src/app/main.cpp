@@ -17,6 +17,7 @@
 #include "app/demo_scene.h"
 #include "app/icon_render.h"
 #include "app/input_recording.h"
+#include "app/notification_tools.h"
 #include "app/scripted_player.h"
 #include "app/startup_run.h"
 #include "app/stress_scene.h"
@@ -37,7 +38,16 @@
 
 namespace {
 
-enum class Mode { Window, Headless, Screenshot, ValidateContent, RenderIcons, ContactSheets };
+enum class Mode {
+    Window,
+    Headless,
+    Screenshot,
+    ValidateContent,
+    RenderIcons,
+    ContactSheets,
+    DeliverNotifications,
+    ScheduleReminders,
+};
 
 struct Options {
     Mode mode = Mode::Window;
@@ -145,6 +155,13 @@ void PrintUsage() {
         "       catwalk-crown --contact-sheets OUT_DIR\n"
         "         Renders every item worn, every model, effect, topic and map picture and every\n"
         "         walk and win animation into PNG sheets in OUT_DIR.\n"
+        "       catwalk-crown --deliver-notifications [--data-dir DIR]\n"
+        "         Shows the profile's notifications that are due through the desktop's\n"
+        "         notification service and leaves the rest pending; a desktop timer runs it\n"
+        "         (docs/notifications.md). Does nothing while a game plays on the profile.\n"
+        "       catwalk-crown --schedule-reminders [--data-dir DIR]\n"
+        "         Schedules the twelve reminders (1 to 30 days from now) on the profile,\n"
+        "         replacing the earlier ones; the game itself never does (for testers).\n"
         "       Any mode takes --content-root DIR to read the game's content from DIR instead\n"
         "         of the build's content/ folder.\n"
         "\n"
@@ -181,6 +198,10 @@ void PrintNoDisplay() {
 
 // [SECTION] Command line
 
+bool IsNotificationTool(Mode mode) {
+    return mode == Mode::DeliverNotifications || mode == Mode::ScheduleReminders;
+}
+
 // The flags, and the options that take a value with what each does with it: a new option is
 // one entry here (and a line of the usage).
 struct Flag {
@@ -194,6 +215,8 @@ constexpr Flag kFlags[] = {
     {"--validate-content", [](Options& o) { o.mode = Mode::ValidateContent; }},
     {"--render-icons", [](Options& o) { o.mode = Mode::RenderIcons; }},
     {"--unpaced", [](Options& o) { o.unpaced = true; }},
+    {"--deliver-notifications", [](Options& o) { o.mode = Mode::DeliverNotifications; }},
+    {"--schedule-reminders", [](Options& o) { o.mode = Mode::ScheduleReminders; }},
 };
 
 // Bounds of the numbers: a run of more than a day of game time, or of more levels than the
@@ -313,11 +336,12 @@ constexpr ValueOption kValueOptions[] = {
      }},
 };
 
-// The content check and the picture tools read content only; every other mode plays on the
-// data directory.
+// The content check and the picture tools read content only; the notification tools work on
+// the data directory without playing (they take its lock themselves and keep log.txt as the
+// game left it); every other mode plays on the data directory.
 bool UsesDataDir(Mode mode) {
     return mode != Mode::ValidateContent && mode != Mode::RenderIcons &&
-           mode != Mode::ContactSheets;
+           mode != Mode::ContactSheets && !IsNotificationTool(mode);
 }
 
 // Reads the command line into `o`; false with `refusal` set to one line that names the first
@@ -603,6 +627,8 @@ int main(int argc, char** argv) {
         options.seed = static_cast<uint64_t>(engine::WallClock::Now().ticks);
         options.seeded = true;
     }
+    if (IsNotificationTool(options.mode) && !options.dataDir.empty())
+        engine::SetDataDirectory(options.dataDir);
     bool usesDataDir = UsesDataDir(options.mode);
     // A run that plays ends on a stop signal as on a closed window; the content check and the
     // picture tools save nothing and keep the signals' default.
@@ -632,6 +658,12 @@ int main(int argc, char** argv) {
             break;
         case Mode::ContactSheets:
             status = app::RunContactSheets(options.sheetsDir);
+            break;
+        case Mode::DeliverNotifications:
+            status = app::RunDeliverNotifications();
+            break;
+        case Mode::ScheduleReminders:
+            status = app::RunScheduleReminders();
             break;
     }
     if (usesDataDir) {
