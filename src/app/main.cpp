@@ -35,6 +35,8 @@
 #include "records/catalogue_loader.h"
 #include "records/content_validator.h"
 #include "scenes/game_scenes.h"
+#include "scenes/shell_scenes.h"
+#include "shell/create_active_manager.h"
 
 namespace {
 
@@ -94,6 +96,9 @@ constexpr SceneChoice kScenes[] = {
     {"stress",
      "the renderer's stress scene: four dressed rigs, 60 props,\n"
      "              300 particles and 150 UI nodes"},
+    {"showcase",
+     "the model showcase: every item, face and skin as a card to try\n"
+     "              on the player's figure, models by index, the animations"},
 };
 
 bool IsKnownScene(const std::string& name) {
@@ -111,6 +116,7 @@ void RegisterScene(const std::string& name) {
     if (PlaysTheGame(name)) RegisterGameScenes();
     if (name == "demo") app::RegisterDemoScene(0);
     if (name == "stress") app::RegisterStressScene(0);
+    if (name == "showcase") RegisterShowcaseScene(0);
 }
 
 // [SECTION] Usage
@@ -162,6 +168,10 @@ void PrintUsage() {
         "       catwalk-crown --schedule-reminders [--data-dir DIR]\n"
         "         Schedules the twelve reminders (1 to 30 days from now) on the profile,\n"
         "         replacing the earlier ones; the game itself never does (for testers).\n"
+        "       --creative-tool: the game-play scene carries the capture tool for promotional\n"
+        "         footage (it unlocks everything on the profile once; drop-downs for the map\n"
+        "         and the topic; HIDE TOOLS for a clean picture, the corner dot to bring them "
+        "back).\n"
         "       Any mode takes --content-root DIR to read the game's content from DIR instead\n"
         "         of the build's content/ folder.\n"
         "\n"
@@ -217,6 +227,7 @@ constexpr Flag kFlags[] = {
     {"--unpaced", [](Options& o) { o.unpaced = true; }},
     {"--deliver-notifications", [](Options& o) { o.mode = Mode::DeliverNotifications; }},
     {"--schedule-reminders", [](Options& o) { o.mode = Mode::ScheduleReminders; }},
+    {"--creative-tool", [](Options&) { CreateActiveManager::SetEnabled(true); }},
 };
 
 // Bounds of the numbers: a run of more than a day of game time, or of more levels than the
@@ -299,7 +310,7 @@ constexpr ValueOption kValueOptions[] = {
          o.screenshot = v;
          return !o.screenshot.empty();
      }},
-    {"--scene", "game, gameplay, demo or stress",
+    {"--scene", "game, gameplay, demo, stress or showcase",
      [](Options& o, const char* v) {
          o.scene = v;
          return IsKnownScene(o.scene);

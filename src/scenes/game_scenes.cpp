@@ -35,6 +35,7 @@
 #include "records/catalogue.h"
 #include "reminders/android_notifications_manager.h"
 #include "reminders/rating_app_manager.h"
+#include "scenes/shell_scenes.h"
 #include "ui/button_sound.h"
 #include "ui/chose_item.h"
 #include "ui/game_play_interface.h"
@@ -243,6 +244,7 @@ void BuildGamePlayScene(engine::Scene&) {
     level->ui = BuildGamePlayInterface(hud);
     // The rating pop-up over the interface, under the loading cover.
     if (level->ui.homeScreen) AddRatingPrompt(*level->ui.homeScreen, 5);
+    AddCreativeTool(*level);
     if (hud) {
         spawner->overheadRoot =
             hud->transform().Find("Names") ? &hud->transform().Find("Names")->gameObject() : hud;
