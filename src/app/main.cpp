@@ -36,6 +36,7 @@
 #include "records/content_validator.h"
 #include "scenes/game_scenes.h"
 #include "scenes/shell_scenes.h"
+#include "sdk/review/in_app_review.h"
 #include "shell/create_active_manager.h"
 
 namespace {
@@ -172,6 +173,9 @@ void PrintUsage() {
         "         footage (it unlocks everything on the profile once; drop-downs for the map\n"
         "         and the topic; HIDE TOOLS for a clean picture, the corner dot to bring them "
         "back).\n"
+        "       --review-error CODE: the in-app review service fails its requests with CODE\n"
+        "         (NoError, ServiceUnavailable, RequestExpired, Cancelled, InternalError), so\n"
+        "         the rating prompt's five stars can be tried against each failure.\n"
         "       Any mode takes --content-root DIR to read the game's content from DIR instead\n"
         "         of the build's content/ folder.\n"
         "\n"
@@ -309,6 +313,12 @@ constexpr ValueOption kValueOptions[] = {
          o.mode = Mode::Screenshot;
          o.screenshot = v;
          return !o.screenshot.empty();
+     }},
+    {"--review-error", "NoError, ServiceUnavailable, RequestExpired, Cancelled or InternalError",
+     [](Options&, const char* v) {
+         auto code = sdk::ParseReviewErrorName(v);
+         if (code) sdk::InAppReview::SetRequestError(*code);
+         return code.has_value();
      }},
     {"--scene", "game, gameplay, demo, stress or showcase",
      [](Options& o, const char* v) {
