@@ -18,6 +18,7 @@
 #include "app/frame_times.h"
 #include "app/icon_render.h"
 #include "app/input_recording.h"
+#include "app/notification_tools.h"
 #include "app/scripted_player.h"
 #include "app/startup_run.h"
 #include "app/stress_scene.h"
@@ -35,10 +36,22 @@
 #include "records/catalogue_loader.h"
 #include "records/content_validator.h"
 #include "scenes/game_scenes.h"
+#include "scenes/shell_scenes.h"
+#include "sdk/review/in_app_review.h"
+#include "shell/create_active_manager.h"
 
 namespace {
 
-enum class Mode { Window, Headless, Screenshot, ValidateContent, RenderIcons, ContactSheets };
+enum class Mode {
+    Window,
+    Headless,
+    Screenshot,
+    ValidateContent,
+    RenderIcons,
+    ContactSheets,
+    DeliverNotifications,
+    ScheduleReminders,
+};
 
 struct Options {
     Mode mode = Mode::Window;
@@ -86,6 +99,9 @@ constexpr SceneChoice kScenes[] = {
     {"stress",
      "the renderer's stress scene: four dressed rigs, 60 props,\n"
      "              300 particles and 150 UI nodes"},
+    {"showcase",
+     "the model showcase: every item, face and skin as a card to try\n"
+     "              on the player's figure, models by index, the animations"},
 };
 
 bool IsKnownScene(const std::string& name) {
@@ -103,6 +119,7 @@ void RegisterScene(const std::string& name) {
     if (PlaysTheGame(name)) RegisterGameScenes();
     if (name == "demo") app::RegisterDemoScene(0);
     if (name == "stress") app::RegisterStressScene(0);
+    if (name == "showcase") RegisterShowcaseScene(0);
 }
 
 // [SECTION] Usage
@@ -149,6 +166,20 @@ void PrintUsage() {
         "       catwalk-crown --contact-sheets OUT_DIR\n"
         "         Renders every item worn, every model, effect, topic and map picture and every\n"
         "         walk and win animation into PNG sheets in OUT_DIR.\n"
+        "       catwalk-crown --deliver-notifications [--data-dir DIR]\n"
+        "         Shows the profile's notifications that are due through the desktop's\n"
+        "         notification service and leaves the rest pending; a desktop timer runs it\n"
+        "         (docs/notifications.md). Does nothing while a game plays on the profile.\n"
+        "       catwalk-crown --schedule-reminders [--data-dir DIR]\n"
+        "         Schedules the twelve reminders (1 to 30 days from now) on the profile,\n"
+        "         replacing the earlier ones; the game itself never does (for testers).\n"
+        "       --creative-tool: the game-play scene carries the capture tool for promotional\n"
+        "         footage (it unlocks everything on the profile once; drop-downs for the map\n"
+        "         and the topic; HIDE TOOLS for a clean picture, the corner dot to bring them "
+        "back).\n"
+        "       --review-error CODE: the in-app review service fails its requests with CODE\n"
+        "         (NoError, ServiceUnavailable, RequestExpired, Cancelled, InternalError), so\n"
+        "         the rating prompt's five stars can be tried against each failure.\n"
         "       Any mode takes --content-root DIR to read the game's content from DIR instead\n"
         "         of the build's content/ folder.\n"
         "\n"
@@ -185,6 +216,10 @@ void PrintNoDisplay() {
 
 // [SECTION] Command line
 
+bool IsNotificationTool(Mode mode) {
+    return mode == Mode::DeliverNotifications || mode == Mode::ScheduleReminders;
+}
+
 // The flags, and the options that take a value with what each does with it: a new option is
 // one entry here (and a line of the usage).
 struct Flag {
@@ -199,6 +234,9 @@ constexpr Flag kFlags[] = {
     {"--render-icons", [](Options& o) { o.mode = Mode::RenderIcons; }},
     {"--unpaced", [](Options& o) { o.unpaced = true; }},
     {"--frame-times", [](Options& o) { o.frameTimes = true; }},
+    {"--deliver-notifications", [](Options& o) { o.mode = Mode::DeliverNotifications; }},
+    {"--schedule-reminders", [](Options& o) { o.mode = Mode::ScheduleReminders; }},
+    {"--creative-tool", [](Options&) { CreateActiveManager::SetEnabled(true); }},
 };
 
 // Bounds of the numbers: a run of more than a day of game time, or of more levels than the
@@ -281,7 +319,13 @@ constexpr ValueOption kValueOptions[] = {
          o.screenshot = v;
          return !o.screenshot.empty();
      }},
-    {"--scene", "game, gameplay, demo or stress",
+    {"--review-error", "NoError, ServiceUnavailable, RequestExpired, Cancelled or InternalError",
+     [](Options&, const char* v) {
+         auto code = sdk::ParseReviewErrorName(v);
+         if (code) sdk::InAppReview::SetRequestError(*code);
+         return code.has_value();
+     }},
+    {"--scene", "game, gameplay, demo, stress or showcase",
      [](Options& o, const char* v) {
          o.scene = v;
          return IsKnownScene(o.scene);
@@ -318,11 +362,12 @@ constexpr ValueOption kValueOptions[] = {
      }},
 };
 
-// The content check and the picture tools read content only; every other mode plays on the
-// data directory.
+// The content check and the picture tools read content only; the notification tools work on
+// the data directory without playing (they take its lock themselves and keep log.txt as the
+// game left it); every other mode plays on the data directory.
 bool UsesDataDir(Mode mode) {
     return mode != Mode::ValidateContent && mode != Mode::RenderIcons &&
-           mode != Mode::ContactSheets;
+           mode != Mode::ContactSheets && !IsNotificationTool(mode);
 }
 
 // Reads the command line into `o`; false with `refusal` set to one line that names the first
@@ -619,6 +664,8 @@ int main(int argc, char** argv) {
         options.seed = static_cast<uint64_t>(engine::WallClock::Now().ticks);
         options.seeded = true;
     }
+    if (IsNotificationTool(options.mode) && !options.dataDir.empty())
+        engine::SetDataDirectory(options.dataDir);
     bool usesDataDir = UsesDataDir(options.mode);
     // A run that plays ends on a stop signal as on a closed window; the content check and the
     // picture tools save nothing and keep the signals' default.
@@ -648,6 +695,12 @@ int main(int argc, char** argv) {
             break;
         case Mode::ContactSheets:
             status = app::RunContactSheets(options.sheetsDir);
+            break;
+        case Mode::DeliverNotifications:
+            status = app::RunDeliverNotifications();
+            break;
+        case Mode::ScheduleReminders:
+            status = app::RunScheduleReminders();
             break;
     }
     if (usesDataDir) {
