@@ -16,14 +16,15 @@
 namespace {
 
 // The largest side each kind of picture may have, by its folder: cards show at about 160
-// pixels on a 540 x 960 screen, topic images and map popups across most of one.
+// pixels on a 540 x 960 screen, topic images and map popups across most of one; a rank tag shows
+// at its own size over a contestant, as wide as its title.
 struct PictureKind {
     std::string_view folder;
     int maxSide;
 };
 constexpr PictureKind kKinds[] = {
     {"Sprites/Items/", 160},  {"Sprites/Models/", 160}, {"Sprites/Effects/", 160},
-    {"Sprites/Anims/", 160},  {"Sprites/Daily/", 160},  {"Sprites/NameTag/", 256},
+    {"Sprites/Anims/", 160},  {"Sprites/Daily/", 160},  {"Sprites/NameTag/", 400},
     {"Sprites/Topics/", 320}, {"Sprites/Maps/", 320},   {"Sprites/Reactions/", 512}};
 constexpr int kMinSide = 24;
 
