@@ -95,7 +95,9 @@ void main() {
     float diffuse = Toon(clamp(ndl * 0.5 + 0.5, 0.0, 1.0));
     float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * uRim;
     vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
-    vec4 base = texture(uTex, vUv) * vColor;
+    // Pictures on meshes (faces) are seen a few pixels across: half a mip level sharper keeps
+    // their features dark and clear without bringing back shimmer.
+    vec4 base = texture(uTex, vUv, -0.5) * vColor;
     vec3 lit = base.rgb * (ambient + uLightColor * (diffuse + rim)) + vEmission;
     float fog = clamp((length(uCameraPos - vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001),
                       0.0, 1.0);
