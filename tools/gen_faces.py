@@ -10,9 +10,10 @@ outside the head, FACE_SWEEP degrees around and from FACE_TOP down to FACE_BOTTO
 latitude, whose texture runs left to right with the angle around and top to bottom down the
 band. Each texel is drawn from where it lands on the head as seen from the front, so the eyes,
 brows, blush and smile are round there, not stretched; around them the picture is the model's
-skin colour, so the band does not show on the head. The renderer mipmaps the picture, so the face reads at the podiums'
-distance as well as close up, where the features used to be slivers of geometry thinner than a
-pixel. Eyes take a colour by model, the smile a colour by skin tone.
+skin colour, so the band does not show on the head. The renderer mipmaps the picture, so the
+face reads at the podiums' distance, a few pixels across, as well as close up: features made of
+small meshes would be thinner than a pixel there and flicker. Eyes take a colour by model, the
+smile a colour by skin tone.
 
 Shapes are signed distances painted with gen_ui_art's anti-aliased painter. Output is
 deterministic. Only the Python 3 standard library is used.
