@@ -403,8 +403,7 @@ struct GlRenderer::Impl {
 
     Mat4 view, proj, viewProj;
     Vec3 cameraPos, cameraRight, cameraUp, cameraForward;
-    Color background;
-    Color fogColor;
+    Color background;  // the clear colour and far fog's: the camera's, or the sky's horizon
 
     bool BuildPrograms();
     void EnsureTarget(int w, int h);
@@ -593,7 +592,6 @@ void GlRenderer::Impl::SetUpCamera() {
     viewProj = proj * view;
     // With a sky, the screen's empty places and far fog take its horizon colour.
     if (const Sky* sky = Sky::main()) background = sky->horizon;
-    fogColor = background;
 }
 
 void GlRenderer::Impl::PrepareDraws() {
@@ -812,7 +810,7 @@ void GlRenderer::Impl::DrawOpaque() {
     glUniform1f(mu.bands, static_cast<float>(std::max(RenderSettings::toonBands, 1)));
     glUniform1f(mu.softness, RenderSettings::toonSoftness);
     glUniform1f(mu.rim, RenderSettings::rimStrength);
-    glUniform3f(mu.fogColor, fogColor.r, fogColor.g, fogColor.b);
+    glUniform3f(mu.fogColor, background.r, background.g, background.b);
     glUniform2f(mu.fog, RenderSettings::fogStart, RenderSettings::fogEnd);
     glActiveTexture(GL_TEXTURE0);
 
