@@ -17,7 +17,8 @@ names, and every address the game builds from catalogue numbers, gets a file:
             one child holding the left and the right shoe; effect-slot items carry one child
             for the particles and a glowing charm. Maps and signboards come from
             tools/stage_shapes.py, the cosmetic effects from tools/effect_shapes.py.
-  *.mat     JSON material: {"name": str, "color": [r, g, b, a]} with components in 0..1.
+  *.mat     JSON material: {"name": str, "color": [r, g, b, a]} with components in 0..1; a
+            face material shows its picture instead ("texture").
   *.clip.json, *.controller.json  the figure's animations and the animator controllers, from
             tools/anim_clips.py (Anim/).
   *.png     pictures are drawn by another tool and never overwritten here: a picture address
@@ -405,6 +406,13 @@ class Writer:
         name = address.rsplit("/", 1)[-1].split(".")[0]
         return self.json(address, {"name": name, "color": [round(c, 3) for c in rgb] + [1.0]})
 
+    def face_material(self, address, rgb):
+        """A face material: the picture tools/gen_faces.py draws beside it."""
+        name = address.rsplit("/", 1)[-1].split(".")[0]
+        picture = self.picture(address.rsplit(".", 1)[0] + ".png", rgb)
+        return self.json(address, {"name": name, "color": [1.0, 1.0, 1.0, 1.0],
+                                   "texture": picture})
+
     def text(self, address, text):
         return self.write(address, text.encode("utf-8"))
 
@@ -613,7 +621,8 @@ def build(root):
             "modelUiImg": w.picture(f"Sprites/Models/{slug}.png", colour(hue, 0.65)),
             "modelType": kind,
             "skinMat": w.material(f"Materials/Skin/skin_{skin + 1:02d}.mat", SKIN_TONES[skin]),
-            "emotionMat": w.material(f"Materials/Face/face_{slug}.mat", colour(hue, 0.85, 0.3)),
+            "emotionMat": w.face_material(f"Materials/Face/face_{slug}.mat",
+                                          colour(hue, 0.85, 0.3)),
             "shirtMat": w.material(f"Materials/Shirt/shirt_{slug}.mat", colour(hue, 0.55)),
             "skirtMat": w.material(f"Materials/Skirt/skirt_{slug}.mat", colour(hue + 0.5, 0.4)),
             "hairPath": hair,

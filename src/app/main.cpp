@@ -15,8 +15,10 @@
 #include "app/app_session.h"
 #include "app/autoplay.h"
 #include "app/demo_scene.h"
+#include "app/frame_times.h"
 #include "app/icon_render.h"
 #include "app/input_recording.h"
+#include "app/notification_tools.h"
 #include "app/scripted_player.h"
 #include "app/startup_run.h"
 #include "app/stress_scene.h"
@@ -34,12 +36,24 @@
 #include "records/catalogue_loader.h"
 #include "records/content_validator.h"
 #include "scenes/game_scenes.h"
+#include "scenes/shell_scenes.h"
 #include "sdk/http/http.h"
+#include "sdk/review/in_app_review.h"
+#include "shell/create_active_manager.h"
 #include "zelk/services/services_settings.h"
 
 namespace {
 
-enum class Mode { Window, Headless, Screenshot, ValidateContent, RenderIcons, ContactSheets };
+enum class Mode {
+    Window,
+    Headless,
+    Screenshot,
+    ValidateContent,
+    RenderIcons,
+    ContactSheets,
+    DeliverNotifications,
+    ScheduleReminders,
+};
 
 struct Options {
     Mode mode = Mode::Window;
@@ -61,6 +75,7 @@ struct Options {
     std::string replay;  // headless: the recording to play back
     // window: frames of 1/60 s of game time, as fast as they draw
     bool unpaced = false;
+    bool frameTimes = false;  // window: print the frame-time percentiles at the end
     bool help = false;
     // The platform services' addresses, replacing the authored ones when given.
     std::optional<std::string> remoteConfig, analyticsExport, probeUri;
@@ -88,6 +103,9 @@ constexpr SceneChoice kScenes[] = {
     {"stress",
      "the renderer's stress scene: four dressed rigs, 60 props,\n"
      "              300 particles and 150 UI nodes"},
+    {"showcase",
+     "the model showcase: every item, face and skin as a card to try\n"
+     "              on the player's figure, models by index, the animations"},
 };
 
 bool IsKnownScene(const std::string& name) {
@@ -105,6 +123,7 @@ void RegisterScene(const std::string& name) {
     if (PlaysTheGame(name)) RegisterGameScenes();
     if (name == "demo") app::RegisterDemoScene(0);
     if (name == "stress") app::RegisterStressScene(0);
+    if (name == "showcase") RegisterShowcaseScene(0);
 }
 
 // [SECTION] Usage
@@ -120,6 +139,8 @@ void PrintUsage() {
         "         --unpaced: every frame is 1/60 s of game time, drawn as fast as it can be\n"
         "         (no frame cap, no vsync): a --seconds run then takes as long as its frames\n"
         "         take to draw.\n"
+        "         --frame-times: prints the wall-clock time between frames at the end (p50,\n"
+        "         p95, p99, worst and the median frame rate).\n"
         "       catwalk-crown --headless --replay FILE --data-dir DIR\n"
         "         Plays a recording headless on DIR (the recorded run's data directory as it\n"
         "         was, or an empty one for a fresh profile): its seed, taps and frame times.\n"
@@ -149,6 +170,20 @@ void PrintUsage() {
         "       catwalk-crown --contact-sheets OUT_DIR\n"
         "         Renders every item worn, every model, effect, topic and map picture and every\n"
         "         walk and win animation into PNG sheets in OUT_DIR.\n"
+        "       catwalk-crown --deliver-notifications [--data-dir DIR]\n"
+        "         Shows the profile's notifications that are due through the desktop's\n"
+        "         notification service and leaves the rest pending; a desktop timer runs it\n"
+        "         (docs/notifications.md). Does nothing while a game plays on the profile.\n"
+        "       catwalk-crown --schedule-reminders [--data-dir DIR]\n"
+        "         Schedules the twelve reminders (1 to 30 days from now) on the profile,\n"
+        "         replacing the earlier ones; the game itself never does (for testers).\n"
+        "       --creative-tool: the game-play scene carries the capture tool for promotional\n"
+        "         footage (it unlocks everything on the profile once; drop-downs for the map\n"
+        "         and the topic; HIDE TOOLS for a clean picture, the corner dot to bring them "
+        "back).\n"
+        "       --review-error CODE: the in-app review service fails its requests with CODE\n"
+        "         (NoError, ServiceUnavailable, RequestExpired, Cancelled, InternalError), so\n"
+        "         the rating prompt's five stars can be tried against each failure.\n"
         "       Any mode takes --content-root DIR to read the game's content from DIR instead\n"
         "         of the build's content/ folder.\n"
         "       Playing modes take --remote-config URL (the remote settings document, served by\n"
@@ -189,6 +224,10 @@ void PrintNoDisplay() {
 
 // [SECTION] Command line
 
+bool IsNotificationTool(Mode mode) {
+    return mode == Mode::DeliverNotifications || mode == Mode::ScheduleReminders;
+}
+
 // The flags, and the options that take a value with what each does with it: a new option is
 // one entry here (and a line of the usage).
 struct Flag {
@@ -202,6 +241,10 @@ constexpr Flag kFlags[] = {
     {"--validate-content", [](Options& o) { o.mode = Mode::ValidateContent; }},
     {"--render-icons", [](Options& o) { o.mode = Mode::RenderIcons; }},
     {"--unpaced", [](Options& o) { o.unpaced = true; }},
+    {"--frame-times", [](Options& o) { o.frameTimes = true; }},
+    {"--deliver-notifications", [](Options& o) { o.mode = Mode::DeliverNotifications; }},
+    {"--schedule-reminders", [](Options& o) { o.mode = Mode::ScheduleReminders; }},
+    {"--creative-tool", [](Options&) { CreateActiveManager::SetEnabled(true); }},
 };
 
 // Bounds of the numbers: a run of more than a day of game time, or of more levels than the
@@ -284,7 +327,13 @@ constexpr ValueOption kValueOptions[] = {
          o.screenshot = v;
          return !o.screenshot.empty();
      }},
-    {"--scene", "game, gameplay, demo or stress",
+    {"--review-error", "NoError, ServiceUnavailable, RequestExpired, Cancelled or InternalError",
+     [](Options&, const char* v) {
+         auto code = sdk::ParseReviewErrorName(v);
+         if (code) sdk::InAppReview::SetRequestError(*code);
+         return code.has_value();
+     }},
+    {"--scene", "game, gameplay, demo, stress or showcase",
      [](Options& o, const char* v) {
          o.scene = v;
          return IsKnownScene(o.scene);
@@ -336,11 +385,12 @@ constexpr ValueOption kValueOptions[] = {
      }},
 };
 
-// The content check and the picture tools read content only; every other mode plays on the
-// data directory.
+// The content check and the picture tools read content only; the notification tools work on
+// the data directory without playing (they take its lock themselves and keep log.txt as the
+// game left it); every other mode plays on the data directory.
 bool UsesDataDir(Mode mode) {
     return mode != Mode::ValidateContent && mode != Mode::RenderIcons &&
-           mode != Mode::ContactSheets;
+           mode != Mode::ContactSheets && !IsNotificationTool(mode);
 }
 
 // Reads the command line into `o`; false with `refusal` set to one line that names the first
@@ -522,6 +572,19 @@ void PlayWindowFor(app::AppSession& session, double seconds) {
         static_cast<long long>(engine::Time::frameCount), player.cardsPicked());
 }
 
+// A person's window run: the scripted player only brings --scene gameplay into a level.
+void RunPlayerWindow(app::AppSession& session, const Options& options) {
+    if (options.scene == "gameplay") {
+        // The scripted player brings the game into a level; the rounds are the person's.
+        app::ScriptedPlayer player([&session] { session.Frame(); },
+                                   app::ScriptedPlayer::Goal::Start);
+        while (!engine::Application::QuitRequested() && !player.startTapped()) {
+            if (!player.Act()) session.Frame();
+        }
+    }
+    session.RunUntilQuit();
+}
+
 int RunWindow(const Options& options) {
     app::AppSession session(app::AppSession::Kind::Window);
     if (options.timed) session.AcceptInvisibleWindow();
@@ -537,28 +600,26 @@ int RunWindow(const Options& options) {
     }
     // Goes before the session, after its last frame.
     app::InputRecorder recorder;
-    if (!options.record.empty()) {
-        if (!recorder.Start(options.record, options.seed)) {
-            std::fprintf(stderr, "catwalk-crown: cannot write the recording %s\n",
-                         options.record.c_str());
-            return 1;
-        }
-        session.SetFrameObserver([&recorder](double seconds) { recorder.BeginFrame(seconds); });
+    const bool recording = !options.record.empty();
+    if (recording && !recorder.Start(options.record, options.seed)) {
+        std::fprintf(stderr, "catwalk-crown: cannot write the recording %s\n",
+                     options.record.c_str());
+        return 1;
+    }
+    app::FrameTimes frameTimes;
+    if (recording || options.frameTimes) {
+        session.SetFrameObserver([&](double seconds) {
+            if (recording) recorder.BeginFrame(seconds);
+            if (options.frameTimes) frameTimes.Mark();
+        });
     }
     session.LoadScenes([&options] { RegisterScene(options.scene); });
     if (options.timed) {
         PlayWindowFor(session, options.seconds);
-        return 0;
+    } else {
+        RunPlayerWindow(session, options);
     }
-    if (options.scene == "gameplay") {
-        // The scripted player brings the game into a level; the rounds are the person's.
-        app::ScriptedPlayer player([&session] { session.Frame(); },
-                                   app::ScriptedPlayer::Goal::Start);
-        while (!engine::Application::QuitRequested() && !player.startTapped()) {
-            if (!player.Act()) session.Frame();
-        }
-    }
-    session.RunUntilQuit();
+    if (options.frameTimes) std::printf("catwalk-crown: %s\n", frameTimes.Report().c_str());
     return 0;
 }
 
@@ -626,6 +687,8 @@ int main(int argc, char** argv) {
         options.seed = static_cast<uint64_t>(engine::WallClock::Now().ticks);
         options.seeded = true;
     }
+    if (IsNotificationTool(options.mode) && !options.dataDir.empty())
+        engine::SetDataDirectory(options.dataDir);
     bool usesDataDir = UsesDataDir(options.mode);
     // A run that plays ends on a stop signal as on a closed window; the content check and the
     // picture tools save nothing and keep the signals' default.
@@ -662,6 +725,12 @@ int main(int argc, char** argv) {
             break;
         case Mode::ContactSheets:
             status = app::RunContactSheets(options.sheetsDir);
+            break;
+        case Mode::DeliverNotifications:
+            status = app::RunDeliverNotifications();
+            break;
+        case Mode::ScheduleReminders:
+            status = app::RunScheduleReminders();
             break;
     }
     if (usesDataDir) {

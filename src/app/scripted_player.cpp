@@ -52,6 +52,8 @@ bool ScriptedPlayer::Act() {
         ++consentAnswers_;
         return true;
     }
+    // So does the rating prompt of a home screen, put off each time.
+    if (TapIfTappable(ratingClose_, kRatingClosePath)) return true;
     if (goal_ == Goal::Consent) return false;
     // Playing levels, every home screen's start button is tapped; otherwise the first one.
     if (!startTapped_ || goal_ == Goal::Levels) {

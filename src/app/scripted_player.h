@@ -22,6 +22,8 @@ namespace app {
 
 // The controls the scripted player taps, by node path below their layout's root.
 inline constexpr const char* kConsentAgreePath = "ConsentPopup/Panel/BtnPrimary";
+// The rating prompt's close button: the player puts the prompt off whenever it opens.
+inline constexpr const char* kRatingClosePath = "RatingPopup/Panel/CloseButton";
 inline constexpr const char* kStartButtonPath = "Home/StartButton";
 // The like bonus's pay button: the best player buys a level whenever the wallet allows.
 inline constexpr const char* kLikeUpgradePath = "Home/Upgrades/Like/PayButton";
@@ -54,7 +56,7 @@ class ScriptedPlayer {
   public:
     // How far the player goes by itself.
     enum class Goal {
-        Consent,  // agrees to the consent popup, then leaves the game alone
+        Consent,  // agrees to the consent popup, puts off the rating prompt, then leaves the game
         Start,    // and taps start on the home screen
         Rounds,   // and picks one card in every choosing round
         Levels,   // and plays level after level: start, the rounds, collect or replay, home
@@ -98,6 +100,7 @@ class ScriptedPlayer {
 
     std::function<void()> stepFrame_;
     engine::Ref<engine::GameObject> consentAgree_;
+    engine::Ref<engine::GameObject> ratingClose_;
     engine::Ref<engine::GameObject> startButton_;
     engine::Ref<engine::GameObject> timerFill_;
     std::array<engine::Ref<engine::GameObject>, kCardCount> cards_;

@@ -33,6 +33,9 @@
 #include "level/score_manager.h"
 #include "queen_event/queen_event_manager.h"
 #include "records/catalogue.h"
+#include "reminders/android_notifications_manager.h"
+#include "reminders/rating_app_manager.h"
+#include "scenes/shell_scenes.h"
 #include "ui/button_sound.h"
 #include "ui/chose_item.h"
 #include "ui/game_play_interface.h"
@@ -114,8 +117,10 @@ void BuildStartupScene(engine::Scene&) {
         gm->gameSettings = &zelk::GameSettings::Instance();
     }
     managerObject->SetActive(true);
-    if (GameManager* live = GameManager::FindInstance())
+    if (GameManager* live = GameManager::FindInstance()) {
         live->soundManager = BuildSoundManager(live->audioClipData);
+        AddNotificationsManager(*live->userData, *live);
+    }
 
     // The framework services, in this order, each made by its Instance() when it is not live
     // yet. All but the consent flow are kept for the whole run, so a second start-up scene
@@ -239,6 +244,9 @@ void BuildGamePlayScene(engine::Scene&) {
     // The interface: the game-play layout, with the figures' name plates at its back.
     GameObject* hud = CanvasWithLayout("Layouts/GamePlay.json");
     level->ui = BuildGamePlayInterface(hud);
+    // The rating pop-up over the interface, under the loading cover.
+    if (level->ui.homeScreen) AddRatingPrompt(*level->ui.homeScreen, 5);
+    AddCreativeTool(*level);
     if (hud) {
         spawner->overheadRoot =
             hud->transform().Find("Names") ? &hud->transform().Find("Names")->gameObject() : hud;
