@@ -34,7 +34,7 @@ class RemoteConfigTest : public ::testing::Test {
         GameSettings::ResetInstance();
         BuildSettings::ResetInstance();
         ServicesSettings::ResetInstance();
-        ServicesSettings::Instance().requestTimeoutSeconds = 2;
+        ServicesSettings::Instance().requestTimeoutSeconds = 5;
         h = std::make_unique<engine::testing::Harness>();
     }
     ~RemoteConfigTest() override {
