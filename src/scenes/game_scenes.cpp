@@ -33,6 +33,7 @@
 #include "level/score_manager.h"
 #include "queen_event/queen_event_manager.h"
 #include "records/catalogue.h"
+#include "retention/retention_features.h"
 #include "ui/button_sound.h"
 #include "ui/chose_item.h"
 #include "ui/game_play_interface.h"
@@ -176,6 +177,26 @@ std::shared_ptr<const engine::Prefab> LoadFigureTemplate() {
     return prefab;
 }
 
+// The daily reward, online gift and achievement catalogues of the run, and the online gifts'
+// wait start, which the game manager keeps across scenes.
+RetentionContent RetentionContentOfTheRun() {
+    RetentionContent content;
+    GameManager* gm = GameManager::FindInstance();
+    if (!gm) return content;
+    content.dailyRewardData = gm->dailyRewardData;
+    content.onlineRewardData = gm->onlineRewardData;
+    content.achievementData = gm->achievementData;
+    content.topicData = gm->topicData;
+    engine::Ref<GameManager> manager(gm);
+    content.getRequireTime = [manager] {
+        return manager ? manager->requireTime : engine::WallClock::Now();
+    };
+    content.setRequireTime = [manager](engine::DateTime time) {
+        if (manager) manager->requireTime = time;
+    };
+    return content;
+}
+
 void BuildGamePlayScene(engine::Scene&) {
     auto* level = AddTagged<GamePlayManager>("GamePlayManager", GamePlayManager::kTag);
     // Every level shares the run's catalogues.
@@ -237,6 +258,7 @@ void BuildGamePlayScene(engine::Scene&) {
     // The interface: the game-play layout, with the figures' name plates at its back.
     GameObject* hud = CanvasWithLayout("Layouts/GamePlay.json");
     level->ui = BuildGamePlayInterface(hud);
+    if (hud) BuildRetentionFeatures(*hud, level->ui, RetentionContentOfTheRun());
     if (hud) {
         spawner->overheadRoot =
             hud->transform().Find("Names") ? &hud->transform().Find("Names")->gameObject() : hud;
