@@ -82,7 +82,11 @@ class RetentionTest : public ::testing::Test {
         profile.playTime = 5;
         profile.loginFirstTimeDate = h.wallClock().Now();
     }
-    void TearDown() override { zelk::GameSettings::ResetInstance(); }
+    // What was logged is written before the data directory goes.
+    void TearDown() override {
+        sdk::Analytics::Flush();
+        zelk::GameSettings::ResetInstance();
+    }
 
     // The app starts: the online wait counts from now, and the game-play scene is built.
     void Launch() {
