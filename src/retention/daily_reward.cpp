@@ -184,10 +184,11 @@ void DailyRewardDay::OnClickClaim() {
 void DailyRewardDay::OnClickRewardAds() {
     if (!dailyRewardManager) return;
     engine::Ref<DailyRewardDay> self(this);
-    GameAds* ads = dailyRewardManager->ads ? dailyRewardManager->ads : &GameAds::Default();
-    ads->ShowRewarded(AdPlacement::ClaimDailyReward, [self] {
-        if (self) self->OnClickClaim();
-    });
+    GameAds* ads = dailyRewardManager->ads;
+    if (ads)
+        ads->ShowRewarded(AdPlacement::ClaimDailyReward, [self] {
+            if (self) self->OnClickClaim();
+        });
 }
 
 // [SECTION] Manager

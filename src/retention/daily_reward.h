@@ -26,12 +26,12 @@
 #include <memory>
 #include <vector>
 
+#include "ads_game/game_ads.h"
 #include "engine/core/object.h"
 #include "engine/core/wallclock.h"
 #include "records/catalogue.h"
 
 struct UserData;
-class GameAds;
 class GameFlow;
 namespace engine {
 class Image;
@@ -116,7 +116,7 @@ class DailyRewardManager : public engine::Component {
 
     std::shared_ptr<const DailyRewardData> dailyRewardData;
     std::shared_ptr<const TopicData> topicData;  // the pictures of the items' topics
-    GameAds* ads = nullptr;                      // the game's ads unless a test gives a fake
+    GameAds* ads = &GameAds::Default();          // a test gives a fake
 
     // [SECTION] Operations
 

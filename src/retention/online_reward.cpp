@@ -147,8 +147,8 @@ void OnlineRewardManager::OnClickClaim() {
     if (!userData || justClaimReward || !userData->onlineCountdownDone) return;
     const int index = userData->onlineRewardSessionIndex;
     engine::Ref<OnlineRewardManager> self(this);
-    GameAds* shown = ads ? ads : &GameAds::Default();
-    shown->ShowRewarded(AdPlacement::ClaimOnlineReward, [self, index] {
+    if (!ads) return;
+    ads->ShowRewarded(AdPlacement::ClaimOnlineReward, [self, index] {
         if (self) self->ClickClaimReward(index);
     });
 }

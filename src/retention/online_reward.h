@@ -13,13 +13,13 @@
 #include <functional>
 #include <memory>
 
+#include "ads_game/game_ads.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/core/wallclock.h"
 #include "records/catalogue.h"
 
 struct UserData;
-class GameAds;
 class GameFlow;
 namespace engine {
 class Text;
@@ -35,7 +35,7 @@ class OnlineRewardManager : public engine::Component {
 
     std::shared_ptr<const OnlineRewardData> onlineRewardData;
     std::shared_ptr<const TopicData> topicData;  // the pictures of the items' topics
-    GameAds* ads = nullptr;                      // the game's ads unless a test gives a fake
+    GameAds* ads = &GameAds::Default();          // a test gives a fake
     // The run's wait start (set at launch and at every claim), kept outside the scene.
     std::function<engine::DateTime()> getRequireTime;
     std::function<void(engine::DateTime)> setRequireTime;

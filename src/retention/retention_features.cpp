@@ -36,7 +36,7 @@ RetentionFeatures BuildRetentionFeatures(GameObject& layout, const GamePlayInter
         auto* daily = GameObject::Create("DailyRewardManager")->AddComponent<DailyRewardManager>();
         daily->dailyRewardData = content.dailyRewardData;
         daily->topicData = content.topicData;
-        daily->ads = content.ads;
+        if (content.ads) daily->ads = content.ads;
         daily->BindLayout(layout);
         engine::Ref<DailyRewardManager> self(daily);
         ui.dailyReward->onGetData = [self](UserData& profile, GameFlow& flow) {
@@ -50,7 +50,7 @@ RetentionFeatures BuildRetentionFeatures(GameObject& layout, const GamePlayInter
             GameObject::Create("OnlineRewardManager")->AddComponent<OnlineRewardManager>();
         online->onlineRewardData = content.onlineRewardData;
         online->topicData = content.topicData;
-        online->ads = content.ads;
+        if (content.ads) online->ads = content.ads;
         online->getRequireTime = content.getRequireTime;
         online->setRequireTime = content.setRequireTime;
         online->BindLayout(layout);

@@ -52,10 +52,6 @@ void ClearChildren(engine::GameObject& parent);
 // once it has passed.
 std::string CountdownText(engine::DateTime now, engine::DateTime end);
 
-}  // namespace retention
-
-namespace retention {
-
 // The entries under `list` pop in one after another with the claim's sound, and a ruby entry
 // sends a few rubies flying to `counter` (the home screen's ruby counter; null: none fly). The
 // rubies are in the wallet already: the flight only shows where they went.

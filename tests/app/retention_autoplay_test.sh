@@ -41,6 +41,16 @@ mkdir "$data/clock"
   fail "--clock 2027-03-31T23:59:50 failed: $(tail -8 "$data/clock.out")"
 grep -q '"loginFirstTimeDate":{"ticks":63942134' "$data/clock/userData.json" ||
   fail "the profile was not made on the clock's day: $(grep -oE '"loginFirstTimeDate":[^}]*}' "$data/clock/userData.json")"
+# An offset: the profile is made three days from today.
+mkdir "$data/offset"
+"$game" --headless --autoplay 1 --policy idle --clock +3d --seed 2 --data-dir "$data/offset" \
+  > /dev/null 2> "$data/offset.err" || fail "--clock +3d failed: $(tail -3 "$data/offset.err")"
+ticks=$(grep -oE '"loginFirstTimeDate":\{"ticks":[0-9]+' "$data/offset/userData.json" | grep -oE '[0-9]+$')
+zone=$(date +%z)
+today=$(( ($(date +%s) + ${zone:0:1}(10#${zone:1:2} * 3600 + 10#${zone:3:2} * 60) + 62135596800) / 86400 ))
+made=$(( ticks / 864000000000 ))
+[ $((made - today)) -ge 3 ] && [ $((made - today)) -le 4 ] ||
+  fail "--clock +3d made the profile on day $made, today is day $today"
 for bad in 2027-02-30T10:00:00 +3w tomorrow; do
   "$game" --headless --autoplay 1 --clock "$bad" > /dev/null 2> "$data/bad.err"
   [ $? -eq 2 ] || fail "--clock $bad was not refused"
