@@ -232,6 +232,10 @@ void DailyRewardManager::LoadDayReward() {
     const int today = daily_calendar::Today(u, now);
     daily_calendar::LoadResult load = daily_calendar::Promote(u, *dailyRewardData, days, today);
     ShowBadge(load.badge);
+    const bool tomorrowComes =
+        today >= 0 && today + 1 < days &&
+        u.dailyRewardClaimState[size_t(today + 1)] == daily_calendar::kNotCome;
+    nextDay_ = tomorrowComes ? now.Date().AddDays(1) : engine::DateTime{};
 
     for (const auto& card : dailyRewardDays)
         if (card) engine::DestroyImmediate(&card->gameObject());
@@ -297,6 +301,12 @@ bool DailyRewardManager::ClickClaimReward(int k) {
     ui_nodes::Show(uiPopupReward.get());
     if (itemRewardParent) retention::CelebrateRewards(*itemRewardParent, rubyCounter.get());
     return true;
+}
+
+void DailyRewardManager::FixedUpdate() {
+    if (nextDay_.ticks == 0 || engine::WallClock::Now() < nextDay_) return;
+    nextDay_ = {};
+    ShowBadge(1);
 }
 
 void DailyRewardManager::OnClickCloseReward() {

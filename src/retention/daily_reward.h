@@ -134,6 +134,10 @@ class DailyRewardManager : public engine::Component {
     // Hides the reward pop-up and empties its list.
     void OnClickCloseReward();
 
+    // At the local midnight after a load, tomorrow's day has come: the badge shows, pop-up open
+    // or not.
+    void FixedUpdate() override;
+
     // [SECTION] Fields (bound by BindLayout; state)
 
     engine::Ref<engine::GameObject> dayTemplate;
@@ -151,4 +155,6 @@ class DailyRewardManager : public engine::Component {
 
   private:
     void ShowBadge(int badge);
+
+    engine::DateTime nextDay_;  // when tomorrow's day comes; ticks 0 once it has, or for none
 };

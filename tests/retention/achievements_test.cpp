@@ -40,9 +40,7 @@ class AchievementsTest : public RetentionTest {
         profile.topicUnlockList = {0, 2};
     }
     AchievementManager& manager() { return *features.achievements; }
-    std::string Card(int t) {
-        return "Achievements/Panel/List/Content/Card_" + std::to_string(t);
-    }
+    std::string Card(int t) { return "Achievements/Panel/List/Content/Card_" + std::to_string(t); }
     bool Badge() { return Shown("Home/Features/AchievementButton/Badge"); }
     void LoadAndOpen() {
         Launch();

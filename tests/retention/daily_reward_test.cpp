@@ -152,6 +152,25 @@ TEST_F(DailyRewardTest, APopupLeftOpenOverMidnightTurnsTheWaitingDayIntoAFreeCla
     EXPECT_EQ(profile.currentRuby, 20);
 }
 
+TEST_F(DailyRewardTest, TheBadgeShowsAtMidnightWithThePopupClosed) {
+    profile.loginFirstTimeDate = DateTime::FromParts(2027, 3, 31, 12);
+    LoadAt(DateTime::FromParts(2027, 3, 31, 23, 59, 0));
+    EXPECT_TRUE(Tap(Card(0) + "/ClaimButton"));
+    EXPECT_TRUE(Tap("DailyReward/RewardPopup/Panel/OkButton"));
+    EXPECT_TRUE(Tap("DailyReward/Panel/CloseButton"));
+    EXPECT_FALSE(Badge());
+    h.wallClock().Advance(59);
+    h.Step(0.02);
+    EXPECT_FALSE(Badge());
+    h.wallClock().Advance(1);
+    h.Step(0.02);
+    EXPECT_TRUE(Badge());
+    // The day waits for its claim on the pop-up.
+    ui.dailyReward->OnClickEntry(true);
+    h.Step(0.02);
+    EXPECT_EQ(StateOf(1), DailyState::Claim);
+}
+
 TEST_F(DailyRewardTest, AClaimPaysReportsAndListsTheDay) {
     daily.dayRewards[0].itemRewardInDays = {Rubies(100), Item("beach_giant_sunhat")};
     profile.inventoryNameList = {"beach_giant_sunhat"};  // owned already
