@@ -112,6 +112,34 @@ TEST_F(OnlineRewardTest, AClaimPaysTheGiftAndTheNextWaitRunsFromTheClaim) {
     EXPECT_FALSE(Shown("OnlineReward/Panel/Claimed"));
     EXPECT_TRUE(Shown("OnlineReward/Panel/ClaimIn"));
     ASSERT_EQ(Node("OnlineReward/Panel/Items").transform().childCount(), 1);
+    // The clock set back before the claim: the wait grows, and nothing is ready.
+    Wait(-3600);
+    EXPECT_EQ(TextAt("OnlineReward/Panel/Time"), "01:08:00");
+    EXPECT_FALSE(manager().ClickClaimReward(1));
+    EXPECT_EQ(profile.currentRuby, 100);
+}
+
+TEST_F(OnlineRewardTest, TheClaimsEventNamesTheMinutesOfTheGiftsWait) {
+    struct Case {
+        RewardTime wait;
+        const char* text;
+    };
+    for (const Case& c : {Case{{0, 2.5f, 0}, "count_down_time_2.5_minute"},
+                          Case{{1, 0, 0}, "count_down_time_0_minute"},
+                          Case{{0, 15, 30}, "count_down_time_15_minute"}}) {
+        SCOPED_TRACE(c.text);
+        sdk::Analytics::Recorder().Clear();
+        online = Gifts({1});
+        online.onceOnlineReward[0].rewardTime = c.wait;
+        profile.onlineRewardSessionIndex = 0;
+        profile.onlineCountdownDone = true;
+        Launch();
+        Load();
+        ASSERT_TRUE(manager().ClickClaimReward(0));
+        EXPECT_EQ(
+            Events("online_reward_ads_unlock"),
+            (std::vector<std::vector<sdk::Parameter>>{{{"count_down_time", std::string(c.text)}}}));
+    }
 }
 
 TEST_F(OnlineRewardTest, AGiftWhoseAdIsNotEarnedStaysReady) {
