@@ -131,8 +131,8 @@ bool ScriptedPlayer::ClaimRewards() {
     for (const char* path : kRewardCloseButtonPaths)
         if (TapReward(path)) return true;
 
-    auto shown = [](const char* path) {
-        engine::GameObject* node = FindControl(path);
+    auto shown = [this](const char* path) {
+        engine::GameObject* node = Control(rewardControls_[path], path);
         return node && node->activeInHierarchy();
     };
     if (shown(kDailyRewardPaths.panel)) {
