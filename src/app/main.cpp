@@ -14,6 +14,7 @@
 
 #include "app/app_session.h"
 #include "app/autoplay.h"
+#include "app/clock_option.h"
 #include "app/demo_scene.h"
 #include "app/frame_times.h"
 #include "app/icon_render.h"
@@ -67,6 +68,8 @@ struct Options {
     std::string only;         // render-icons: one kind of picture
     std::string sheetsDir;    // contact-sheets: where the sheets go
     int autoplay = 0;         // headless: levels the scripted player plays (0: none)
+    double daysPerLevel = 0;  // autoplay: calendar days the wall clock skips after each level
+    std::optional<app::ClockSetting> clock;  // the wall clock's start (default: the system's)
     app::ScriptedPlayer::Policy policy = app::ScriptedPlayer::Policy::Best;
     bool timed = false;  // --seconds given: a window run ends by itself
     std::string record;  // window: where the recording of the run goes
@@ -149,10 +152,15 @@ void PrintUsage() {
         "         and runs until scene N (1 game play, 2 customization, 3 queen event) has\n"
         "         started; exit status 1 if it does not within 120 s of game time.\n"
         "       catwalk-crown --headless --autoplay N [--policy best|worst|random|idle]\n"
+        "                     [--days-per-level X]\n"
         "         Plays N whole levels headless by taps (start, a card a round by the policy,\n"
         "         collect or replay, home); prints a line per level (topic, place, score,\n"
         "         likes, rubies paid, wallet after) and a balance report, and checks the\n"
-        "         profile after every level: exit status 1 when it breaks.\n"
+        "         profile after every level: exit status 1 when it breaks. On the home screen\n"
+        "         it claims the daily reward, the online gifts and the achievements by the\n"
+        "         policy (best: every claim, by ad too; worst, random: the free ones; idle:\n"
+        "         none). The wall clock runs with the game's time and skips X days (default 0)\n"
+        "         after every level.\n"
         "       catwalk-crown --screenshot OUT.png [--scene NAME] [--at SECONDS]\n"
         "         Renders the scene offscreen at that moment of virtual time (default 2)\n"
         "         and writes the frame as PNG.\n"
@@ -182,6 +190,9 @@ void PrintUsage() {
         "         the rating prompt's five stars can be tried against each failure.\n"
         "       Any mode takes --content-root DIR to read the game's content from DIR instead\n"
         "         of the build's content/ folder.\n"
+        "       Any mode takes --clock TIME to start the wall clock (the daily calendar's and\n"
+        "         the online gifts' time) at a local time, 2027-03-31T23:59:50, or at an offset\n"
+        "         from now, +3d, -2h, +90m or +30s; it runs on from there.\n"
         "\n"
         "Values: --seed S is an integer from 0 to 18446744073709551615; --seconds N and --at\n"
         "  SECONDS are from 0 to 86400 (a day of game time); --autoplay N is from 1 to 1000000\n"
@@ -344,6 +355,15 @@ constexpr ValueOption kValueOptions[] = {
          if (policy) o.policy = *policy;
          return policy.has_value();
      }},
+    {"--days-per-level", "a number of days from 0 to 365",
+     [](Options& o, const char* v) {
+         return ParseSeconds(v, o.daysPerLevel) && o.daysPerLevel <= 365;
+     }},
+    {"--clock", "a local time as 2027-03-31T23:59:50, or an offset as +3d, -2h, +90m or +30s",
+     [](Options& o, const char* v) {
+         o.clock = app::ParseClock(v);
+         return o.clock.has_value();
+     }},
     {"--content-root", "a folder of the game's content",
      [](Options& o, const char* v) {
          o.contentRoot = v;
@@ -473,8 +493,8 @@ class FreshProfile {
 int RunHeadless(const Options& options) {
     if (options.runUntilScene >= 0) return app::RunUntilScene(options.runUntilScene);
     if (options.autoplay > 0)
-        return app::RunAutoplay(options.autoplay, options.policy,
-                                options.seeded ? options.seed : 1);
+        return app::RunAutoplay(options.autoplay, options.policy, options.seeded ? options.seed : 1,
+                                options.daysPerLevel);
     return app::RunGameFor(options.seconds);
 }
 
@@ -675,6 +695,7 @@ int main(int argc, char** argv) {
     static engine::DataLock dataLock;
     if (usesDataDir && !ClaimDataDirectory(options, dataLock)) return kExitDataDirectoryUnusable;
     if (options.seeded) engine::Random::InitState(options.seed);
+    if (options.clock) app::ApplyClock(*options.clock);
 
     int status = 0;
     switch (options.mode) {

@@ -57,6 +57,10 @@ bool ScriptedPlayer::Act() {
     if (goal_ == Goal::Consent) return false;
     // Playing levels, every home screen's start button is tapped; otherwise the first one.
     if (!startTapped_ || goal_ == Goal::Levels) {
+        if (goal_ == Goal::Levels && ClaimRewards()) {
+            ++rewardClaimTaps_;
+            return true;
+        }
         // On each home screen the best player first buys a like level, if it can pay one.
         if (goal_ == Goal::Levels && policy_ == Policy::Best &&
             upgradedBeforeStart_ != startTaps_ && Control(startButton_, kStartButtonPath) &&
@@ -93,6 +97,92 @@ engine::GameObject* ScriptedPlayer::Control(engine::Ref<engine::GameObject>& kep
 bool ScriptedPlayer::TapIfTappable(engine::Ref<engine::GameObject>& kept, const std::string& path) {
     engine::GameObject* node = Control(kept, path);
     return node && engine::IsTappable(*node) && engine::TapNode(*node, stepFrame_);
+}
+
+bool ScriptedPlayer::TapReward(const std::string& path) {
+    engine::Ref<engine::GameObject>& kept = rewardControls_[path];
+    return TapIfTappable(kept, path);
+}
+
+bool ScriptedPlayer::TapFirstChild(const char* parentPath, const char* childPath) {
+    engine::GameObject* parent = FindControl(parentPath);
+    if (!parent) return false;
+    for (engine::Transform* child : parent->transform().children()) {
+        engine::Transform* control = child->Find(childPath);
+        if (control && engine::IsTappable(control->gameObject()))
+            return engine::TapNode(control->gameObject(), stepFrame_);
+    }
+    return false;
+}
+
+bool ScriptedPlayer::ClaimRewards() {
+    // Only on the home screen: during a level its panel is away.
+    engine::GameObject* home = Control(home_, kHomePath);
+    if (!home || !home->activeInHierarchy()) return false;
+    if (rewardHome_ != startTaps_) {
+        rewardHome_ = startTaps_;
+        entryOpened_ = {};
+        adClaimsTried_ = 0;
+        listSwipes_ = 0;
+    }
+    // A few claims by ad per home screen: an ad that does not come leaves its claim standing.
+    constexpr int kAdClaimsPerHome = 3;
+    constexpr int kListSwipes = 12;
+    const bool claims = policy_ != Policy::Idle;
+    const bool adClaims = policy_ == Policy::Best && adClaimsTried_ < kAdClaimsPerHome;
+    for (const char* path : kRewardCloseButtonPaths)
+        if (TapReward(path)) return true;
+
+    auto shown = [this](const char* path) {
+        engine::GameObject* node = Control(rewardControls_[path], path);
+        return node && node->activeInHierarchy();
+    };
+    if (shown(kDailyRewardPaths.panel)) {
+        if (claims && TapFirstChild(kDailyDaysPath, "ClaimButton")) return true;
+        if (adClaims && TapFirstChild(kDailyDaysPath, "AdButton")) {
+            ++adClaimsTried_;
+            return true;
+        }
+        return TapReward(kDailyRewardPaths.close);
+    }
+    if (shown(kOnlineRewardPaths.panel)) {
+        if (adClaims && TapReward(kOnlineClaimPath)) {
+            ++adClaimsTried_;
+            return true;
+        }
+        return TapReward(kOnlineRewardPaths.close);
+    }
+    if (shown(kAchievementPaths.panel)) {
+        engine::GameObject* list = FindControl(kAchievementListPath);
+        const char* content = "Achievements/Panel/List/Content";
+        if (claims && (TapFirstChild(content, "PlayGift/Ready") ||
+                       TapFirstChild(content, "CollectGift/Ready")))
+            return true;
+        // The gifts further down come into reach with a swipe up the list.
+        auto* scroll = list ? list->GetComponent<engine::ScrollRect>() : nullptr;
+        if (claims && scroll && listSwipes_ < kListSwipes) {
+            ++listSwipes_;
+            scroll->ScrollBy({0, 1000});
+            return false;
+        }
+        return TapReward(kAchievementPaths.close);
+    }
+    // The entries whose badge shows, each once per home screen.
+    const RewardFeaturePaths* features[] = {&kDailyRewardPaths, &kOnlineRewardPaths,
+                                            &kAchievementPaths};
+    for (size_t f = 0; f < 3; ++f) {
+        const bool wanted = f == 1 ? policy_ == Policy::Best : claims;
+        if (!wanted || entryOpened_[f] || !shown(features[f]->badge)) continue;
+        if (TapReward(features[f]->entry)) {
+            entryOpened_[f] = true;
+            // The achievements list opens where it was left: back to its top.
+            engine::GameObject* list = f == 2 ? FindControl(kAchievementListPath) : nullptr;
+            if (auto* scroll = list ? list->GetComponent<engine::ScrollRect>() : nullptr)
+                scroll->ScrollBy({0, -1e6f});
+            return true;
+        }
+    }
+    return false;
 }
 
 int ScriptedPlayer::CardToPick() {

@@ -92,6 +92,12 @@ void GameManager::LoadCatalogues() {
     allModelData = std::make_shared<const AllModelData>(std::move(catalogues.allModelData));
     customizeData = std::make_shared<const CustomizeData>(std::move(catalogues.customizeData));
     audioClipData = std::make_shared<const AudioClipData>(std::move(catalogues.audioClipData));
+    dailyRewardData =
+        std::make_shared<const DailyRewardData>(std::move(catalogues.dailyRewardData));
+    onlineRewardData =
+        std::make_shared<const OnlineRewardData>(std::move(catalogues.onlineRewardData));
+    achievementData =
+        std::make_shared<const AchievementData>(std::move(catalogues.achievementData));
 }
 
 void GameManager::LoadUserData() {

@@ -59,6 +59,9 @@ class GameManager : public zelk::SingletonComponent<GameManager, GameFlow> {
     std::shared_ptr<const AllModelData> allModelData;
     std::shared_ptr<const CustomizeData> customizeData;
     std::shared_ptr<const AudioClipData> audioClipData;
+    std::shared_ptr<const DailyRewardData> dailyRewardData;
+    std::shared_ptr<const OnlineRewardData> onlineRewardData;
+    std::shared_ptr<const AchievementData> achievementData;
     zelk::GameSettings* gameSettings = nullptr;
     ProfileLimits profileLimits;
 

@@ -36,6 +36,7 @@
 #include "reminders/android_notifications_manager.h"
 #include "reminders/rating_app_manager.h"
 #include "scenes/shell_scenes.h"
+#include "retention/retention_features.h"
 #include "ui/button_sound.h"
 #include "ui/chose_item.h"
 #include "ui/game_play_interface.h"
@@ -181,6 +182,26 @@ std::shared_ptr<const engine::Prefab> LoadFigureTemplate() {
     return prefab;
 }
 
+// The daily reward, online gift and achievement catalogues of the run, and the online gifts'
+// wait start, which the game manager keeps across scenes.
+RetentionContent RetentionContentOfTheRun() {
+    RetentionContent content;
+    GameManager* gm = GameManager::FindInstance();
+    if (!gm) return content;
+    content.dailyRewardData = gm->dailyRewardData;
+    content.onlineRewardData = gm->onlineRewardData;
+    content.achievementData = gm->achievementData;
+    content.topicData = gm->topicData;
+    engine::Ref<GameManager> manager(gm);
+    content.getRequireTime = [manager] {
+        return manager ? manager->requireTime : engine::WallClock::Now();
+    };
+    content.setRequireTime = [manager](engine::DateTime time) {
+        if (manager) manager->requireTime = time;
+    };
+    return content;
+}
+
 void BuildGamePlayScene(engine::Scene&) {
     auto* level = AddTagged<GamePlayManager>("GamePlayManager", GamePlayManager::kTag);
     // Every level shares the run's catalogues.
@@ -242,6 +263,7 @@ void BuildGamePlayScene(engine::Scene&) {
     // The interface: the game-play layout, with the figures' name plates at its back.
     GameObject* hud = CanvasWithLayout("Layouts/GamePlay.json");
     level->ui = BuildGamePlayInterface(hud);
+    if (hud) BuildRetentionFeatures(*hud, level->ui, RetentionContentOfTheRun());
     // The rating pop-up over the interface, under the loading cover.
     if (level->ui.homeScreen) AddRatingPrompt(*level->ui.homeScreen, 5);
     AddCreativeTool(*level);

@@ -17,9 +17,10 @@ lines=$(grep -cE '^level [0-9]+: topic .+, place [1-4], score [0-9]+, likes [0-9
 [ "$lines" -eq 10 ] || fail "$lines level lines, not 10: $(cat "$data/ten.out")"
 grep -q "^balance over 10 levels:" "$data/ten.out" || fail "no balance report"
 
-# The profile agrees: what was paid, less the like bonus levels the best player bought (42 + 10
-# per level), is in the wallet, and the play count is one more a level.
-paid=$(grep -oE 'rubies paid [0-9]+' "$data/ten.out" | awk '{s += $3} END {print s}')
+# The profile agrees: what was paid and what the reward features gave, less the like bonus
+# levels the best player bought (42 + 10 per level), is in the wallet, and the play count is one
+# more a level.
+paid=$(grep -oE 'rubies paid [0-9]+|rewards claimed [0-9]+' "$data/ten.out" | awk '{s += $3} END {print s}')
 bonus=$(field "$data/ten" bonusLikeCost)
 spent=$(awk -v b="$bonus" 'BEGIN { for (l = 1; l < b; ++l) s += 42 + 10 * l; print s + 0 }')
 [ "$bonus" -gt 1 ] || fail "the best player bought no like bonus in ten levels"
