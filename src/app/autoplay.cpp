@@ -14,7 +14,9 @@
 #include "level/game_play_manager.h"
 #include "level/level_results.h"
 #include "level/score_manager.h"
+#include "queen_event/queen_road.h"
 #include "records/catalogue.h"
+#include "records/game_events.h"
 #include "records/user_data.h"
 #include "scenes/game_scenes.h"
 #include "ui/home_upgrades.h"
@@ -156,6 +158,15 @@ std::string BrokenInvariant(const UserData& u, const ProfileExpectations& expect
     }
     if (u.currentMap < 1 || u.currentMap > expected.mapCount)
         return engine::Str("currentMap: ", u.currentMap, ", should be 1 to ", expected.mapCount);
+    if (u.currentRank < 0 || u.currentRank > queen_road::kQueenRank)
+        return engine::Str("currentRank: ", u.currentRank, ", should be 0 to ",
+                           queen_road::kQueenRank);
+    if (u.currentStar + u.newStar != expected.stars)
+        return engine::Str("currentStar + newStar: ", u.currentStar, " + ", u.newStar,
+                           ", should be ", expected.stars);
+    if (u.nameTagIndex < -1 || u.nameTagIndex >= expected.rankCount)
+        return engine::Str("nameTagIndex: ", u.nameTagIndex, ", should be -1 to ",
+                           expected.rankCount - 1);
     return "";
 }
 
@@ -181,6 +192,23 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
     double levelStart = 0;
     int status = 0;
     std::vector<long> memoryKiB;  // after each level
+    // The queen road: visits, and the stars paid and spent on the queen's fresh start.
+    int queenVisits = 0;
+    int starsPaid = 0, starsRestarted = 0;
+    game_events::Subscription onScene =
+        game_events::Subscribe<SceneEntered>([&queenVisits](const SceneEntered& e) {
+            if (e.buildIndex == kQueenEventScene) ++queenVisits;
+        });
+    game_events::Subscription onStars =
+        game_events::Subscribe<CurrencyChanged>([&](const CurrencyChanged& e) {
+            if (e.currency != Currency::Star) return;
+            if (e.change > 0) starsPaid += static_cast<int>(e.change);
+            // Only the queen's fresh start lands a move on rank 0: her stars are not banked.
+            const GameManager* gm = GameManager::FindInstance();
+            if (e.change < 0 && gm && gm->userData && gm->userData->currentRank == 0)
+                starsRestarted -= static_cast<int>(e.change);
+        });
+    int starsBefore = 0;
     while (static_cast<int>(results.size()) < levels && !engine::Application::QuitRequested()) {
         if (!player.Act()) session.Step();
         GameManager* gm = GameManager::FindInstance();
@@ -200,6 +228,9 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
             topicListBefore = profile->topicUnlockList.size();
             likeBonus = profile->bonusLikeCost;
             rubyBonus = profile->bonusRubyCost;
+            starsBefore = profile->currentStar + profile->newStar;
+            expected.rankCount =
+                gm->queenEventData ? static_cast<int>(gm->queenEventData->rank.size()) : 0;
         }
         if (!level && gm->gamePlayManager) {
             level = gm->gamePlayManager;
@@ -243,6 +274,7 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
         }
         for (; rubyBonus < profile->bonusRubyCost; ++rubyBonus)
             expected.wallet -= HomeUpgrades::RubyBonusPrice(rubyBonus);
+        expected.stars = starsBefore + starsPaid - starsRestarted;
         const int n = static_cast<int>(results.size());
         std::printf(
             "level %d: topic %s, place %d, score %d, likes %d, rubies paid %d, wallet %.0f\n", n,
@@ -266,9 +298,16 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
             break;
         }
     }
+    std::string queenLine;
+    if (const GameManager* gm = GameManager::FindInstance(); gm && gm->userData) {
+        queenLine = engine::Str("  queen road: ", queenVisits, " visits, rank ",
+                                gm->userData->currentRank, ", ", gm->userData->currentStar,
+                                " stars banked, ", gm->userData->newStar, " waiting\n");
+    }
     session.Quit();
     PrintReport(results, mapUnlocks, topicUnlocks, wallet, memoryKiB);
     if (likeLevelsBought > 0) std::printf("  like bonus levels bought: %d\n", likeLevelsBought);
+    if (!results.empty()) std::fputs(queenLine.c_str(), stdout);
     return status;
 }
 

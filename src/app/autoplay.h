@@ -24,12 +24,17 @@ struct ProfileExpectations {
     double wallet = 0;   // the rubies at the start plus every payment
     int topicCount = 0;  // valid topic indexes are below this
     int mapCount = 0;    // maps in the map table; currentMap is 1 to this
+    // The queen road: the stars banked and waiting (the stars the levels paid, less what the
+    // queen spent on starting again) and the entries of the rank list.
+    int stars = 0;
+    int rankCount = 0;
 };
 
 // The first invariant `profile` breaks, as "field: what it holds, what it should"; "" when
 // it holds them all: ownership entries only 0 or 1, every current choice owned (-1 allowed for
 // effects), the wallet not negative and equal to what was paid and spent, the play count, topic
-// lists of valid indexes, and the current map within the map table.
+// lists of valid indexes, the current map within the map table, the road's rank within 0..500,
+// its stars (banked and waiting) as paid, and the name tag within the rank list.
 std::string BrokenInvariant(const UserData& profile, const ProfileExpectations& expected);
 
 // Plays `levels` levels headless with `policy`; the player's own draws come from `seed`.

@@ -62,6 +62,7 @@ bool ScriptedPlayer::Act() {
             upgradedBeforeStart_ = startTaps_;
             if (TapIfTappable(likeUpgrade_, kLikeUpgradePath)) return true;
         }
+        if (goal_ == Goal::Levels && VisitQueenRoad(homeQueen_, kHomeQueenPath, true)) return true;
         if (TapIfTappable(startButton_, kStartButtonPath)) {
             startTapped_ = true;
             ++startTaps_;
@@ -76,6 +77,7 @@ bool ScriptedPlayer::Act() {
         return true;
     }
     if (goal_ != Goal::Levels) return false;
+    if (VisitQueenRoad(topicQueen_, kTopicQueenPath, false)) return true;
     for (size_t k = 0; k < kResultButtonPaths.size(); ++k) {
         if (TapIfTappable(resultButtons_[k], kResultButtonPaths[k])) return true;
     }
@@ -91,6 +93,35 @@ engine::GameObject* ScriptedPlayer::Control(engine::Ref<engine::GameObject>& kep
 bool ScriptedPlayer::TapIfTappable(engine::Ref<engine::GameObject>& kept, const std::string& path) {
     engine::GameObject* node = Control(kept, path);
     return node && engine::IsTappable(*node) && engine::TapNode(*node, stepFrame_);
+}
+
+bool ScriptedPlayer::WantsQueenRoad(bool fromHome) {
+    // One choice per screen: the start tap count tells one home screen or topic card from the
+    // next.
+    int& askedAt = queenAskedAt_[fromHome ? 1 : 0];
+    if (askedAt == startTaps_) return false;
+    askedAt = startTaps_;
+    switch (policy_) {
+        case Policy::Best:
+            // Every few levels, from the home screen and from the topic card in turn.
+            return startTaps_ % kQueenVisitEvery == (fromHome ? kQueenVisitEvery - 1 : 1);
+        case Policy::Random:
+            return std::uniform_int_distribution<int>(0, kQueenVisitEvery - 1)(random_) == 0;
+        case Policy::Worst:
+        case Policy::Idle:
+            break;
+    }
+    return false;
+}
+
+bool ScriptedPlayer::VisitQueenRoad(engine::Ref<engine::GameObject>& kept, const char* path,
+                                    bool fromHome) {
+    engine::GameObject* button = Control(kept, path);
+    // Asked only once the button can be tapped: the screen is up.
+    if (!button || !engine::IsTappable(*button) || !WantsQueenRoad(fromHome)) return false;
+    if (!engine::TapNode(*button, stepFrame_)) return false;
+    ++queenTaps_;
+    return true;
 }
 
 int ScriptedPlayer::CardToPick() {

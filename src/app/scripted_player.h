@@ -30,15 +30,20 @@ inline constexpr const char* kRoundTimerFillPath = "Timer/Fill";
 inline constexpr int kCardCount = 4;
 // The buttons that take a finished level on, in the order the player looks for them: close an
 // ad the game showed, close the reward offer, collect the rubies, close the new-map popup, go on
-// to the next level from the topic card, replay a lost level, and come home from the
-// queen-event or customization screen.
-inline constexpr std::array<const char*, 7> kResultButtonPaths = {"AdOverlay/CloseButton",
-                                                                  "RewardOffer/CloseButton",
-                                                                  "Win/CollectButton",
-                                                                  "NewMapPopup/CloseButton",
-                                                                  "NextTopic/HomeButton",
-                                                                  "Lose/ReplayButton",
-                                                                  "HomeButton"};
+// to the next level from the topic card, replay a lost level, and come home from the queen
+// road (its congratulation or its home button, once the figure has stopped) or the
+// customization screen.
+inline constexpr std::array<const char*, 9> kResultButtonPaths = {
+    "AdOverlay/CloseButton",   "RewardOffer/CloseButton",  "Win/CollectButton",
+    "NewMapPopup/CloseButton", "NextTopic/HomeButton",     "Lose/ReplayButton",
+    "CongratsButton",          "NormalButtons/HomeButton", "HomeButton"};
+// The ways to the queen road: the home screen's QUEEN button and the topic card's.
+inline constexpr const char* kHomeQueenPath = "Home/QueenButton";
+inline constexpr const char* kTopicQueenPath = "NextTopic/QueenButton";
+// The best player visits the road after every this many levels, from the home screen and from
+// the topic card in turn; the random player now and then, one home screen or topic card in this
+// many.
+inline constexpr int kQueenVisitEvery = 3;
 
 // The node at `path` below a live canvas, or below the root of a layout on one (the game-play
 // screen's controls are named from its layout's root); topmost canvas first; null when none.
@@ -87,6 +92,7 @@ class ScriptedPlayer {
     bool startTapped() const { return startTapped_; }
     int cardsPicked() const { return cardsPicked_; }
     int startTaps() const { return startTaps_; }
+    int queenTaps() const { return queenTaps_; }
 
   private:
     // The node at `path`, looked up once and kept while it lives (a scene change takes it).
@@ -95,6 +101,11 @@ class ScriptedPlayer {
     bool TapIfTappable(engine::Ref<engine::GameObject>& kept, const std::string& path);
     // The card to pick now, -1 when no round is waiting for a pick.
     int CardToPick();
+    // Whether the player goes to the queen road from the screen it is on (once per home screen
+    // and per topic card): the best player on its turns, the random one by a draw.
+    bool WantsQueenRoad(bool fromHome);
+    // Taps the queen button at `path` when the player wants the road from there.
+    bool VisitQueenRoad(engine::Ref<engine::GameObject>& kept, const char* path, bool fromHome);
 
     std::function<void()> stepFrame_;
     engine::Ref<engine::GameObject> consentAgree_;
@@ -104,6 +115,9 @@ class ScriptedPlayer {
     std::array<engine::Ref<engine::GameObject>, kResultButtonPaths.size()> resultButtons_;
     engine::Ref<engine::GameObject> likeUpgrade_;
     int upgradedBeforeStart_ = -1;  // the start tap count when it last bought a like level
+    engine::Ref<engine::GameObject> homeQueen_, topicQueen_;
+    int queenAskedAt_[2] = {-1, -1};  // the start tap count it last chose at (topic card, home)
+    int queenTaps_ = 0;
     Goal goal_;
     Policy policy_;
     std::mt19937_64 random_;
