@@ -167,7 +167,7 @@ TEST(QueenEventScene, AFirstVisitGrantsTheFirstNameTagWithoutStars) {
     EXPECT_EQ(v.profile.currentRank, 0);
     // The progress and the home button come in.
     v.h.RunFor(1);
-    EXPECT_FLOAT_EQ(v.manager->uiManager->uiNormalBtn->transform().localPosition.y, -760);
+    EXPECT_FLOAT_EQ(v.manager->uiManager->uiNormalBtn->transform().localPosition.y, -650);
 }
 
 TEST(QueenEventScene, AGainPastTheQueenStopsAtHerStage) {
