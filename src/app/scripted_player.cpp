@@ -53,6 +53,8 @@ bool ScriptedPlayer::Act() {
         return true;
     }
     if (goal_ == Goal::Consent) return false;
+    // On the way to the queen road: the screen it left stays up for a few frames, untouched.
+    if (leftFor_) return false;
     // Playing levels, every home screen's start button is tapped; otherwise the first one.
     if (!startTapped_ || goal_ == Goal::Levels) {
         // On each home screen the best player first buys a like level, if it can pay one.
@@ -62,7 +64,11 @@ bool ScriptedPlayer::Act() {
             upgradedBeforeStart_ = startTaps_;
             if (TapIfTappable(likeUpgrade_, kLikeUpgradePath)) return true;
         }
-        if (goal_ == Goal::Levels && VisitQueenRoad(homeQueen_, kHomeQueenPath, true)) return true;
+        // The road from the home screen once a level has been played: the road's screens are
+        // left by the buttons the player looks for after a level.
+        if (goal_ == Goal::Levels && startTapped_ &&
+            VisitQueenRoad(homeQueen_, kHomeQueenPath, true))
+            return true;
         if (TapIfTappable(startButton_, kStartButtonPath)) {
             startTapped_ = true;
             ++startTaps_;
@@ -104,9 +110,10 @@ bool ScriptedPlayer::WantsQueenRoad(bool fromHome) {
     switch (policy_) {
         case Policy::Best:
             // Every few levels, from the home screen and from the topic card in turn.
-            return startTaps_ % kQueenVisitEvery == (fromHome ? kQueenVisitEvery - 1 : 1);
+            return startTaps_ % (2 * kQueenVisitEvery) ==
+                   (fromHome ? kQueenVisitEvery - 1 : 2 * kQueenVisitEvery - 1);
         case Policy::Random:
-            return std::uniform_int_distribution<int>(0, kQueenVisitEvery - 1)(random_) == 0;
+            return std::uniform_int_distribution<int>(0, 2 * kQueenVisitEvery - 1)(random_) == 0;
         case Policy::Worst:
         case Policy::Idle:
             break;
@@ -120,6 +127,7 @@ bool ScriptedPlayer::VisitQueenRoad(engine::Ref<engine::GameObject>& kept, const
     // Asked only once the button can be tapped: the screen is up.
     if (!button || !engine::IsTappable(*button) || !WantsQueenRoad(fromHome)) return false;
     if (!engine::TapNode(*button, stepFrame_)) return false;
+    leftFor_ = button;
     ++queenTaps_;
     return true;
 }

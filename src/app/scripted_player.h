@@ -40,9 +40,9 @@ inline constexpr std::array<const char*, 9> kResultButtonPaths = {
 // The ways to the queen road: the home screen's QUEEN button and the topic card's.
 inline constexpr const char* kHomeQueenPath = "Home/QueenButton";
 inline constexpr const char* kTopicQueenPath = "NextTopic/QueenButton";
-// The best player visits the road after every this many levels, from the home screen and from
-// the topic card in turn; the random player now and then, one home screen or topic card in this
-// many.
+// The best player visits the road once every this many levels, from the home screen and from
+// the topic card in turn; the random player now and then, one home screen or topic card in
+// twice this many. (A lost level's replay leads to the road by itself.)
 inline constexpr int kQueenVisitEvery = 3;
 
 // The node at `path` below a live canvas, or below the root of a layout on one (the game-play
@@ -118,6 +118,8 @@ class ScriptedPlayer {
     engine::Ref<engine::GameObject> homeQueen_, topicQueen_;
     int queenAskedAt_[2] = {-1, -1};  // the start tap count it last chose at (topic card, home)
     int queenTaps_ = 0;
+    // The queen button last tapped, until its scene has gone.
+    engine::Ref<engine::GameObject> leftFor_;
     Goal goal_;
     Policy policy_;
     std::mt19937_64 random_;

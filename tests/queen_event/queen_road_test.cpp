@@ -70,6 +70,15 @@ TEST(QueenRoad, AVisitLoadsTheRanksAheadWithTheirKinds) {
     }
 }
 
+TEST(QueenRoad, AMoveBeyondTheRangeLoadsAsFarAsItGoes) {
+    QueenEventData data = LoadQueenEventData();
+    // 90 with 100 stars goes to 200: the visit's road reaches it.
+    std::vector<PlannedPiece> plan = PlanRoad(90, data, TargetRank(90, 100) - 90);
+    ASSERT_EQ(plan.size(), 113u);
+    EXPECT_EQ(plan[plan.size() - 2].rank, 200);
+    EXPECT_EQ(plan[plan.size() - 2].kind, PieceKind::Milestone);
+}
+
 TEST(QueenRoad, PiecesStandAtTheirOffsets) {
     QueenEventData data = LoadQueenEventData();
     const engine::Vec3 rate = data.spawnPosRate, connect = data.spawnPosConnect;
