@@ -196,14 +196,25 @@ def queen_point():
     sx, _, sz = (v * PIECE_SCALE for v in LAST_STAND)
     crown = s.extrusion([(-1.0, 0.0), (1.0, 0.0), (1.2, 1.1), (0.6, 0.55), (0.0, 1.35),
                          (-0.6, 0.55), (-1.2, 1.1)], 0.16, 0.04)
+    berry = (0.82, 0.16, 0.45)
+    throne_z = sz - 1.5
+    flame = (1.0, 0.85, 0.45)
     shapes = [
         part("Stage", s.lathe([(0, 0.3), (2.6, 0.3), (2.8, 0.1), (2.8, -0.2), (0, -0.2)], 40),
-             WHITE, (sx, -0.1, sz)),
-        part("StageRing", s.torus(2.7, 0.08, 48, 8), GOLD, (sx, 0.2, sz), glow=0.4),
-        part("Throne", s.box(1.4, 2.2, 0.4), (0.8, 0.2, 0.45), (sx, 1.1, sz - 1.6),
-             children=[part("Cushion", s.box(1.2, 0.2, 0.8), (1.0, 0.6, 0.75), (0, -0.6, 0.5))]),
-        part("Crown", crown, GOLD, (sx, 2.6, sz - 1.9), rot=(0, 180, 0), glow=0.5),
-        arch(t, sz + 1.6, width=4.4, height=3.8, name="Arch"),
+             WHITE, (sx, -0.1, sz - 0.6)),
+        part("StageRing", s.torus(2.7, 0.08, 48, 8), GOLD, (sx, 0.2, sz - 0.6), glow=0.4),
+        part("Carpet", s.box(1.2, 0.02, 2.6), (0.95, 0.4, 0.6), (sx, 0.21, sz + 0.4)),
+        part("Seat", s.box(1.3, 0.45, 0.9), berry, (sx, 0.42, throne_z + 0.2)),
+        part("Frame", s.extrusion(rounded_rect(1.9, 2.6, 0.5), 0.2, 0.05), GOLD,
+             (sx, 1.6, throne_z - 0.42), glow=0.3),
+        part("Back", s.extrusion(rounded_rect(1.55, 2.25, 0.4), 0.24, 0.06), berry,
+             (sx, 1.6, throne_z - 0.3)),
+        part("Crown", crown, GOLD, (sx, 3.1, throne_z - 0.4), rot=(0, 180, 0), glow=0.5),
+        arch(t, throne_z - 1.2, width=5.2, height=4.6, name="Arch"),
+        part("Pillar_L", s.cylinder(0.16, 1.8, 12), GOLD, (sx - 2.3, 0.9, throne_z + 0.4),
+             children=[part("Flame", s.sphere(0.22, 10, 8), flame, (0, 1.05, 0), glow=1.0)]),
+        part("Pillar_R", s.cylinder(0.16, 1.8, 12), GOLD, (sx + 2.3, 0.9, throne_z + 0.4),
+             children=[part("Flame", s.sphere(0.22, 10, 8), flame, (0, 1.05, 0), glow=1.0)]),
     ]
     return [look(shapes + [confetti(t, (sx, 3.8, sz))]), point("standPos", LAST_STAND)]
 

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/str.h"
+#include "engine/render/render.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
 #include "queen_event/queen_event_road.h"
@@ -191,6 +192,11 @@ void QueenEventManager::PieceLoaded(const PlannedPiece& planned, GameObject& pie
     piece.transform().localPosition -= planned.offset;
     if (planned.kind == PieceKind::Sky) {
         piece.name = "Sky";
+        // The sky's invisible "Background" marker carries the colour the camera clears to.
+        engine::Transform* marker = piece.transform().Find("Background");
+        auto* look = marker ? marker->gameObject().GetComponent<engine::MeshRenderer>() : nullptr;
+        auto* camera = mainCamera ? mainCamera->GetComponent<engine::Camera>() : nullptr;
+        if (look && look->material && camera) camera->backgroundColor = look->material->color;
         return;
     }
     piece.name = PieceName(planned.rank);
@@ -322,8 +328,10 @@ void QueenEventManager::MovePlayer(Vec3 newPos, bool congrats, int newRank) {
             figure->AnimWin();
         }
         if (congrats) {
-            if (self->uiManager && self->userData)
+            if (self->uiManager && self->userData) {
                 self->uiManager->ShowUiCongrats(self->userData->nameTagPath);
+                if (newRank >= kQueenRank) self->uiManager->ShowQueenTitle();
+            }
             self->Celebrate(newRank);
         } else if (self->uiManager) {
             self->uiManager->ShowQueenProgress(kPanelSeconds);

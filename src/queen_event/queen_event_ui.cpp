@@ -39,6 +39,8 @@ void QueenEventUIManager::Bind(GameObject& root) {
     uiCongratsBtn = NodeAt(root, "CongratsButton");
     if (GameObject* tag = NodeAt(root, "CongratsHeader/NameTag"))
         uiCongratsImg = tag->GetComponent<engine::Image>();
+    if (GameObject* title = NodeAt(root, "CongratsHeader/Title"))
+        uiCongratsTitle = title->GetComponent<engine::Text>();
     // The button grows in from nothing when the congratulation comes.
     if (uiCongratsBtn) uiCongratsBtn->transform().localScale = {0, 0, 1};
     engine::Ref<QueenEventUIManager> self(this);
@@ -80,6 +82,10 @@ void QueenEventUIManager::ShowUiCongrats(const std::string& path) {
         tween::LocalMoveY(uiCongratsHeader->transform(), kCongratsHeaderY, 0.5f).SetDelay(1.0f);
     if (uiCongratsBtn)
         tween::Scale(uiCongratsBtn->transform(), engine::Vec3{1, 1, 1}, 0.5f).SetDelay(2.5f);
+}
+
+void QueenEventUIManager::ShowQueenTitle() {
+    if (uiCongratsTitle) uiCongratsTitle->text = kQueenTitle;
 }
 
 void QueenEventUIManager::OnClickGoHome() {

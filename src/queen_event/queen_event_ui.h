@@ -33,10 +33,13 @@ class QueenEventUIManager : public engine::Component {
     engine::Ref<engine::Text> rubyTmp;
     engine::Ref<engine::GameObject> uiNormalProgress, uiNormalBtn, uiCongratsHeader, uiCongratsBtn;
     engine::Ref<engine::Image> uiCongratsImg;
+    engine::Ref<engine::Text> uiCongratsTitle;
+    // The congratulation's title when the figure has reached the queen's stage.
+    static constexpr const char* kQueenTitle = "YOU ARE THE QUEEN!";
 
     // Binds the fields to the layout's nodes under `root` ("Ruby/Text", "NormalProgress",
-    // "NormalButtons", "CongratsHeader", "CongratsHeader/NameTag", "CongratsButton") and the home
-    // and congratulation buttons to OnClickGoHome.
+    // "NormalButtons", "CongratsHeader", "CongratsHeader/NameTag", "CongratsHeader/Title",
+    // "CongratsButton") and the home and congratulation buttons to OnClickGoHome.
     void Bind(engine::GameObject& root);
 
     // The rubies in the road's short form (queen_road::FormatRuby).
@@ -47,6 +50,8 @@ class QueenEventUIManager : public engine::Component {
     // not load leaves the image as it was, logged); the progress panel slides up, the header
     // comes down to kCongratsHeaderY after 1 s and the button grows in after 2.5 s.
     void ShowUiCongrats(const std::string& path);
+    // The congratulation crowns the queen: its title says so.
+    void ShowQueenTitle();
     void OnClickGoHome();
 };
 

@@ -116,6 +116,7 @@ TEST(QueenEventScene, AMilestoneGivesAMedalANameTagAndTheCongratulation) {
                     QueenEventUIManager::kCongratsHeaderY);
     EXPECT_FLOAT_EQ(ui.uiCongratsBtn->transform().localScale.x, 1);
     EXPECT_EQ(ui.uiCongratsImg->sprite, v.profile.nameTagPath);
+    EXPECT_EQ(ui.uiCongratsTitle->text, "CONGRATULATIONS!") << "only the queen is crowned";
     engine::Transform* confetti = v.manager->player->transform().parent()->Find("Look/Confetti");
     ASSERT_NE(confetti, nullptr);
     EXPECT_TRUE(confetti->gameObject().activeSelf());
@@ -177,6 +178,8 @@ TEST(QueenEventScene, AGainPastTheQueenStopsAtHerStage) {
     EXPECT_EQ(v.profile.currentRank, 500);
     EXPECT_EQ(v.ParentName(), "0");
     EXPECT_EQ(v.profile.currentStar, 1040);
+    v.h.RunFor(3.5);
+    EXPECT_EQ(v.manager->uiManager->uiCongratsTitle->text, QueenEventUIManager::kQueenTitle);
 }
 
 TEST(QueenEventScene, AnExhaustedRankListKeepsItsLastTag) {
