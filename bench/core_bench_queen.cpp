@@ -35,7 +35,8 @@ class BenchFlow : public GameFlow {
 const QueenEventContent& Content() {
     static const QueenEventContent content{
         std::make_shared<const QueenEventData>(LoadQueenEventData()),
-        std::make_shared<const AllModelData>(LoadAllModelData())};
+        std::make_shared<const AllModelData>(LoadAllModelData()),
+        {}};
     return content;
 }
 

@@ -108,6 +108,7 @@ void QueenEventManager::StartLoadMap() {
     if (!userData || !queenEventData) return;
     UserData& u = *userData;
     const int rank = std::clamp(u.currentRank, 0, kQueenRank);
+    visitRank_ = rank;
 
     tempStar = u.currentStar;
     if (fillProgress) fillProgress->SetFillAmount(float(rank) / float(kQueenRank));
@@ -135,7 +136,7 @@ void QueenEventManager::BackToHomeScene() {
 }
 
 int QueenEventManager::GetRange() const {
-    switch (userData ? Hundred(userData->currentRank) : 0) {
+    switch (Hundred(visitRank_)) {
         case 0:
         case 1:
         case 2:
@@ -211,7 +212,7 @@ void QueenEventManager::PieceLoaded(const PlannedPiece& planned, GameObject& pie
     };
     const std::string name = draw(randomModelName);
     const std::string picture = draw(randomModelImg);
-    const bool near = planned.rank - userData->currentRank <= kStarsShownAhead;
+    const bool near = planned.rank - visitRank_ <= kStarsShownAhead;
     road->GetRoadData(name, PieceName(planned.rank), near ? engine::Str(tempStar) : "", picture);
 }
 

@@ -116,4 +116,5 @@ class QueenEventManager : public SceneController {
     void Update() override;
 
     int piecesLoaded_ = 0;
+    int visitRank_ = 0;  // the rank the visit's road was built from
 };

@@ -120,6 +120,7 @@ void BuildQueenEventScene(const QueenEventContent& content) {
         for (int m = 0; m < QueenEventManager::kMedals; ++m)
             manager->triggerMedals[size_t(m)] =
                 ImageAt(screen, engine::Str("NormalProgress/Medals/Medal_", m, "/Fill"));
+        if (content.decorateScreen) content.decorateScreen(*screen);
     }
 
     GameObject* cover = CanvasWithLayout("LoadingCanvas", "Layouts/QueenEventLoading.json", 10);

@@ -10,12 +10,15 @@
 #include "records/catalogue.h"
 
 namespace engine {
+class GameObject;
 class Scene;
-}
+}  // namespace engine
 
 struct QueenEventContent {
     std::shared_ptr<const QueenEventData> queenEventData;
     std::shared_ptr<const AllModelData> allModelData;
+    // What the game adds to the screen once it is built (its buttons' click); may be empty.
+    std::function<void(engine::GameObject& screen)> decorateScreen;
 };
 using QueenEventContentSource = std::function<QueenEventContent()>;
 

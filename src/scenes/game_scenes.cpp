@@ -362,7 +362,8 @@ void RegisterGameScenes() {
     engine::SceneManager::AddScene(kCustomizeScene, "Customize", BuildCustomizeScene);
     RegisterQueenEventScene([] {
         const GameManager* gm = GameManager::FindInstance();
-        return gm ? QueenEventContent{gm->queenEventData, gm->allModelData} : QueenEventContent{};
+        return QueenEventContent{gm ? gm->queenEventData : nullptr, gm ? gm->allModelData : nullptr,
+                                 [](GameObject& screen) { AddClicks(&screen); }};
     });
     engine::SceneManager::AddScene(kTransitionScene, "Transition", BuildTransitionScene);
 }
