@@ -174,11 +174,18 @@ QueenEventRoad* QueenEventManager::FindPiece(int rank) const {
 
 void QueenEventManager::LoadPiece(const PlannedPiece& planned) {
     engine::Ref<QueenEventManager> self(this);
+    ++piecesPending_;
     engine::Assets::LoadAsync<engine::Prefab>(planned.address)
         .Completed([self, planned](const engine::AssetHandle<engine::Prefab>& h) {
             if (!self) return;
+            --self->piecesPending_;
             if (h.Status() != engine::AsyncStatus::Succeeded || !h.Result()) {
                 engine::LogError("QueenEventManager: Failed to load! ", planned.address);
+                // A road of which nothing loaded still lets the visit go on (and home).
+                if (self->piecesPending_ == 0 && !self->spawnMapDone) {
+                    engine::LogError("QueenEventManager: no piece of the road loaded");
+                    self->spawnMapDone = true;
+                }
                 return;
             }
             GameObject* piece = engine::Instantiate(

@@ -60,8 +60,8 @@ class QueenEventManager : public SceneController {
     // [SECTION] State of the visit
 
     engine::Vec3 newPlayerPos;
-    int tempStar = 0;  // the running star count the rivals are given
-    bool spawnMapDone = false;
+    int tempStar = 0;           // the running star count the rivals are given
+    bool spawnMapDone = false;  // the first piece is there (or no piece could load)
     bool fakeLoadingDone = false;
     bool readyToMove = false;
     int loadingRange = queen_road::kLoadingRange;
@@ -116,5 +116,6 @@ class QueenEventManager : public SceneController {
     void Update() override;
 
     int piecesLoaded_ = 0;
-    int visitRank_ = 0;  // the rank the visit's road was built from
+    int piecesPending_ = 0;  // loads asked for and not completed
+    int visitRank_ = 0;      // the rank the visit's road was built from
 };

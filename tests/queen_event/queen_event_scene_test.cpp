@@ -2,13 +2,16 @@
 // as far as the waiting stars carry it, banks them, and celebrates a milestone.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "characters/player.h"
+#include "engine/assets/assets.h"
 #include "engine/core/scene.h"
 #include "engine/render/render.h"
 #include "engine/testing/harness.h"
+#include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
 #include "queen_event/queen_event_manager.h"
 #include "queen_event/queen_event_road.h"
@@ -45,6 +48,9 @@ struct QueenVisit {
         profile.nameTagIndex = 0;
     }
 
+    // A test that points the assets elsewhere leaves the next one the shipped content.
+    ~QueenVisit() { engine::Assets::SetContentRoot(CATWALK_CONTENT_DIR); }
+
     // Builds the scene, hands it the profile and starts it, as the flow does.
     void Start() {
         h.Boot(
@@ -58,8 +64,11 @@ struct QueenVisit {
         manager = SceneController::Find<QueenEventManager>(kQueenEventScene);
         ASSERT_NE(manager, nullptr);
         manager->ReceiveData(profile, *flow);
+        if (beforeStart) beforeStart();
         manager->StartScene();
     }
+    // Runs once the scene is built, before its road is asked for.
+    std::function<void()> beforeStart;
     bool RunUntilMoved() {
         return h.RunUntil([this] { return manager->moveDone; }, kVisitTimeout);
     }
@@ -204,4 +213,46 @@ TEST(QueenEventScene, APieceThatFailsToLoadLeavesAGap) {
     EXPECT_NE(v.manager->FindPiece(101), nullptr);
     EXPECT_EQ(v.profile.currentRank, 70);
     EXPECT_EQ(v.ParentName(), "430");
+}
+
+TEST(QueenEventScene, TheCoverFillsForThreeSecondsAndGoesAfterTwoOnceThePiecesAreThere) {
+    QueenVisit v(120, 0);
+    v.Start();
+    GameObject* cover = GameObject::Find("LoadingCanvas");
+    ASSERT_NE(cover, nullptr);
+    auto* loading = GameObject::FindObjectOfType<QueenEventFakeLoading>();
+    ASSERT_NE(loading, nullptr);
+    // The pieces are there within a few frames; the cover stays for its two seconds anyway.
+    v.h.RunFor(1.9);
+    EXPECT_TRUE(v.manager->spawnMapDone);
+    EXPECT_TRUE(cover->activeSelf());
+    EXPECT_FALSE(v.manager->fakeLoadingDone);
+    int announced = 0;
+    const int listener =
+        QueenEventFakeLoading::onFakeLoadingDone.Add([&announced] { ++announced; });
+    v.h.RunFor(0.2);
+    EXPECT_FALSE(cover->activeSelf());
+    EXPECT_TRUE(v.manager->fakeLoadingDone);
+    EXPECT_EQ(announced, 1);
+    EXPECT_LT(loading->fakeFill->fillAmount(), 1.0f) << "the bar fills over three seconds";
+    v.h.RunFor(1);
+    EXPECT_FLOAT_EQ(loading->fakeFill->fillAmount(), 1.0f);
+    QueenEventFakeLoading::onFakeLoadingDone.Remove(listener);
+}
+
+TEST(QueenEventScene, ARoadOfWhichNothingLoadsStillLetsThePlayerHome) {
+    auto data = std::make_shared<QueenEventData>(LoadQueenEventData());
+    data->middelPointPath = data->lastPointPath = data->startPointPath = "QueenEvent/None.prefab";
+    QueenVisit v(100, 0, data);
+    // No road or sky piece either: the road is asked for under a content root without them.
+    v.beforeStart = [] { engine::Assets::SetContentRoot(CATWALK_TEST_FIXTURES); };
+    v.Start();
+    EXPECT_TRUE(v.h.RunUntil([&v] { return v.manager->fakeLoadingDone; }, 5));
+    EXPECT_TRUE(v.h.log().Contains("no piece of the road loaded"));
+    ASSERT_TRUE(v.RunUntilMoved());
+    v.h.RunFor(1);
+    GameObject* home =
+        &v.manager->uiManager->uiNormalBtn->transform().Find("HomeButton")->gameObject();
+    ASSERT_TRUE(engine::TapNode(*home, v.h));
+    EXPECT_EQ(v.flow->scenes, std::vector<int>{kGamePlayScene});
 }
