@@ -15,6 +15,7 @@
 #include "level/game_play_manager.h"
 #include "level/level_results.h"
 #include "level/score_manager.h"
+#include "queen_event/queen_road.h"
 #include "records/catalogue.h"
 #include "records/game_events.h"
 #include "records/user_data.h"
@@ -189,6 +190,15 @@ std::string BrokenInvariant(const UserData& u, const ProfileExpectations& expect
             return engine::Str("achievementItemColectStates[", t, "]: ", state,
                                ", should be 0 or -1");
     }
+    if (u.currentRank < 0 || u.currentRank > queen_road::kQueenRank)
+        return engine::Str("currentRank: ", u.currentRank, ", should be 0 to ",
+                           queen_road::kQueenRank);
+    if (u.currentStar + u.newStar != expected.stars)
+        return engine::Str("currentStar + newStar: ", u.currentStar, " + ", u.newStar,
+                           ", should be ", expected.stars);
+    if (u.nameTagIndex < -1 || u.nameTagIndex >= expected.rankCount)
+        return engine::Str("nameTagIndex: ", u.nameTagIndex, ", should be -1 to ",
+                           expected.rankCount - 1);
     return "";
 }
 
@@ -231,6 +241,23 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed, double
                 claims.rubies += e.change;
         });
     sdk::AnalyticsRecorder& analytics = sdk::Analytics::Recorder();
+    // The queen road: visits, and the stars paid and spent on the queen's fresh start.
+    int queenVisits = 0;
+    int starsPaid = 0, starsRestarted = 0;
+    game_events::Subscription onScene =
+        game_events::Subscribe<SceneEntered>([&queenVisits](const SceneEntered& e) {
+            if (e.buildIndex == kQueenEventScene) ++queenVisits;
+        });
+    game_events::Subscription onStars =
+        game_events::Subscribe<CurrencyChanged>([&](const CurrencyChanged& e) {
+            if (e.currency != Currency::Star) return;
+            if (e.change > 0) starsPaid += static_cast<int>(e.change);
+            // Only the queen's fresh start lands a move on rank 0: her stars are not banked.
+            const GameManager* gm = GameManager::FindInstance();
+            if (e.change < 0 && gm && gm->userData && gm->userData->currentRank == 0)
+                starsRestarted -= static_cast<int>(e.change);
+        });
+    int starsBefore = 0;
     while (static_cast<int>(results.size()) < levels && !engine::Application::QuitRequested()) {
         if (!player.Act()) session.Step();
         wallClock.Set(clockStart.AddSeconds(session.now() + daysSkipped * 86400));
@@ -261,6 +288,9 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed, double
                     static_cast<int>(gm->onlineRewardData->onceOnlineReward.size());
             likeBonus = profile->bonusLikeCost;
             rubyBonus = profile->bonusRubyCost;
+            starsBefore = profile->currentStar + profile->newStar;
+            expected.rankCount =
+                gm->queenEventData ? static_cast<int>(gm->queenEventData->rank.size()) : 0;
         }
         if (!level && gm->gamePlayManager) {
             level = gm->gamePlayManager;
@@ -319,6 +349,7 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed, double
         }
         for (; rubyBonus < profile->bonusRubyCost; ++rubyBonus)
             expected.wallet -= HomeUpgrades::RubyBonusPrice(rubyBonus);
+        expected.stars = starsBefore + starsPaid - starsRestarted;
         const int n = static_cast<int>(results.size());
         std::printf(
             "level %d: topic %s, place %d, score %d, likes %d, rubies paid %d, wallet %.0f\n", n,
@@ -347,11 +378,18 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed, double
             break;
         }
     }
+    std::string queenLine;
+    if (const GameManager* gm = GameManager::FindInstance(); gm && gm->userData) {
+        queenLine = engine::Str("  queen road: ", queenVisits, " visits, rank ",
+                                gm->userData->currentRank, ", ", gm->userData->currentStar,
+                                " stars banked, ", gm->userData->newStar, " waiting\n");
+    }
     session.Quit();
     PrintReport(results, mapUnlocks, topicUnlocks, wallet, memoryKiB);
     std::printf("  rewards claimed: %d daily days, %d online gifts, %d achievement gifts\n",
                 claims.days, claims.gifts, claims.achievements);
     if (likeLevelsBought > 0) std::printf("  like bonus levels bought: %d\n", likeLevelsBought);
+    if (!results.empty()) std::fputs(queenLine.c_str(), stdout);
     return status;
 }
 

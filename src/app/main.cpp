@@ -33,6 +33,7 @@
 #include "engine/platform/data_lock.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
+#include "engine/ui/ui.h"
 #include "flow/scene_flow.h"
 #include "records/catalogue_loader.h"
 #include "records/content_validator.h"
@@ -96,6 +97,9 @@ constexpr SceneChoice kScenes[] = {
      "              brought into a level by the taps a player makes: consent,\n"
      "              then start; a screenshot plays on: a card every round,\n"
      "              collect or replay, the next level"},
+    {"queen",
+     "the queen road: the game brought to its home screen on a fresh\n"
+     "              profile (or --data-dir's), whose QUEEN button is tapped"},
     {"demo",
      "the engine demo: a runway, a walking model, sparkles and a panel\n"
      "              whose button fills a bar"},
@@ -115,7 +119,7 @@ bool IsKnownScene(const std::string& name) {
 
 // The game and the game-play scene play the game's own scenes; the others are one scene each.
 bool PlaysTheGame(const std::string& scene) {
-    return scene == "game" || scene == "gameplay";
+    return scene == "game" || scene == "gameplay" || scene == "queen";
 }
 
 void RegisterScene(const std::string& name) {
@@ -336,7 +340,7 @@ constexpr ValueOption kValueOptions[] = {
          if (code) sdk::InAppReview::SetRequestError(*code);
          return code.has_value();
      }},
-    {"--scene", "game, gameplay, demo, stress or showcase",
+    {"--scene", "game, gameplay, queen, demo, stress or showcase",
      [](Options& o, const char* v) {
          o.scene = v;
          return IsKnownScene(o.scene);
@@ -521,6 +525,30 @@ bool PlayGamePlayUntil(app::AppSession& session, double at) {
     return true;
 }
 
+// The frames before `at`, simulated: the consent answered, the home screen's QUEEN button tapped
+// as soon as it can be. False when it never could be.
+bool PlayQueenUntil(app::AppSession& session, double at) {
+    app::ScriptedPlayer player([&session] { session.Step(); }, app::ScriptedPlayer::Goal::Consent);
+    engine::Ref<engine::GameObject> queen;
+    bool tapped = false;
+    while (session.now() + app::kFrameSeconds < at - 1e-9 &&
+           !engine::Application::QuitRequested()) {
+        if (player.Act()) continue;
+        if (!queen) queen = app::FindControl(app::kHomeQueenPath);
+        if (!tapped && queen && engine::IsTappable(*queen) &&
+            engine::TapNode(*queen, [&session] { session.Step(); })) {
+            tapped = true;
+            std::printf("catwalk-crown: QUEEN tapped at t=%.2f s\n", session.now());
+            continue;
+        }
+        session.Step();
+    }
+    if (!tapped && !engine::Application::QuitRequested())
+        std::fprintf(stderr, "catwalk-crown: the QUEEN button could not be tapped by t=%.2f s\n",
+                     at);
+    return tapped;
+}
+
 int RunScreenshot(const Options& options) {
     app::AppSession session(app::AppSession::Kind::Screenshot);
     if (session.Init() != app::AppSession::InitResult::Ready) return 1;
@@ -528,6 +556,8 @@ int RunScreenshot(const Options& options) {
     bool reached = true;
     if (options.scene == "gameplay") {
         reached = PlayGamePlayUntil(session, options.at);
+    } else if (options.scene == "queen") {
+        reached = PlayQueenUntil(session, options.at);
     } else {
         // Frames of 1/60 s on the virtual clock; only the last one, at `at`, is drawn.
         auto frames = static_cast<long>(options.at / app::kFrameSeconds + 0.5);
@@ -655,7 +685,8 @@ int main(int argc, char** argv) {
     // The game-play scene starts from a fresh profile unless it is given one. Made first of the
     // statics below, so that it is removed last.
     static FreshProfile freshProfile;
-    if (options.scene == "gameplay" && options.dataDir.empty() && UsesDataDir(options.mode)) {
+    if ((options.scene == "gameplay" || options.scene == "queen") && options.dataDir.empty() &&
+        UsesDataDir(options.mode)) {
         options.dataDir = freshProfile.Make();
         if (options.dataDir.empty()) return kExitDataDirectoryUnusable;
     }

@@ -55,6 +55,8 @@ bool ScriptedPlayer::Act() {
     // So does the rating prompt of a home screen, put off each time.
     if (TapIfTappable(ratingClose_, kRatingClosePath)) return true;
     if (goal_ == Goal::Consent) return false;
+    // On the way to the queen road: the screen it left stays up for a few frames, untouched.
+    if (leftFor_) return false;
     // Playing levels, every home screen's start button is tapped; otherwise the first one.
     if (!startTapped_ || goal_ == Goal::Levels) {
         if (goal_ == Goal::Levels && ClaimRewards()) {
@@ -68,6 +70,11 @@ bool ScriptedPlayer::Act() {
             upgradedBeforeStart_ = startTaps_;
             if (TapIfTappable(likeUpgrade_, kLikeUpgradePath)) return true;
         }
+        // The road from the home screen once a level has been played: the road's screens are
+        // left by the buttons the player looks for after a level.
+        if (goal_ == Goal::Levels && startTapped_ &&
+            VisitQueenRoad(homeQueen_, kHomeQueenPath, true))
+            return true;
         if (TapIfTappable(startButton_, kStartButtonPath)) {
             startTapped_ = true;
             ++startTaps_;
@@ -82,6 +89,7 @@ bool ScriptedPlayer::Act() {
         return true;
     }
     if (goal_ != Goal::Levels) return false;
+    if (VisitQueenRoad(topicQueen_, kTopicQueenPath, false)) return true;
     for (size_t k = 0; k < kResultButtonPaths.size(); ++k) {
         if (TapIfTappable(resultButtons_[k], kResultButtonPaths[k])) return true;
     }
@@ -183,6 +191,37 @@ bool ScriptedPlayer::ClaimRewards() {
         }
     }
     return false;
+}
+
+bool ScriptedPlayer::WantsQueenRoad(bool fromHome) {
+    // One choice per screen: the start tap count tells one home screen or topic card from the
+    // next.
+    int& askedAt = queenAskedAt_[fromHome ? 1 : 0];
+    if (askedAt == startTaps_) return false;
+    askedAt = startTaps_;
+    switch (policy_) {
+        case Policy::Best:
+            // Every few levels, from the home screen and from the topic card in turn.
+            return startTaps_ % (2 * kQueenVisitEvery) ==
+                   (fromHome ? kQueenVisitEvery - 1 : 2 * kQueenVisitEvery - 1);
+        case Policy::Random:
+            return std::uniform_int_distribution<int>(0, 2 * kQueenVisitEvery - 1)(random_) == 0;
+        case Policy::Worst:
+        case Policy::Idle:
+            break;
+    }
+    return false;
+}
+
+bool ScriptedPlayer::VisitQueenRoad(engine::Ref<engine::GameObject>& kept, const char* path,
+                                    bool fromHome) {
+    engine::GameObject* button = Control(kept, path);
+    // Asked only once the button can be tapped: the screen is up.
+    if (!button || !engine::IsTappable(*button) || !WantsQueenRoad(fromHome)) return false;
+    if (!engine::TapNode(*button, stepFrame_)) return false;
+    leftFor_ = button;
+    ++queenTaps_;
+    return true;
 }
 
 int ScriptedPlayer::CardToPick() {

@@ -34,15 +34,20 @@ inline constexpr const char* kRoundTimerFillPath = "Timer/Fill";
 inline constexpr int kCardCount = 4;
 // The buttons that take a finished level on, in the order the player looks for them: close an
 // ad the game showed, close the reward offer, collect the rubies, close the new-map popup, go on
-// to the next level from the topic card, replay a lost level, and come home from the
-// queen-event or customization screen.
-inline constexpr std::array<const char*, 7> kResultButtonPaths = {"AdOverlay/CloseButton",
-                                                                  "RewardOffer/CloseButton",
-                                                                  "Win/CollectButton",
-                                                                  "NewMapPopup/CloseButton",
-                                                                  "NextTopic/HomeButton",
-                                                                  "Lose/ReplayButton",
-                                                                  "HomeButton"};
+// to the next level from the topic card, replay a lost level, and come home from the queen
+// road (its congratulation or its home button, once the figure has stopped) or the
+// customization screen.
+inline constexpr std::array<const char*, 9> kResultButtonPaths = {
+    "AdOverlay/CloseButton",   "RewardOffer/CloseButton",  "Win/CollectButton",
+    "NewMapPopup/CloseButton", "NextTopic/HomeButton",     "Lose/ReplayButton",
+    "CongratsButton",          "NormalButtons/HomeButton", "HomeButton"};
+// The ways to the queen road: the home screen's QUEEN button and the topic card's.
+inline constexpr const char* kHomeQueenPath = "Home/QueenButton";
+inline constexpr const char* kTopicQueenPath = "NextTopic/QueenButton";
+// The best player visits the road once every this many levels, from the home screen and from
+// the topic card in turn; the random player now and then, one home screen or topic card in
+// twice this many. (A lost level's replay leads to the road by itself.)
+inline constexpr int kQueenVisitEvery = 3;
 
 // The home screen's reward features, as the player reaches them: each entry button with its
 // badge, the panel it opens with its close button, and what the panel claims with. The daily
@@ -120,6 +125,7 @@ class ScriptedPlayer {
     int cardsPicked() const { return cardsPicked_; }
     int rewardClaimTaps() const { return rewardClaimTaps_; }
     int startTaps() const { return startTaps_; }
+    int queenTaps() const { return queenTaps_; }
 
   private:
     // The node at `path`, looked up once and kept while it lives (a scene change takes it).
@@ -137,6 +143,11 @@ class ScriptedPlayer {
     bool TapReward(const std::string& path);
     // Taps the first child of `parentPath` whose `childPath` can be tapped; true when one was.
     bool TapFirstChild(const char* parentPath, const char* childPath);
+    // Whether the player goes to the queen road from the screen it is on (once per home screen
+    // and per topic card): the best player on its turns, the random one by a draw.
+    bool WantsQueenRoad(bool fromHome);
+    // Taps the queen button at `path` when the player wants the road from there.
+    bool VisitQueenRoad(engine::Ref<engine::GameObject>& kept, const char* path, bool fromHome);
 
     std::function<void()> stepFrame_;
     engine::Ref<engine::GameObject> consentAgree_;
@@ -148,6 +159,11 @@ class ScriptedPlayer {
     engine::Ref<engine::GameObject> likeUpgrade_;
     engine::Ref<engine::GameObject> home_;
     int upgradedBeforeStart_ = -1;  // the start tap count when it last bought a like level
+    engine::Ref<engine::GameObject> homeQueen_, topicQueen_;
+    int queenAskedAt_[2] = {-1, -1};  // the start tap count it last chose at (topic card, home)
+    int queenTaps_ = 0;
+    // The queen button last tapped, until its scene has gone.
+    engine::Ref<engine::GameObject> leftFor_;
     Goal goal_;
     Policy policy_;
     std::mt19937_64 random_;

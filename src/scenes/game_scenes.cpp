@@ -31,7 +31,7 @@
 #include "level/map_manager.h"
 #include "level/rating_show.h"
 #include "level/score_manager.h"
-#include "queen_event/queen_event_manager.h"
+#include "queen_event/queen_event_scene.h"
 #include "records/catalogue.h"
 #include "reminders/android_notifications_manager.h"
 #include "reminders/rating_app_manager.h"
@@ -377,14 +377,6 @@ void BuildCustomizeScene(engine::Scene&) {
     HookHomeButton(screen, AddTagged<CustomizeManager>("CustomizeManager", CustomizeManager::kTag));
 }
 
-void BuildQueenEventScene(engine::Scene&) {
-    GameObject* screen = CanvasWithLayout("Layouts/QueenEventScreen.json");
-    AddClicks(screen);
-    GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
-    HookHomeButton(screen,
-                   AddTagged<QueenEventManager>("QueenEventManager", QueenEventManager::kTag));
-}
-
 void BuildTransitionScene(engine::Scene&) {
     GameObject* screen = CanvasWithLayout("Layouts/Transition.json");
     GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
@@ -398,6 +390,10 @@ void RegisterGameScenes() {
     engine::SceneManager::AddScene(kStartupScene, "Startup", BuildStartupScene);
     engine::SceneManager::AddScene(kGamePlayScene, "GamePlay", BuildGamePlayScene);
     engine::SceneManager::AddScene(kCustomizeScene, "Customize", BuildCustomizeScene);
-    engine::SceneManager::AddScene(kQueenEventScene, "QueenEvent", BuildQueenEventScene);
+    RegisterQueenEventScene([] {
+        const GameManager* gm = GameManager::FindInstance();
+        return QueenEventContent{gm ? gm->queenEventData : nullptr, gm ? gm->allModelData : nullptr,
+                                 [](GameObject& screen) { AddClicks(&screen); }};
+    });
     engine::SceneManager::AddScene(kTransitionScene, "Transition", BuildTransitionScene);
 }

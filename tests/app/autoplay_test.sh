@@ -33,6 +33,16 @@ wins=$(grep -cE 'place [12],' "$data/ten.out")
 [ "$(field "$data/ten" playWinTime)" = "$wins" ] ||
   fail "playWinTime is $(field "$data/ten" playWinTime), the run won $wins"
 
+# The best player visits the queen road every few levels, from the home screen and from the topic
+# card, and climbs it; the invariants after every level hold the road's fields too.
+mkdir "$data/queen"
+"$game" --headless --autoplay 40 --policy best --seed 4 --data-dir "$data/queen" > "$data/queen.out" \
+  2> /dev/null || fail "--autoplay 40 --seed 4 failed: $(grep -E 'broke|stuck' -A3 "$data/queen.out")"
+visits=$(grep -oE '^  queen road: [0-9]+ visits' "$data/queen.out" | grep -oE '[0-9]+')
+[ "${visits:-0}" -ge 5 ] || fail "the queen road was visited ${visits:-0} times in 40 levels"
+rank=$(field "$data/queen" currentRank)
+[ "$rank" -gt 0 ] || fail "currentRank is $rank after 40 levels"
+
 # Same seed, same taps: the same lines and the same profile, dates apart.
 for run in a b; do
   mkdir "$data/$run"
@@ -43,4 +53,4 @@ for run in a b; do
 done
 diff "$data/a.out" "$data/b.out" > /dev/null || fail "two runs with seed 7 printed different lines: $(diff "$data/a.out" "$data/b.out")"
 cmp -s "$data/a.profile" "$data/b.profile" || fail "two runs with seed 7 left different profiles"
-echo "ok: 10 levels, $paid rubies paid; seed 7 played the same twice"
+echo "ok: 10 levels, $paid rubies paid; the road visited $visits times to rank $rank; seed 7 played the same twice"
