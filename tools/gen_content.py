@@ -16,7 +16,8 @@ names, and every address the game builds from catalogue numbers, gets a file:
             tools/item_shapes.py, which says on which rig node each slot is worn. Shoes carry
             one child holding the left and the right shoe; effect-slot items carry one child
             for the particles and a glowing charm. Maps and signboards come from
-            tools/stage_shapes.py, the cosmetic effects from tools/effect_shapes.py.
+            tools/stage_shapes.py, the queen road's pieces from tools/road_shapes.py, the
+            cosmetic effects from tools/effect_shapes.py.
   *.mat     JSON material: {"name": str, "color": [r, g, b, a]} with components in 0..1; a
             face material shows its picture instead ("texture").
   *.clip.json, *.controller.json  the figure's animations and the animator controllers, from
@@ -43,6 +44,7 @@ import zlib
 import anim_clips
 import effect_shapes
 import item_shapes
+import road_shapes
 import stage_shapes
 
 # ---------------------------------------------------------------------------------------------
@@ -731,15 +733,18 @@ def build(root):
 
     # Queen-event road: start, milestone and final pieces, the road and sky pieces the game
     # builds by number, and the rank road of name tags.
-    w.prefab("QueenEvent/StartPoint.prefab", "StartPoint", [node("endPos"), node("standPos")])
+    # Their looks and named nodes come from tools/road_shapes.py.
+    w.prefab("QueenEvent/StartPoint.prefab", "StartPoint", road_shapes.start_point(),
+             root=road_shapes.piece_root((0.0, -0.162, 3.04)))
     w.prefab("QueenEvent/MilestonePoint.prefab", "MilestonePoint",
-             [node("endPos"), node("standPos"), node("medal")])
-    w.prefab("QueenEvent/QueenPoint.prefab", "QueenPoint", [node("standPos"), node("throne")])
+             road_shapes.milestone_point(), root=road_shapes.piece_root())
+    w.prefab("QueenEvent/QueenPoint.prefab", "QueenPoint", road_shapes.queen_point(),
+             root=road_shapes.piece_root())
     for piece in range(1, 6):
-        w.prefab(f"Road/Road_0{piece}.prefab", f"Road_0{piece}",
-                 [node("endPos"), node("standPos"), node("rival")])
+        w.prefab(f"Road/Road_0{piece}.prefab", f"Road_0{piece}", road_shapes.road(piece - 1),
+                 root=road_shapes.piece_root())
     for piece in range(1, 7):
-        w.prefab(f"Sky/Sky_0{piece}.prefab", f"Sky_0{piece}")
+        w.prefab(f"Sky/Sky_0{piece}.prefab", f"Sky_0{piece}", road_shapes.sky(piece - 1))
     ranks = []
     for i in range(RANK_COUNT):
         ranks.append({

@@ -14,6 +14,7 @@
 
 #include "app/app_session.h"
 #include "app/autoplay.h"
+#include "app/clock_option.h"
 #include "app/demo_scene.h"
 #include "app/frame_times.h"
 #include "app/icon_render.h"
@@ -32,6 +33,7 @@
 #include "engine/platform/data_lock.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
+#include "engine/ui/ui.h"
 #include "flow/scene_flow.h"
 #include "records/catalogue_loader.h"
 #include "records/content_validator.h"
@@ -69,6 +71,8 @@ struct Options {
     std::string only;         // render-icons: one kind of picture
     std::string sheetsDir;    // contact-sheets: where the sheets go
     int autoplay = 0;         // headless: levels the scripted player plays (0: none)
+    double daysPerLevel = 0;  // autoplay: calendar days the wall clock skips after each level
+    std::optional<app::ClockSetting> clock;  // the wall clock's start (default: the system's)
     app::ScriptedPlayer::Policy policy = app::ScriptedPlayer::Policy::Best;
     bool timed = false;  // --seconds given: a window run ends by itself
     std::string record;  // window: where the recording of the run goes
@@ -97,6 +101,9 @@ constexpr SceneChoice kScenes[] = {
      "              brought into a level by the taps a player makes: consent,\n"
      "              then start; a screenshot plays on: a card every round,\n"
      "              collect or replay, the next level"},
+    {"queen",
+     "the queen road: the game brought to its home screen on a fresh\n"
+     "              profile (or --data-dir's), whose QUEEN button is tapped"},
     {"demo",
      "the engine demo: a runway, a walking model, sparkles and a panel\n"
      "              whose button fills a bar"},
@@ -116,7 +123,7 @@ bool IsKnownScene(const std::string& name) {
 
 // The game and the game-play scene play the game's own scenes; the others are one scene each.
 bool PlaysTheGame(const std::string& scene) {
-    return scene == "game" || scene == "gameplay";
+    return scene == "game" || scene == "gameplay" || scene == "queen";
 }
 
 void RegisterScene(const std::string& name) {
@@ -153,10 +160,15 @@ void PrintUsage() {
         "         and runs until scene N (1 game play, 2 customization, 3 queen event) has\n"
         "         started; exit status 1 if it does not within 120 s of game time.\n"
         "       catwalk-crown --headless --autoplay N [--policy best|worst|random|idle]\n"
+        "                     [--days-per-level X]\n"
         "         Plays N whole levels headless by taps (start, a card a round by the policy,\n"
         "         collect or replay, home); prints a line per level (topic, place, score,\n"
         "         likes, rubies paid, wallet after) and a balance report, and checks the\n"
-        "         profile after every level: exit status 1 when it breaks.\n"
+        "         profile after every level: exit status 1 when it breaks. On the home screen\n"
+        "         it claims the daily reward, the online gifts and the achievements by the\n"
+        "         policy (best: every claim, by ad too; worst, random: the free ones; idle:\n"
+        "         none). The wall clock runs with the game's time and skips X days (default 0)\n"
+        "         after every level.\n"
         "       catwalk-crown --screenshot OUT.png [--scene NAME] [--at SECONDS]\n"
         "         Renders the scene offscreen at that moment of virtual time (default 2)\n"
         "         and writes the frame as PNG.\n"
@@ -186,6 +198,9 @@ void PrintUsage() {
         "         the rating prompt's five stars can be tried against each failure.\n"
         "       Any mode takes --content-root DIR to read the game's content from DIR instead\n"
         "         of the build's content/ folder.\n"
+        "       Any mode takes --clock TIME to start the wall clock (the daily calendar's and\n"
+        "         the online gifts' time) at a local time, 2027-03-31T23:59:50, or at an offset\n"
+        "         from now, +3d, -2h, +90m or +30s; it runs on from there.\n"
         "       Playing modes take --remote-config URL (the remote settings document, served by\n"
         "         tools/remote-config-server), --analytics-export URL (an OTLP/HTTP logs\n"
         "         endpoint, e.g. http://127.0.0.1:4318/v1/logs) and --probe-uri URL (the page\n"
@@ -333,7 +348,7 @@ constexpr ValueOption kValueOptions[] = {
          if (code) sdk::InAppReview::SetRequestError(*code);
          return code.has_value();
      }},
-    {"--scene", "game, gameplay, demo, stress or showcase",
+    {"--scene", "game, gameplay, queen, demo, stress or showcase",
      [](Options& o, const char* v) {
          o.scene = v;
          return IsKnownScene(o.scene);
@@ -351,6 +366,15 @@ constexpr ValueOption kValueOptions[] = {
          auto policy = app::ParsePolicy(v);
          if (policy) o.policy = *policy;
          return policy.has_value();
+     }},
+    {"--days-per-level", "a number of days from 0 to 365",
+     [](Options& o, const char* v) {
+         return ParseSeconds(v, o.daysPerLevel) && o.daysPerLevel <= 365;
+     }},
+    {"--clock", "a local time as 2027-03-31T23:59:50, or an offset as +3d, -2h, +90m or +30s",
+     [](Options& o, const char* v) {
+         o.clock = app::ParseClock(v);
+         return o.clock.has_value();
      }},
     {"--content-root", "a folder of the game's content",
      [](Options& o, const char* v) {
@@ -496,8 +520,8 @@ class FreshProfile {
 int RunHeadless(const Options& options) {
     if (options.runUntilScene >= 0) return app::RunUntilScene(options.runUntilScene);
     if (options.autoplay > 0)
-        return app::RunAutoplay(options.autoplay, options.policy,
-                                options.seeded ? options.seed : 1);
+        return app::RunAutoplay(options.autoplay, options.policy, options.seeded ? options.seed : 1,
+                                options.daysPerLevel);
     return app::RunGameFor(options.seconds);
 }
 
@@ -524,6 +548,30 @@ bool PlayGamePlayUntil(app::AppSession& session, double at) {
     return true;
 }
 
+// The frames before `at`, simulated: the consent answered, the home screen's QUEEN button tapped
+// as soon as it can be. False when it never could be.
+bool PlayQueenUntil(app::AppSession& session, double at) {
+    app::ScriptedPlayer player([&session] { session.Step(); }, app::ScriptedPlayer::Goal::Consent);
+    engine::Ref<engine::GameObject> queen;
+    bool tapped = false;
+    while (session.now() + app::kFrameSeconds < at - 1e-9 &&
+           !engine::Application::QuitRequested()) {
+        if (player.Act()) continue;
+        if (!queen) queen = app::FindControl(app::kHomeQueenPath);
+        if (!tapped && queen && engine::IsTappable(*queen) &&
+            engine::TapNode(*queen, [&session] { session.Step(); })) {
+            tapped = true;
+            std::printf("catwalk-crown: QUEEN tapped at t=%.2f s\n", session.now());
+            continue;
+        }
+        session.Step();
+    }
+    if (!tapped && !engine::Application::QuitRequested())
+        std::fprintf(stderr, "catwalk-crown: the QUEEN button could not be tapped by t=%.2f s\n",
+                     at);
+    return tapped;
+}
+
 int RunScreenshot(const Options& options) {
     app::AppSession session(app::AppSession::Kind::Screenshot);
     if (session.Init() != app::AppSession::InitResult::Ready) return 1;
@@ -531,6 +579,8 @@ int RunScreenshot(const Options& options) {
     bool reached = true;
     if (options.scene == "gameplay") {
         reached = PlayGamePlayUntil(session, options.at);
+    } else if (options.scene == "queen") {
+        reached = PlayQueenUntil(session, options.at);
     } else {
         // Frames of 1/60 s on the virtual clock; only the last one, at `at`, is drawn.
         auto frames = static_cast<long>(options.at / app::kFrameSeconds + 0.5);
@@ -658,7 +708,8 @@ int main(int argc, char** argv) {
     // The game-play scene starts from a fresh profile unless it is given one. Made first of the
     // statics below, so that it is removed last.
     static FreshProfile freshProfile;
-    if (options.scene == "gameplay" && options.dataDir.empty() && UsesDataDir(options.mode)) {
+    if ((options.scene == "gameplay" || options.scene == "queen") && options.dataDir.empty() &&
+        UsesDataDir(options.mode)) {
         options.dataDir = freshProfile.Make();
         if (options.dataDir.empty()) return kExitDataDirectoryUnusable;
     }
@@ -705,6 +756,7 @@ int main(int argc, char** argv) {
         if (options.probeUri) services.connectivityCheckUri = *options.probeUri;
     }
     if (options.seeded) engine::Random::InitState(options.seed);
+    if (options.clock) app::ApplyClock(*options.clock);
 
     int status = 0;
     switch (options.mode) {
