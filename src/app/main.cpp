@@ -39,8 +39,10 @@
 #include "records/content_validator.h"
 #include "scenes/game_scenes.h"
 #include "scenes/shell_scenes.h"
+#include "sdk/http/http.h"
 #include "sdk/review/in_app_review.h"
 #include "shell/create_active_manager.h"
+#include "zelk/services/services_settings.h"
 
 namespace {
 
@@ -79,6 +81,8 @@ struct Options {
     bool unpaced = false;
     bool frameTimes = false;  // window: print the frame-time percentiles at the end
     bool help = false;
+    // The platform services' addresses, replacing the authored ones when given.
+    std::optional<std::string> remoteConfig, analyticsExport, probeUri;
 };
 
 // [SECTION] Scenes
@@ -197,6 +201,10 @@ void PrintUsage() {
         "       Any mode takes --clock TIME to start the wall clock (the daily calendar's and\n"
         "         the online gifts' time) at a local time, 2027-03-31T23:59:50, or at an offset\n"
         "         from now, +3d, -2h, +90m or +30s; it runs on from there.\n"
+        "       Playing modes take --remote-config URL (the remote settings document, served by\n"
+        "         tools/remote-config-server), --analytics-export URL (an OTLP/HTTP logs\n"
+        "         endpoint, e.g. http://127.0.0.1:4318/v1/logs) and --probe-uri URL (the page\n"
+        "         the connectivity check fetches); docs/services.md says more.\n"
         "\n"
         "Values: --seed S is an integer from 0 to 18446744073709551615; --seconds N and --at\n"
         "  SECONDS are from 0 to 86400 (a day of game time); --autoplay N is from 1 to 1000000\n"
@@ -377,6 +385,21 @@ constexpr ValueOption kValueOptions[] = {
      [](Options& o, const char* v) {
          o.only = v;
          return app::IsPictureKind(v);
+     }},
+    {"--remote-config", "an http:// or https:// address of the settings document",
+     [](Options& o, const char* v) {
+         o.remoteConfig = v;
+         return sdk::IsHttpUrl(v);
+     }},
+    {"--analytics-export", "an http:// or https:// address of an OTLP/HTTP logs endpoint",
+     [](Options& o, const char* v) {
+         o.analyticsExport = v;
+         return sdk::IsHttpUrl(v);
+     }},
+    {"--probe-uri", "an http:// or https:// address of a page",
+     [](Options& o, const char* v) {
+         o.probeUri = v;
+         return sdk::IsHttpUrl(v);
      }},
     {"--contact-sheets", "a folder for the sheets",
      [](Options& o, const char* v) {
@@ -725,6 +748,13 @@ int main(int argc, char** argv) {
     // flushes as main() returns.
     static engine::DataLock dataLock;
     if (usesDataDir && !ClaimDataDirectory(options, dataLock)) return kExitDataDirectoryUnusable;
+    // The services' addresses, read once the log is in the data directory.
+    if (usesDataDir) {
+        zelk::ServicesSettings& services = zelk::ServicesSettings::Instance();
+        if (options.remoteConfig) services.remoteConfigUrl = *options.remoteConfig;
+        if (options.analyticsExport) services.analyticsExportUrl = *options.analyticsExport;
+        if (options.probeUri) services.connectivityCheckUri = *options.probeUri;
+    }
     if (options.seeded) engine::Random::InitState(options.seed);
     if (options.clock) app::ApplyClock(*options.clock);
 

@@ -48,6 +48,7 @@
 #include "zelk/services/ga_manager.h"
 #include "zelk/services/game_settings.h"
 #include "zelk/services/main_thread_dispatcher.h"
+#include "zelk/services/services_manager.h"
 
 using engine::GameObject;
 
@@ -128,6 +129,7 @@ void BuildStartupScene(engine::Scene&) {
     zelk::MainThreadDispatcher::Instance();
     zelk::ConsentFlow::Instance();
     zelk::GAManager::Instance();
+    zelk::ServicesManager::Instance();
     zelk::AdsManager::Instance();
     MyAdController::Instance();
 

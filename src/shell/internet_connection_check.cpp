@@ -1,10 +1,21 @@
 #include "shell/internet_connection_check.h"
 
+#include <chrono>
 #include <memory>
 
 #include "engine/core/log.h"
 #include "engine/core/routine.h"
 #include "sdk/network/network.h"
+#include "zelk/services/services_settings.h"
+
+void InternetConnectionCheck::Awake() {
+    SingletonComponent::Awake();
+    if (!IsRegistered()) return;
+    const zelk::ServicesSettings& services = zelk::ServicesSettings::Instance();
+    if (!services.connectivityCheckUri.empty()) uri = services.connectivityCheckUri;
+    sdk::Network::SetFetchTimeout(
+        std::chrono::milliseconds(int64_t(services.probeTimeoutSeconds * 1000)));
+}
 
 void InternetConnectionCheck::Start() {
     StartRoutine(ProbeEvery());

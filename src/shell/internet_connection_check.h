@@ -22,9 +22,13 @@ class InternetConnectionCheck : public zelk::SingletonComponent<InternetConnecti
     InternetConnectionCheck() { dontDestroyOnLoad = true; }
 
     float countdown = 5;  // real seconds between probes
+    // The page fetched (an HTTP GET; a 2xx answer within the time-out means connected): the
+    // services settings' connectivityCheckUri, taken when the component wakes.
     std::string uri = "https://www.example.com/";
     bool hasConnection = false;  // the result of the last finished probe
 
+    // Takes the page and the probe's time-out from the services settings.
+    void Awake() override;
     void Start() override;
     // One probe: no reachability means no connection at once; otherwise the page is fetched.
     void ConnectionCheck();
