@@ -2,14 +2,18 @@
 // keeps the result in hasConnection, so that a missing rewarded ad can be told apart from a
 // missing connection. Made on demand, kept for the whole run. Without network reachability no
 // page is fetched. One fetch at a time: a probe while a fetch is still under way (a slow
-// network, or a headless run whose clock outpaces the network) leaves it to that fetch.
+// network) leaves it to that fetch. The fetches of the probe's cadence are at least
+// `countdown` seconds of the machine's clock apart, so a headless run asks the page no more
+// often than a window does.
 //
 // RetryInternet: the retry button of a "no internet" popup; runs the action it was given.
 //
 // Utils::OpenWiFiSettings: opens the device's network settings.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/object.h"
@@ -34,10 +38,13 @@ class InternetConnectionCheck : public zelk::SingletonComponent<InternetConnecti
     void ConnectionCheck();
 
   private:
+    // A probe; on the cadence, no fetch sooner than `countdown` machine seconds after the last.
+    void Check(bool onCadence);
     engine::Routine ProbeEvery();
     engine::Routine Fetch();
 
-    bool fetching_ = false;  // a fetch is under way
+    bool fetching_ = false;                                           // a fetch is under way
+    std::optional<std::chrono::steady_clock::time_point> fetchedAt_;  // the last fetch's start
 };
 
 class RetryInternet : public engine::Component {
