@@ -16,7 +16,13 @@ enum class AdPlacement : int {
     UpgradeLikeBonus,
     ClickAdsItem,      // the ad-unlocked item card of a round
     NoInternetRecall,  // the retry of a rewarded ad refused for want of a connection
-    UnlockModelByAds,  // the wardrobe's unlocks: a model, a win or walk animation, an effect
+
+    // The daily reward's days that ask for an ad, and the online gifts.
+    ClaimDailyReward,
+    ClaimOnlineReward,
+
+    // The wardrobe's unlocks: a model, a win or walk animation, an effect.
+    UnlockModelByAds,
     UnlockWinAnim,
     UnlockWalkAnim,
     UnlockEffectByAds,

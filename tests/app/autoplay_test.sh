@@ -17,10 +17,10 @@ lines=$(grep -cE '^level [0-9]+: topic .+, place [1-4], score [0-9]+, likes [0-9
 [ "$lines" -eq 10 ] || fail "$lines level lines, not 10: $(cat "$data/ten.out")"
 grep -q "^balance over 10 levels:" "$data/ten.out" || fail "no balance report"
 
-# The profile agrees: what was paid, less the like bonus levels the best player bought (42 + 10
-# per level) and its wardrobe draws (500 for the first, 1000 for the second, ...), is in the
-# wallet, and the play count is one more a level.
-paid=$(grep -oE 'rubies paid [0-9]+' "$data/ten.out" | awk '{s += $3} END {print s}')
+# The profile agrees: what was paid and what the reward features gave, less the like bonus
+# levels the best player bought (42 + 10 per level) and its wardrobe draws (500 for the first,
+# 1000 for the second, ...), is in the wallet, and the play count is one more a level.
+paid=$(grep -oE 'rubies paid [0-9]+|rewards claimed [0-9]+' "$data/ten.out" | awk '{s += $3} END {print s}')
 bonus=$(field "$data/ten" bonusLikeCost)
 draws=$(($(field "$data/ten" randomBuyCount) - 1))
 spent=$(awk -v b="$bonus" -v d="$draws" \
@@ -48,6 +48,16 @@ worn=$(grep -oE 'model [0-9]+ worn since' "$data/best.out" | tail -1 | grep -oE 
 [ "$(field "$data/best" currentModel)" = "$worn" ] ||
   fail "the profile wears model $(field "$data/best" currentModel), the last draw gave $worn"
 
+# The best player visits the queen road every few levels, from the home screen and from the topic
+# card, and climbs it; the invariants after every level hold the road's fields too.
+mkdir "$data/queen"
+"$game" --headless --autoplay 40 --policy best --seed 4 --data-dir "$data/queen" > "$data/queen.out" \
+  2> /dev/null || fail "--autoplay 40 --seed 4 failed: $(grep -E 'broke|stuck' -A3 "$data/queen.out")"
+visits=$(grep -oE '^  queen road: [0-9]+ visits' "$data/queen.out" | grep -oE '[0-9]+')
+[ "${visits:-0}" -ge 5 ] || fail "the queen road was visited ${visits:-0} times in 40 levels"
+rank=$(field "$data/queen" currentRank)
+[ "$rank" -gt 0 ] || fail "currentRank is $rank after 40 levels"
+
 # Same seed, same taps: the same lines and the same profile, dates apart.
 for run in a b; do
   mkdir "$data/$run"
@@ -58,4 +68,4 @@ for run in a b; do
 done
 diff "$data/a.out" "$data/b.out" > /dev/null || fail "two runs with seed 7 printed different lines: $(diff "$data/a.out" "$data/b.out")"
 cmp -s "$data/a.profile" "$data/b.profile" || fail "two runs with seed 7 left different profiles"
-echo "ok: 10 levels, $paid rubies paid; seed 7 played the same twice"
+echo "ok: 10 levels, $paid rubies paid; the road visited $visits times to rank $rank; seed 7 played the same twice"
