@@ -46,6 +46,8 @@ void GameManager::Awake() {
     loginApp = true;
     loginAppTime = engine::WallClock::Now();
     requireTime = loginAppTime;
+    MyAdController::userData = userData.get();
+    MyAdController::loginAppTime = loginAppTime;
     // The customization and queen-event loading screens announce the end of loading the same
     // way once those scenes have loading screens of their own.
     bannerListener_ = FakeLoadingScene::onFakeLoadingDone.Add([] {
@@ -68,6 +70,8 @@ void GameManager::OnDestroy() {
     if (IsRegistered()) {
         FakeLoadingScene::onFakeLoadingDone.Remove(bannerListener_);
         if (userData) FlushProfile();
+        // The profile goes with the manager.
+        MyAdController::userData = nullptr;
     }
     SingletonComponent::OnDestroy();
 }

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads_game/ads_stack.h"
 #include "ads_game/my_ad_controller.h"
 #include "characters/figure.h"
 #include "characters/player.h"
@@ -122,8 +123,7 @@ void BuildStartupScene(engine::Scene&) {
     zelk::MainThreadDispatcher::Instance();
     zelk::ConsentFlow::Instance();
     zelk::GAManager::Instance();
-    zelk::AdsManager::Instance();
-    MyAdController::Instance();
+    BuildAdsStack(AdsStackConfig{});
 
     auto* loading = GameObject::Create("LoadingSceneManager")->AddComponent<LoadingSceneManager>();
     loading->fill = FindImage(screen, "LoadingBar/Fill");

@@ -70,6 +70,7 @@ enum class LoadState { Idle, Loading, Ready };
 struct ViewState {
     AdFormat format = AdFormat::Banner;
     ViewPosition position = ViewPosition::BottomCenter;
+    std::optional<engine::Vec2> point;  // a custom centre, in place of `position`
     bool shown = false;
     LoadState load = LoadState::Idle;
     bool seen = false;  // this load's impression was counted
@@ -154,7 +155,9 @@ struct AdServiceCore {
         } else {
             unit->second = LoadState::Idle;
             EmitLocked(format, [unitId](const AdEvents& e) {
-                if (e.onLoadFailed) e.onLoadFailed(unitId, AdError{kErrorNoFill, "No fill"});
+                if (e.onLoadFailed)
+                    e.onLoadFailed(unitId, AdError{kErrorNoFill, "No fill",
+                                                   "waterfall: house network: no fill"});
             });
         }
     }
@@ -179,7 +182,7 @@ struct AdServiceCore {
             });
         } else {
             EmitLocked(format, [unitId](const AdEvents& e) {
-                if (e.onLoadFailed) e.onLoadFailed(unitId, AdError{kErrorNoFill, "No fill"});
+                if (e.onLoadFailed) e.onLoadFailed(unitId, AdError{kErrorNoFill, "No fill", ""});
             });
             LoadViewLocked(unitId, config.viewRetrySeconds);
         }
@@ -314,6 +317,7 @@ class AdScreen : public engine::Component {
         struct Placement {
             engine::Ref<engine::GameObject> node;
             ViewPosition position;
+            std::optional<engine::Vec2> point;
             bool visible;
         };
         std::vector<Placement> placements;
@@ -322,7 +326,7 @@ class AdScreen : public engine::Component {
             for (auto& [unitId, view] : core->views) {
                 bool visible = view.shown && view.load == LoadState::Ready;
                 if (auto node = viewNodes_.find(unitId); node != viewNodes_.end())
-                    placements.push_back({node->second, view.position, visible});
+                    placements.push_back({node->second, view.position, view.point, visible});
                 if (visible && !view.seen) {
                     view.seen = true;
                     core->EmitLocked(view.format,
@@ -336,6 +340,9 @@ class AdScreen : public engine::Component {
         for (const Placement& placement : placements) {
             if (!placement.node) continue;
             Place(*placement.node, placement.position);
+            if (placement.point)
+                placement.node->transform().localPosition = {placement.point->x, placement.point->y,
+                                                             0};
             if (placement.node->activeSelf() != placement.visible)
                 placement.node->SetActive(placement.visible);
         }
@@ -435,7 +442,8 @@ AdScreen& ScreenOf(const std::shared_ptr<AdServiceCore>& core) {
 }  // namespace
 
 void CreateView(const std::shared_ptr<AdServiceCore>& core, AdFormat format,
-                const std::string& unitId, ViewPosition position) {
+                const std::string& unitId, ViewPosition position,
+                std::optional<engine::Vec2> point = std::nullopt) {
     AssertMainThread(*core);
     {
         std::lock_guard guard(core->lock);
@@ -447,7 +455,7 @@ void CreateView(const std::shared_ptr<AdServiceCore>& core, AdFormat format,
             engine::LogWarning("AdService: view ", unitId, " exists already");
             return;
         }
-        core->views[unitId] = ViewState{format, position};
+        core->views[unitId] = ViewState{format, position, point};
         core->LoadViewLocked(unitId, core->config.loadLatencySeconds);
     }
     ScreenOf(core).CreateView(unitId, format);
@@ -502,6 +510,8 @@ void AdService::Initialize(AdServiceConfig config, std::function<void()> onIniti
         return;
     }
     core_->initializing = true;
+    // The key itself stays out of every log.
+    if (config.sdkKey.empty()) engine::LogWarning("AdService: started without an SDK key");
     config.fillRate = std::clamp(config.fillRate, 0.0f, 1.0f);
     core_->config = std::move(config);
     core_->rng.seed(seed);
@@ -531,7 +541,7 @@ void AdService::Load(AdFormat format, const std::string& unitId) {
     if (!core_->initialized) {
         core_->EmitLocked(format, [unitId](const AdEvents& e) {
             if (e.onLoadFailed)
-                e.onLoadFailed(unitId, AdError{kErrorNotInitialized, "SDK not initialised"});
+                e.onLoadFailed(unitId, AdError{kErrorNotInitialized, "SDK not initialised", ""});
         });
         return;
     }
@@ -560,9 +570,12 @@ void AdService::Show(AdFormat format, const std::string& unitId, const std::stri
         std::lock_guard guard(core_->lock);
         auto unit = core_->units.find({format, unitId});
         if (unit == core_->units.end() || unit->second != LoadState::Ready) {
-            error = {kErrorNotReady, "no ad is loaded"};
+            error = {kErrorNotReady, "no ad is loaded", ""};
         } else if (core_->screen && core_->screen->IsShowing()) {
-            error = {kErrorAdShowing, "another ad is showing"};
+            error = {kErrorAdShowing, "another ad is showing", ""};
+        } else if (core_->config.failShows) {
+            unit->second = LoadState::Idle;
+            error = {kErrorDisplay, "the ad failed to display", ""};
         } else {
             unit->second = LoadState::Idle;
             const AdServiceConfig& config = core_->config;
@@ -573,7 +586,7 @@ void AdService::Show(AdFormat format, const std::string& unitId, const std::stri
         }
     }
     if (error.code == 0 && !detail::ScreenOf(core_).Open(info, seconds, viewer))
-        error = {kErrorDisplay, "the ad screen could not be built"};
+        error = {kErrorDisplay, "the ad screen could not be built", ""};
     if (error.code == 0) return;
     engine::LogWarning("AdService: cannot show ", unitId, ": ", error.message);
     core_->Emit(format, [info, error](const AdEvents& e) {
@@ -599,6 +612,10 @@ void AdService::ShowBanner(const std::string& unitId) {
 
 void AdService::HideBanner(const std::string& unitId) {
     detail::ChangeView(core_, unitId, [](detail::ViewState& view) { view.shown = false; });
+}
+
+void AdService::CreateMRec(const std::string& unitId, float x, float y) {
+    detail::CreateView(core_, AdFormat::MRec, unitId, ViewPosition::Center, engine::Vec2{x, y});
 }
 
 void AdService::SetBannerPosition(const std::string& unitId, ViewPosition position) {

@@ -71,6 +71,7 @@ struct AdInfo {
 struct AdError {
     int code = 0;
     std::string message;
+    std::string adLoadFailureInfo;  // the waterfall's story of a failed load; may be empty
 };
 
 // Error codes of AdError.
@@ -107,6 +108,9 @@ enum class ViewerBehaviour {
 };
 
 struct AdServiceConfig {
+    // The application's key; a start without one fails (the SDK never initialises). Never
+    // logged.
+    std::string sdkKey;
     // The player agreed to personalised ads.
     bool hasUserConsent = false;
     // Latencies in seconds of the SDK queue's clock (real seconds on the service's own queue).
@@ -124,6 +128,8 @@ struct AdServiceConfig {
     float rewardedSeconds = 15;
     float appOpenSeconds = 5;
     ViewerBehaviour viewer = ViewerBehaviour::Manual;
+    // Failure injection: every full-screen show fails to display.
+    bool failShows = false;
 };
 
 // [SECTION] AdService
@@ -164,6 +170,8 @@ class AdService {
     // and filled. The calls below take the unit of a banner or an MREC.
     void CreateBanner(const std::string& unitId, ViewPosition position);
     void CreateMRec(const std::string& unitId, ViewPosition position);
+    // An MREC centred on (x, y), canvas units from the canvas's centre.
+    void CreateMRec(const std::string& unitId, float x, float y);
     void ShowBanner(const std::string& unitId);
     void HideBanner(const std::string& unitId);
     void SetBannerPosition(const std::string& unitId, ViewPosition position);

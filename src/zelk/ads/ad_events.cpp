@@ -1,0 +1,48 @@
+#include "zelk/ads/ad_events.h"
+
+#include <any>
+
+#include <nlohmann/json.hpp>
+
+namespace zelk {
+
+std::string AdErrorInfo::ToJson() const {
+    return nlohmann::json{
+        {"Code", Code}, {"Message", Message}, {"AdLoadFailureInfo", AdLoadFailureInfo}}
+        .dump();
+}
+
+std::string AdRevenueInfo::ToJson() const {
+    return nlohmann::json{{"AdPlatform", AdPlatform}, {"AdSource", AdSource},
+                          {"AdUnitName", AdUnitName}, {"AdFormat", AdFormat},
+                          {"Value", Value},           {"Currency", Currency},
+                          {"Placement", Placement},   {"RevenuePrecision", RevenuePrecision}}
+        .dump();
+}
+
+const std::vector<std::string_view>& IAdsManagerObserver::AllEvents() {
+    static const std::vector<std::string_view> names = {
+#define ZELK_AD_EVENT_ENTRY(name) Events::name,
+        ZELK_AD_NOTIFICATIONS(ZELK_AD_EVENT_ENTRY)
+#undef ZELK_AD_EVENT_ENTRY
+    };
+    return names;
+}
+
+bool IAdsManagerObserver::HandleNotification(std::string_view handlerName,
+                                             const Notification& notification) {
+#define ZELK_AD_DISPATCH(name)  \
+    if (handlerName == #name) { \
+        name(notification);     \
+        return true;            \
+    }
+    ZELK_AD_NOTIFICATIONS(ZELK_AD_DISPATCH)
+#undef ZELK_AD_DISPATCH
+    return false;
+}
+
+const AdReportInfo* ReportOf(const Notification& notification) {
+    return std::any_cast<AdReportInfo>(&notification.data);
+}
+
+}  // namespace zelk
