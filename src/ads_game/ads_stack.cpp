@@ -1,7 +1,10 @@
 #include "ads_game/ads_stack.h"
 
+#include <cstdlib>
+
 #include "ads_game/my_ad_controller.h"
 #include "engine/core/object.h"
+#include "engine/core/str.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/ads/ads_mediation.h"
 #include "zelk/ads/network_adapters.h"
@@ -32,4 +35,70 @@ void BuildAdsStack(const AdsStackConfig& config) {
         manager->adsMediation = mediation;
     }
     MyAdController::Instance();
+}
+
+AdsStackConfig& AdsStackDefaults() {
+    static AdsStackConfig config;
+    return config;
+}
+
+namespace {
+
+bool ParseNumber(std::string_view text, double low, double high, double& out) {
+    std::string copy(text);
+    char* end = nullptr;
+    double value = std::strtod(copy.c_str(), &end);
+    if (copy.empty() || end != copy.c_str() + copy.size() || !(value >= low && value <= high))
+        return false;
+    out = value;
+    return true;
+}
+
+bool ParseViewer(std::string_view text, sdk::ViewerBehaviour& out) {
+    if (text == "watch")
+        out = sdk::ViewerBehaviour::WatchToEnd;
+    else if (text == "close")
+        out = sdk::ViewerBehaviour::CloseEarly;
+    else if (text == "manual")
+        out = sdk::ViewerBehaviour::Manual;
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+std::string ApplyAdsSpec(AdsStackConfig& config, std::string_view spec) {
+    AdsStackConfig changed = config;
+    while (!spec.empty()) {
+        size_t comma = spec.find(',');
+        std::string_view pair = spec.substr(0, comma);
+        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+        size_t equals = pair.find('=');
+        std::string_view key = pair.substr(0, equals);
+        std::string_view value =
+            equals == std::string_view::npos ? std::string_view{} : pair.substr(equals + 1);
+        double number = 0;
+        sdk::ViewerBehaviour viewer{};
+        if (key == "fill" && ParseNumber(value, 0, 1, number)) {
+            changed.mediation.fillRate = static_cast<float>(number);
+            changed.mobileAds.fillRate = static_cast<float>(number);
+        } else if (key == "latency" && ParseNumber(value, 0, 600, number)) {
+            changed.mediation.loadLatencySeconds = number;
+            changed.mobileAds.loadLatencySeconds = number;
+        } else if (key == "viewer" && ParseViewer(value, viewer)) {
+            changed.mediation.viewer = viewer;
+            changed.mobileAds.viewer = viewer;
+        } else if (key == "rewarded" && ParseViewer(value, viewer)) {
+            changed.mediation.rewardedViewer = viewer;
+        } else if (key == "shows" && value == "fail") {
+            changed.mediation.failShows = true;
+        } else {
+            return engine::Str("\"", pair,
+                               "\": expected fill=0..1, latency=SECONDS, viewer= or "
+                               "rewarded=watch|close|manual, or shows=fail");
+        }
+    }
+    config = changed;
+    return "";
 }

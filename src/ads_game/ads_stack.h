@@ -4,6 +4,9 @@
 // scene finds it there and builds nothing.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "sdk/ads/ad_service.h"
 #include "sdk/ads/mobile_ads.h"
 
@@ -12,6 +15,15 @@ struct AdsStackConfig {
     sdk::AdServiceConfig mediation;
     sdk::MobileAdsConfig mobileAds;
 };
+
+// The settings the start-up scene builds the stack with (the command line may change them
+// before the game starts).
+AdsStackConfig& AdsStackDefaults();
+// Applies a tester's settings, "key=value" pairs separated by commas: fill=0..1 (both SDKs'
+// fill rate), latency=SECONDS (load latency), viewer= and rewarded=watch|close|manual (how
+// full-screen ads, or only rewarded ones, are treated), shows=fail (every full-screen show
+// fails). Returns "" when applied, else the refusal (nothing is changed then).
+std::string ApplyAdsSpec(AdsStackConfig& config, std::string_view spec);
 
 // Builds the stack unless it is live already.
 void BuildAdsStack(const AdsStackConfig& config);

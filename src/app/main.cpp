@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "ads_game/ads_stack.h"
 #include "app/app_session.h"
 #include "app/autoplay.h"
 #include "app/demo_scene.h"
@@ -132,6 +133,9 @@ void PrintUsage() {
         "         collect or replay, home); prints a line per level (topic, place, score,\n"
         "         likes, rubies paid, wallet after) and a balance report, and checks the\n"
         "         profile after every level: exit status 1 when it breaks.\n"
+        "       Any mode that plays takes --ads fill=F,latency=S,viewer=V,rewarded=V,shows=fail\n"
+        "         (the simulated ad SDKs: fill rate 0..1, load latency in seconds, how\n"
+        "         full-screen or rewarded ads are treated: watch, close or manual).\n"
         "       catwalk-crown --screenshot OUT.png [--scene NAME] [--at SECONDS]\n"
         "         Renders the scene offscreen at that moment of virtual time (default 2)\n"
         "         and writes the frame as PNG.\n"
@@ -295,6 +299,9 @@ constexpr ValueOption kValueOptions[] = {
          if (policy) o.policy = *policy;
          return policy.has_value();
      }},
+    {"--ads",
+     "comma-separated fill=0..1, latency=SECONDS, viewer=/rewarded=watch|close|manual, shows=fail",
+     [](Options&, const char* v) { return ApplyAdsSpec(AdsStackDefaults(), v).empty(); }},
     {"--content-root", "a folder of the game's content",
      [](Options& o, const char* v) {
          o.contentRoot = v;

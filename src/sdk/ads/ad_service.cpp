@@ -582,7 +582,8 @@ void AdService::Show(AdFormat format, const std::string& unitId, const std::stri
             seconds = format == AdFormat::Rewarded  ? config.rewardedSeconds
                       : format == AdFormat::AppOpen ? config.appOpenSeconds
                                                     : config.interstitialSeconds;
-            viewer = config.viewer;
+            viewer = format == AdFormat::Rewarded && config.rewardedViewer ? *config.rewardedViewer
+                                                                           : config.viewer;
         }
     }
     if (error.code == 0 && !detail::ScreenOf(core_).Open(info, seconds, viewer))

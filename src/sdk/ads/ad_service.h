@@ -128,6 +128,8 @@ struct AdServiceConfig {
     float rewardedSeconds = 15;
     float appOpenSeconds = 5;
     ViewerBehaviour viewer = ViewerBehaviour::Manual;
+    // How rewarded ads are treated, when not as `viewer`.
+    std::optional<ViewerBehaviour> rewardedViewer;
     // Failure injection: every full-screen show fails to display.
     bool failShows = false;
 };
