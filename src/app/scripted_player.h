@@ -28,17 +28,18 @@ inline constexpr const char* kLikeUpgradePath = "Home/Upgrades/Like/PayButton";
 inline constexpr const char* kCardsPath = "Cards";  // the card panel; cards "Card_0".."Card_3"
 inline constexpr const char* kRoundTimerFillPath = "Timer/Fill";
 inline constexpr int kCardCount = 4;
+// The win screen's x2 rubies offer, paid by a rewarded ad; a full-screen ad's countdown.
+inline constexpr const char* kDoubleRubyPath = "Win/BonusButton_0";
+inline constexpr const char* kAdCountdownPath = "AdOverlay/Card/Countdown";
 // The buttons that take a finished level on, in the order the player looks for them: close an
-// ad the game showed, close the reward offer, collect the rubies, close the new-map popup, go on
+// ad the game showed (a rewarded one once it paid), the no-video and no-connection popups, close
+// the reward offer, collect the rubies, close the new-map popup, go on
 // to the next level from the topic card, replay a lost level, and come home from the
 // queen-event or customization screen.
-inline constexpr std::array<const char*, 7> kResultButtonPaths = {"AdOverlay/CloseButton",
-                                                                  "RewardOffer/CloseButton",
-                                                                  "Win/CollectButton",
-                                                                  "NewMapPopup/CloseButton",
-                                                                  "NextTopic/HomeButton",
-                                                                  "Lose/ReplayButton",
-                                                                  "HomeButton"};
+inline constexpr std::array<const char*, 9> kResultButtonPaths = {
+    "AdOverlay/CloseButton",   "NoVideo/OkButton",  "LostInternet/CloseButton",
+    "RewardOffer/CloseButton", "Win/CollectButton", "NewMapPopup/CloseButton",
+    "NextTopic/HomeButton",    "Lose/ReplayButton", "HomeButton"};
 
 // The node at `path` below a live canvas, or below the root of a layout on one (the game-play
 // screen's controls are named from its layout's root); topmost canvas first; null when none.
@@ -61,10 +62,14 @@ class ScriptedPlayer {
     };
     // Which card it picks in a round.
     enum class Policy {
-        Best,    // the best card that needs no ad, and a like bonus level whenever it can pay
-        Worst,   // the plainest card
-        Random,  // any card that needs no ad, drawn from the player's own seeded source
-        Idle,    // none: the rounds run out
+        // the best card that needs no ad, a like bonus level whenever it can pay, and the
+        // x2 rubies offer of every win, its ad watched to the end
+        Best,
+        Worst,  // the plainest card; no offers
+        // any card that needs no ad, drawn from the player's own seeded source; the x2 offer
+        // one win in two, and each rewarded ad watched to the end or left as soon as it can be
+        Random,
+        Idle,  // none: the rounds run out
     };
 
     // `stepFrame` runs one frame of the game; a tap takes two (press, release). The player's
@@ -86,6 +91,7 @@ class ScriptedPlayer {
     int consentAnswers() const { return consentAnswers_; }
     bool startTapped() const { return startTapped_; }
     int cardsPicked() const { return cardsPicked_; }
+    int offersTaken() const { return offersTaken_; }
     int startTaps() const { return startTaps_; }
 
   private:
@@ -95,6 +101,8 @@ class ScriptedPlayer {
     bool TapIfTappable(engine::Ref<engine::GameObject>& kept, const std::string& path);
     // The card to pick now, -1 when no round is waiting for a pick.
     int CardToPick();
+    // While a rewarded ad counts down: true when the player waits for its end (no tap now).
+    bool WaitsForTheReward();
 
     std::function<void()> stepFrame_;
     engine::Ref<engine::GameObject> consentAgree_;
@@ -103,6 +111,11 @@ class ScriptedPlayer {
     std::array<engine::Ref<engine::GameObject>, kCardCount> cards_;
     std::array<engine::Ref<engine::GameObject>, kResultButtonPaths.size()> resultButtons_;
     engine::Ref<engine::GameObject> likeUpgrade_;
+    engine::Ref<engine::GameObject> doubleRuby_;
+    engine::Ref<engine::GameObject> adSeen_;  // the countdown of the last ad looked at
+    bool leavesThisAd_ = false;
+    int offerLookedAt_ = -1;  // the start tap count when it last looked at the x2 offer
+    int offersTaken_ = 0;
     int upgradedBeforeStart_ = -1;  // the start tap count when it last bought a like level
     Goal goal_;
     Policy policy_;

@@ -50,6 +50,8 @@ constexpr const char* kOverlayLayout = "Layouts/AdOverlay.json";
 constexpr const char* kViewLayout = "Layouts/AdBanner.json";
 constexpr engine::Vec2 kBannerSize{1080, 160};
 constexpr engine::Vec2 kMRecSize{900, 750};
+// A rewarded ad longer than this offers its close button (without the reward) after it.
+constexpr float kRewardedCloseAfterSeconds = 5;
 
 // What one impression of each format pays, by AdFormat.
 constexpr double kRevenue[] = {0.012, 0.025, 0.0008, 0.002, 0.009};
@@ -242,10 +244,10 @@ class AdScreen : public engine::Component {
                 if (e.onClicked) e.onClicked(info);
             });
         });
-        // A rewarded ad can be closed only once it has paid.
+        // A rewarded ad can be closed once it has paid, or after a while without its reward.
         close->gameObject().SetActive(info.format != AdFormat::Rewarded);
-        showing_ =
-            Fullscreen{info, seconds, viewer, canvasObject, countdownText, &close->gameObject()};
+        showing_ = Fullscreen{
+            info, seconds, seconds, viewer, canvasObject, countdownText, &close->gameObject()};
         ShowCountdown();
 
         clockHold_.Hold();
@@ -359,6 +361,9 @@ class AdScreen : public engine::Component {
             return;
         }
         ad.remaining -= engine::Time::unscaledDeltaTime;
+        if (ad.closeButton && !ad.closeButton->activeSelf() &&
+            ad.seconds - ad.remaining >= kRewardedCloseAfterSeconds)
+            ad.closeButton->SetActive(true);
         if (!ad.completed && ad.remaining <= 0) {
             ad.completed = true;
             if (ad.info.format == AdFormat::Rewarded) {
@@ -382,6 +387,7 @@ class AdScreen : public engine::Component {
     struct Fullscreen {
         AdInfo info;
         float remaining = 0;
+        float seconds = 0;  // the whole run
         ViewerBehaviour viewer = ViewerBehaviour::Manual;
         engine::Ref<engine::GameObject> canvas;
         engine::Ref<engine::Text> countdown;

@@ -122,8 +122,9 @@ struct AdServiceConfig {
     float fillRate = 0.9f;
     // Seed of the fill draws; without one it is drawn from engine::Random at Initialize.
     std::optional<uint64_t> seed;
-    // How long each full-screen ad runs, in unscaled seconds. A rewarded ad pays, and shows its
-    // close button, only at the end; interstitials and app-open ads can be closed at once.
+    // How long each full-screen ad runs, in unscaled seconds. A rewarded ad pays only at the
+    // end; its close button shows after 5 s (closing then forfeits the reward) or at the end,
+    // whichever comes first. Interstitials and app-open ads can be closed at once.
     float interstitialSeconds = 5;
     float rewardedSeconds = 15;
     float appOpenSeconds = 5;
