@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ads_game/my_ad_controller.h"
+#include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/str.h"
 #include "zelk/ads/ads_manager.h"
@@ -35,6 +36,21 @@ void BuildAdsStack(const AdsStackConfig& config) {
         manager->adsMediation = mediation;
     }
     MyAdController::Instance();
+}
+
+void PutInterAdsBehind(engine::GameObject* root, std::initializer_list<const char*> paths,
+                       OnClickInterAds::WhatIsScene scene) {
+    if (!root) return;
+    for (const char* path : paths) {
+        engine::Transform* button = root->transform().Find(path);
+        if (!button) {
+            engine::LogWarning("PutInterAdsBehind: no button ", path);
+            continue;
+        }
+        auto* inter = button->gameObject().AddComponent<OnClickInterAds>();
+        inter->useRemoteconfig = true;
+        inter->whatIsScene = scene;
+    }
 }
 
 AdsStackConfig& AdsStackDefaults() {

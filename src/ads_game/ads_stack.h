@@ -4,9 +4,11 @@
 // scene finds it there and builds nothing.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "ads_game/my_ad_controller.h"
 #include "sdk/ads/ad_service.h"
 #include "sdk/ads/mobile_ads.h"
 
@@ -24,6 +26,11 @@ AdsStackConfig& AdsStackDefaults();
 // full-screen ads, or only rewarded ones, are treated), shows=fail (every full-screen show
 // fails). Returns "" when applied, else the refusal (nothing is changed then).
 std::string ApplyAdsSpec(AdsStackConfig& config, std::string_view spec);
+
+// Puts an interstitial behind each button at `paths` below `root` (a layout's root), with the
+// remote switch of `scene`; a path that is not there is skipped with a warning.
+void PutInterAdsBehind(engine::GameObject* root, std::initializer_list<const char*> paths,
+                       OnClickInterAds::WhatIsScene scene);
 
 // Builds the stack unless it is live already.
 void BuildAdsStack(const AdsStackConfig& config);

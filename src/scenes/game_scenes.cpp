@@ -237,6 +237,10 @@ void BuildGamePlayScene(engine::Scene&) {
     // The interface: the game-play layout, with the figures' name plates at its back.
     GameObject* hud = CanvasWithLayout("Layouts/GamePlay.json");
     level->ui = BuildGamePlayInterface(hud);
+    PutInterAdsBehind(hud,
+                      {"Home/CustomizeButton", "Home/QueenButton", "NextTopic/HomeButton",
+                       "NextTopic/CustomizeButton", "NextTopic/QueenButton"},
+                      OnClickInterAds::WhatIsScene::Home);
     if (hud) {
         spawner->overheadRoot =
             hud->transform().Find("Names") ? &hud->transform().Find("Names")->gameObject() : hud;
@@ -343,6 +347,7 @@ void HookHomeButton(GameObject* layout, T* manager) {
 void BuildCustomizeScene(engine::Scene&) {
     GameObject* screen = CanvasWithLayout("Layouts/CustomizeScreen.json");
     AddClicks(screen);
+    PutInterAdsBehind(screen, {"HomeButton"}, OnClickInterAds::WhatIsScene::Customize);
     GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
     HookHomeButton(screen, AddTagged<CustomizeManager>("CustomizeManager", CustomizeManager::kTag));
 }
