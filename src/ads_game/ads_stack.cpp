@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ads_game/my_ad_controller.h"
+#include "ads_game/native_ads.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/str.h"
@@ -36,6 +37,7 @@ void BuildAdsStack(const AdsStackConfig& config) {
         manager->adsMediation = mediation;
     }
     MyAdController::Instance();
+    BuildNativePanel();
 }
 
 void PutInterAdsBehind(engine::GameObject* root, std::initializer_list<const char*> paths,

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
 #include "zelk/ads/ad_events.h"
 #include "zelk/ads/ads_mediation.h"
@@ -115,4 +117,145 @@ void NativeAdHandler::OnLoaded(std::shared_ptr<sdk::NativeAd> ad) {
     SetActive(nativeAdObject, true);
     SetActive(AdLoaded, true);
     SetActive(AdLoading, false);
+}
+
+// [SECTION] NativeTraveling
+
+void NativeTraveling::Awake() {
+    // A later scene's panel owner gives way to the first at once.
+    if (instance_ && instance_.get() != this) {
+        gameObject().SetActive(false);
+        engine::Destroy(&gameObject());
+        return;
+    }
+    instance_ = this;
+    engine::DontDestroyOnLoad(&gameObject());
+}
+
+void NativeTraveling::OnEnable() {
+    if (instance_.get() != this) return;
+    listener_ = engine::SceneManager::sceneLoaded.Add(
+        [this](engine::Scene& scene) { OnSceneLoaded(scene.buildIndex()); });
+}
+
+void NativeTraveling::OnDisable() {
+    if (listener_ != 0) engine::SceneManager::sceneLoaded.Remove(listener_);
+    listener_ = 0;
+}
+
+void NativeTraveling::OnDestroy() {
+    if (instance_.get() == this) instance_.Reset();
+}
+
+void NativeTraveling::OnSceneLoaded(int buildIndex) {
+    const zelk::GameSettings& settings = zelk::GameSettings::Instance();
+    switch (buildIndex) {
+        case 4:
+            TurnOffNative();
+            break;
+        case 1:
+            if (!settings.native_game_play) return TurnOffNative();
+            TurnOnNative();
+            HomeSceneTraveling(0);
+            break;
+        case 2:
+            if (!settings.native_customize) return TurnOffNative();
+            TurnOnNative();
+            CustomizeSceneTraveling(0);
+            break;
+        case 3:
+            if (!settings.native_queen) return TurnOffNative();
+            TurnOnNative();
+            QueenEventSceneTraveling(0);
+            break;
+        default:
+            break;
+    }
+}
+
+void NativeTraveling::TurnOnNative() {
+    SetActive(nativeUI, true);
+}
+
+void NativeTraveling::TurnOffNative() {
+    SetActive(nativeUI, false);
+}
+
+void NativeTraveling::MoveTo(const std::vector<engine::Vec3>& wayPoints, int step) {
+    if (!nativeUI || step < 0 || step >= static_cast<int>(wayPoints.size())) {
+        engine::LogWarning("NativeTraveling: no way-point ", step);
+        return;
+    }
+    nativeUI->transform().localPosition = wayPoints[size_t(step)];
+}
+
+void NativeTraveling::HomeSceneTraveling(int whatIsStep) {
+    MoveTo(homeWayPoint, whatIsStep);
+}
+
+void NativeTraveling::CustomizeSceneTraveling(int whatIsStep) {
+    MoveTo(customizeWayPoint, whatIsStep);
+}
+
+void NativeTraveling::QueenEventSceneTraveling(int whatIsStep) {
+    MoveTo(queenEventWayPoint, whatIsStep);
+}
+
+// [SECTION] The panel
+
+namespace {
+
+constexpr const char* kNativeLayout = "Layouts/NativeAd.json";
+// Between the game's screens and the ad SDK's own views.
+constexpr int kNativeSortOrder = 30000;
+
+}  // namespace
+
+void BuildNativePanel() {
+    if (NativeTraveling::Instance()) return;
+    engine::GameObject* canvas = engine::GameObject::Create("Native Ad Canvas");
+    canvas->AddComponent<engine::Canvas>()->sortOrder = kNativeSortOrder;
+    engine::GameObject* panel = engine::LoadLayout(kNativeLayout, &canvas->transform());
+    auto* traveling = canvas->AddComponent<NativeTraveling>();
+    if (!panel) return;
+    canvas->SetActive(false);
+    auto node = [panel](const char* path) -> engine::GameObject* {
+        engine::Transform* t = panel->transform().Find(path);
+        return t ? &t->gameObject() : nullptr;
+    };
+    // The parts a tap counts on get their click areas.
+    for (engine::GameObject* part :
+         {panel, node("Content/Icon"), node("Content/Headline"), node("Content/Advertiser"),
+          node("Content/AdChoice"), node("Content/Cta")}) {
+        if (part) part->AddComponent<engine::BoxCollider>()->isTrigger = true;
+    }
+    traveling->nativeUI = panel;
+    // Home: under the battle count, clear of the side buttons; in play, over the left of the
+    // item cards; in the wardrobe and on the rank road, at the top.
+    traveling->homeWayPoint = {{0, 548, 0}, {-222, -612, 0}};
+    traveling->customizeWayPoint = {{0, 700, 0}};
+    traveling->queenEventWayPoint = {{0, 700, 0}};
+
+    // Hidden until a scene shows it; the handler, on the canvas, loads ads meanwhile.
+    panel->SetActive(false);
+    auto* handler = canvas->AddComponent<NativeAdHandler>();
+    auto image = [&node](const char* path) {
+        engine::GameObject* o = node(path);
+        return o ? o->GetComponent<engine::Image>() : nullptr;
+    };
+    auto text = [&node](const char* path) {
+        engine::GameObject* o = node(path);
+        return o ? o->GetComponent<engine::Text>() : nullptr;
+    };
+    handler->nativeAdObject = node("Content");
+    handler->AdLoaded = node("Content/AdChoice");
+    handler->AdLoading = node("Loading");
+    handler->AdIconTexture = image("Content/Icon");
+    handler->AdHeadline = text("Content/Headline");
+    handler->AdAdvertiser = text("Content/Advertiser");
+    handler->ctaTxt = text("Content/Cta/Label");
+    handler->AdChoice = image("Content/AdChoice");
+    handler->AdverRaw = panel->GetComponent<engine::Image>();
+    handler->CtaRaw = image("Content/Cta");
+    canvas->SetActive(true);
 }

@@ -7,6 +7,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/core/math.h"
 
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
@@ -57,6 +60,40 @@ class NativeAdHandler : public zelk::SingletonComponent<NativeAdHandler> {
     void OnLoaded(std::shared_ptr<sdk::NativeAd> ad);
     engine::RoutineHandle next_;
 };
+
+// The native panel's owner: one for the whole run. It shows or hides the panel by the scene
+// loaded (with the game settings' switches) and puts it at the way-point of a scene's step;
+// game screens turn it off and on.
+class NativeTraveling : public engine::Component {
+  public:
+    engine::Ref<engine::GameObject> nativeUI;
+    // Local positions of the panel, by step.
+    std::vector<engine::Vec3> homeWayPoint, customizeWayPoint, queenEventWayPoint;
+
+    // The live owner, or null.
+    static NativeTraveling* Instance() { return instance_.get(); }
+
+    void TurnOnNative();
+    void TurnOffNative();
+    void HomeSceneTraveling(int whatIsStep);
+    void CustomizeSceneTraveling(int whatIsStep);
+    void QueenEventSceneTraveling(int whatIsStep);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+  private:
+    void OnSceneLoaded(int buildIndex);
+    void MoveTo(const std::vector<engine::Vec3>& wayPoints, int step);
+    static inline engine::Ref<NativeTraveling> instance_;
+    int listener_ = 0;
+};
+
+// The native panel on a canvas of its own above the game's screens, with its handler and its
+// owner; kept across scene loads. Nothing is built when one is live.
+void BuildNativePanel();
 
 class MyNativeAdView : public zelk::NativeAdView {
   protected:

@@ -41,13 +41,13 @@ struct HouseAd {
     const char* adChoices;  // "" for none
 };
 constexpr HouseAd kHouseAds[] = {
-    {"Walk the Paris runway", "Catwalk Crown", "Six rounds, one crown.", "PLAY",
-     "Sprites/Maps/paris.png", "Sprites/UI/badge_berry.png"},
-    {"Ballet looks are in!", "Catwalk Crown", "Tutus, ribbons and pointe shoes.", "DRESS UP",
+    {"Paris runway!", "Catwalk Crown", "Six rounds, one crown.", "PLAY", "Sprites/Maps/paris.png",
+     "Sprites/UI/badge_berry.png"},
+    {"Ballet looks!", "Catwalk Crown", "Tutus, ribbons and pointe shoes.", "STYLE",
      "Sprites/Topics/ballet_icon.png", "Sprites/UI/badge_berry.png"},
-    {"Beach day battle", "Catwalk Crown", "Sun hats at the ready.", "JOIN",
+    {"Beach battle", "Catwalk Crown", "Sun hats at the ready.", "JOIN",
      "Sprites/Topics/beach_icon.png", ""},
-    {"Meet Amara", "Catwalk Crown", "A new model to unlock.", "UNLOCK", "Sprites/Models/amara.png",
+    {"Meet Amara", "Catwalk Crown", "A new model to unlock.", "GET", "Sprites/Models/amara.png",
      "Sprites/UI/badge_berry.png"},
     {"Candy couture", "Catwalk Crown", "The sweetest runway yet.", "PLAY",
      "Sprites/Topics/candy_icon.png", "Sprites/UI/badge_berry.png"},
