@@ -57,6 +57,40 @@ constexpr float kRewardedCloseAfterSeconds = 5;
 constexpr double kRevenue[] = {0.012, 0.025, 0.0008, 0.002, 0.009};
 constexpr const char* kNetworkName = "Local Test Network";
 
+// What the house network shows: the game's own topics, each with a line of its own.
+struct HouseCreative {
+    const char* picture;
+    const char* headline;
+    const char* message;
+};
+constexpr HouseCreative kCreatives[] = {
+    {"Sprites/Topics/gala.png", "Gala Night", "Shine on the runway in your grandest gown!"},
+    {"Sprites/Topics/ballet.png", "Ballet Dreams", "Tutus and ribbons: dress up and take a bow."},
+    {"Sprites/Topics/beach.png", "Summer Beach", "Sun hats on! A new battle waits by the sea."},
+    {"Sprites/Topics/candy.png", "Candy Couture", "The sweetest looks in town. Can you win?"},
+    {"Sprites/Topics/disco.png", "Disco Fever", "Sparkle under the lights and claim the crown."},
+};
+constexpr size_t kCreativeCount = std::size(kCreatives);
+// The picture's size on a full-screen card, on an MREC and on a banner (16:9 like the pictures).
+constexpr engine::Vec2 kCardPicture{640, 360};
+constexpr engine::Vec2 kMRecPicture{720, 405};
+constexpr engine::Vec2 kBannerPicture{213, 120};
+
+// Sets the text of the Text on `node`'s child at `path`, when there is one.
+void SetText(engine::GameObject& node, const char* path, const std::string& text) {
+    if (engine::Transform* t = node.transform().Find(path))
+        if (auto* label = t->gameObject().GetComponent<engine::Text>()) label->text = text;
+}
+
+// An image child named "Picture" of `parent` showing `sprite` at `size`.
+void AddPicture(engine::GameObject& parent, const char* sprite, engine::Vec2 size) {
+    engine::GameObject* picture = engine::GameObject::Create("Picture", &parent.transform());
+    picture->AddComponent<engine::UINode>()->size = size;
+    auto* image = picture->AddComponent<engine::Image>();
+    image->sprite = sprite;
+    image->raycastTarget = false;
+}
+
 [[maybe_unused]] bool IsFullscreen(AdFormat format) {
     return format == AdFormat::Interstitial || format == AdFormat::Rewarded ||
            format == AdFormat::AppOpen;
@@ -235,9 +269,17 @@ class AdScreen : public engine::Component {
             return false;
         }
 
-        titleText->text = info.format == AdFormat::Rewarded  ? "Rewarded Ad"
-                          : info.format == AdFormat::AppOpen ? "Welcome Back"
-                                                             : "Ad";
+        // A house ad of the game's own: one of its topics, in turn.
+        const HouseCreative& creative = kCreatives[nextCreative_++ % kCreativeCount];
+        titleText->text = creative.headline;
+        if (engine::Transform* badge = card->Find("Badge")) {
+            badge->gameObject().SetActive(false);
+            AddPicture(card->gameObject(), creative.picture, kCardPicture);
+            if (engine::Transform* picture = card->Find("Picture"))
+                picture->localPosition = badge->localPosition;
+        }
+        SetText(card->gameObject(), "Message", creative.message);
+        if (engine::Transform* message = card->Find("Message")) message->localPosition.y = -250;
         closeButton->onClick.Add([this] { Close(); });
         cardButton->onClick.Add([this, info] {
             core->Emit(info.format, [info](const AdEvents& e) {
@@ -295,10 +337,14 @@ class AdScreen : public engine::Component {
             return;
         }
         node->name = unitId;
-        ui->size = format == AdFormat::MRec ? kMRecSize : kBannerSize;
+        const bool mrec = format == AdFormat::MRec;
+        ui->size = mrec ? kMRecSize : kBannerSize;
+        const HouseCreative& creative = kCreatives[nextCreative_++ % kCreativeCount];
+        AddPicture(*node, creative.picture, mrec ? kMRecPicture : kBannerPicture);
+        SetText(*node, "Message", mrec ? creative.headline : creative.message);
         if (engine::Transform* message = node->transform().Find("Message")) {
             if (auto* messageNode = message->gameObject().GetComponent<engine::UINode>())
-                messageNode->size = {ui->size.x - 260, ui->size.y - 20};
+                messageNode->size = mrec ? engine::Vec2{800, 120} : engine::Vec2{680, 140};
         }
         button->onClick.Add([this, unitId, format] {
             core->Emit(format, [info = MakeInfo(format, unitId, {})](const AdEvents& e) {
@@ -423,11 +469,17 @@ class AdScreen : public engine::Component {
         if (engine::Transform* badge = node.transform().Find("Badge"))
             badge->localPosition = {centre.x - ui->size.x / 2 + 60, centre.y + ui->size.y / 2 - 45,
                                     0};
+        const bool mrec = ui->size.y > kBannerSize.y;
+        if (engine::Transform* picture = node.transform().Find("Picture"))
+            picture->localPosition = mrec ? engine::Vec3{centre.x, centre.y + 95, 0}
+                                          : engine::Vec3{centre.x - 300, centre.y, 0};
         if (engine::Transform* message = node.transform().Find("Message"))
-            message->localPosition = {centre.x + 60, centre.y, 0};
+            message->localPosition = mrec ? engine::Vec3{centre.x, centre.y - 250, 0}
+                                          : engine::Vec3{centre.x + 180, centre.y, 0};
     }
 
     std::optional<Fullscreen> showing_;
+    size_t nextCreative_ = 0;
     engine::Ref<engine::GameObject> viewCanvas_;
     std::map<std::string, engine::Ref<engine::GameObject>> viewNodes_;
     engine::TimeHold clockHold_{"full-screen ad"};
