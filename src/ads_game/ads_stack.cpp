@@ -2,11 +2,17 @@
 
 #include <cstdlib>
 
+#include <optional>
+#include <utility>
 #include "ads_game/my_ad_controller.h"
 #include "ads_game/native_ads.h"
+
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/str.h"
+#include "engine/platform/platform.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/ads/ads_mediation.h"
 #include "zelk/ads/network_adapters.h"
@@ -53,11 +59,6 @@ void PutInterAdsBehind(engine::GameObject* root, std::initializer_list<const cha
         inter->useRemoteconfig = true;
         inter->whatIsScene = scene;
     }
-}
-
-AdsStackConfig& AdsStackDefaults() {
-    static AdsStackConfig config;
-    return config;
 }
 
 namespace {
@@ -119,4 +120,51 @@ std::string ApplyAdsSpec(AdsStackConfig& config, std::string_view spec) {
     }
     config = changed;
     return "";
+}
+
+namespace {
+
+std::string& CommandLineSpec() {
+    static std::string spec;
+    return spec;
+}
+
+// The file's object as an ApplyAdsSpec text; nothing when it is not an object of plain values.
+std::optional<std::string> SpecOfFile(const std::string& text) {
+    nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
+    if (!object.is_object()) return std::nullopt;
+    std::string spec;
+    for (const auto& [key, value] : object.items()) {
+        std::string shown;
+        if (value.is_string())
+            shown = value.get<std::string>();
+        else if (value.is_number())
+            shown = value.dump();
+        else
+            return std::nullopt;
+        spec += engine::Str(spec.empty() ? "" : ",", key, "=", shown);
+    }
+    return spec;
+}
+
+}  // namespace
+
+void SetAdsCommandLine(std::string spec) {
+    CommandLineSpec() = std::move(spec);
+}
+
+AdsStackConfig LoadAdsStackConfig() {
+    AdsStackConfig config;
+    const std::string path = engine::DataPath(kAdsSimulatorFile);
+    if (std::optional<std::string> text = engine::ReadFile(path)) {
+        std::optional<std::string> spec = SpecOfFile(*text);
+        std::string refusal = spec ? ApplyAdsSpec(config, *spec) : "not a JSON object of values";
+        if (refusal.empty())
+            engine::Log("Ads: the simulated SDKs' settings of ", path, " apply");
+        else
+            engine::LogWarning("Ads: ", path, " is left out: ", refusal);
+    }
+    if (std::string refusal = ApplyAdsSpec(config, CommandLineSpec()); !refusal.empty())
+        engine::LogWarning("Ads: the command line's ad settings are left out: ", refusal);
+    return config;
 }

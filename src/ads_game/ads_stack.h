@@ -18,9 +18,15 @@ struct AdsStackConfig {
     sdk::MobileAdsConfig mobileAds;
 };
 
-// The settings the start-up scene builds the stack with (the command line may change them
-// before the game starts).
-AdsStackConfig& AdsStackDefaults();
+// The file of the data directory a tester puts the simulated SDKs' settings in: one JSON object
+// whose keys are those of ApplyAdsSpec, {"fill": 0.5, "latency": 2, "rewarded": "close"}.
+inline constexpr const char* kAdsSimulatorFile = "ads_simulator.json";
+
+// The settings given on the command line (an ApplyAdsSpec text), applied over the file's.
+void SetAdsCommandLine(std::string spec);
+// What the stack is built with: the defaults, then the file's settings (a file that cannot be
+// used is named in one line and left out), then the command line's.
+AdsStackConfig LoadAdsStackConfig();
 // Applies a tester's settings, "key=value" pairs separated by commas: fill=0..1 (both SDKs'
 // fill rate), latency=SECONDS (load latency), viewer= and rewarded=watch|close|manual (how
 // full-screen ads, or only rewarded ones, are treated), shows=fail (every full-screen show

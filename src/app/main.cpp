@@ -301,7 +301,12 @@ constexpr ValueOption kValueOptions[] = {
      }},
     {"--ads",
      "comma-separated fill=0..1, latency=SECONDS, viewer=/rewarded=watch|close|manual, shows=fail",
-     [](Options&, const char* v) { return ApplyAdsSpec(AdsStackDefaults(), v).empty(); }},
+     [](Options&, const char* v) {
+         AdsStackConfig tried;
+         if (!ApplyAdsSpec(tried, v).empty()) return false;
+         SetAdsCommandLine(v);
+         return true;
+     }},
     {"--content-root", "a folder of the game's content",
      [](Options& o, const char* v) {
          o.contentRoot = v;

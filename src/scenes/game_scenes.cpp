@@ -123,7 +123,7 @@ void BuildStartupScene(engine::Scene&) {
     zelk::MainThreadDispatcher::Instance();
     zelk::ConsentFlow::Instance();
     zelk::GAManager::Instance();
-    BuildAdsStack(AdsStackDefaults());
+    BuildAdsStack(LoadAdsStackConfig());
 
     auto* loading = GameObject::Create("LoadingSceneManager")->AddComponent<LoadingSceneManager>();
     loading->fill = FindImage(screen, "LoadingBar/Fill");
