@@ -112,10 +112,13 @@ std::string ApplyAdsSpec(AdsStackConfig& config, std::string_view spec) {
             changed.mediation.rewardedViewer = viewer;
         } else if (key == "shows" && value == "fail") {
             changed.mediation.failShows = true;
+        } else if (key == "sdk_key" && !value.empty()) {
+            changed.mediation.sdkKey = std::string(value);
         } else {
-            return engine::Str("\"", pair,
+            // The pair is named, but never a key's value.
+            return engine::Str("\"", key == "sdk_key" ? "sdk_key=..." : pair,
                                "\": expected fill=0..1, latency=SECONDS, viewer= or "
-                               "rewarded=watch|close|manual, or shows=fail");
+                               "rewarded=watch|close|manual, shows=fail or sdk_key=KEY");
         }
     }
     config = changed;

@@ -30,7 +30,8 @@ AdsStackConfig LoadAdsStackConfig();
 // Applies a tester's settings, "key=value" pairs separated by commas: fill=0..1 (both SDKs'
 // fill rate), latency=SECONDS (load latency), viewer= and rewarded=watch|close|manual (how
 // full-screen ads, or only rewarded ones, are treated), shows=fail (every full-screen show
-// fails). Returns "" when applied, else the refusal (nothing is changed then).
+// fails), sdk_key=KEY (the mediation SDK's application key). Returns "" when applied, else the
+// refusal (nothing is changed then).
 std::string ApplyAdsSpec(AdsStackConfig& config, std::string_view spec);
 
 // Puts an interstitial behind each button at `paths` below `root` (a layout's root), with the

@@ -251,6 +251,7 @@ TEST(PrimaryMediationTest, UsesTheAndroidUnitsAndABannerFailureIsAlsoAFailedDisp
     mediation->serviceConfig.fillRate = 0;
     mediation->serviceConfig.initLatencySeconds = 0.01;
     mediation->serviceConfig.loadLatencySeconds = 0.01;
+    mediation->sdkKey = "key-7f3a9c";
     mediation->isCustomMRecPos = true;
     mediation->mRecCustomPos = {100, -200};
     std::vector<std::string> order;
@@ -281,6 +282,8 @@ TEST(PrimaryMediationTest, UsesTheAndroidUnitsAndABannerFailureIsAlsoAFailedDisp
     ASSERT_TRUE(mrec);
     EXPECT_EQ(mrec->transform().localPosition.x, 100);
     EXPECT_EQ(mrec->transform().localPosition.y, -200);
+    EXPECT_TRUE(h.log().Contains("started with its SDK key"));
+    EXPECT_FALSE(h.log().Contains("key-7f3a9c")) << "the key is never logged";
 }
 
 // [SECTION] The game's ad controller

@@ -40,6 +40,9 @@ TEST(AdsSpec, ATestersSettingsApplyWholeOrNotAtAll) {
     EXPECT_EQ(config.mobileAds.viewer, sdk::ViewerBehaviour::WatchToEnd);
     EXPECT_EQ(config.mediation.rewardedViewer, sdk::ViewerBehaviour::CloseEarly);
     EXPECT_TRUE(config.mediation.failShows);
+    EXPECT_NE(ApplyAdsSpec(config, "sdk_key="), "") << "an empty key";
+    ASSERT_EQ(ApplyAdsSpec(config, "sdk_key=k-91"), "");
+    EXPECT_EQ(config.mediation.sdkKey, "k-91");
 }
 
 TEST(AdsSpec, TheCommandLineGoesOverTheDataDirectorysFile) {

@@ -569,7 +569,9 @@ void AdService::Initialize(AdServiceConfig config, std::function<void()> onIniti
     }
     core_->initializing = true;
     // The key itself stays out of every log.
-    if (config.sdkKey.empty()) engine::LogWarning("AdService: started without an SDK key");
+    engine::Log("AdService: ", config.sdkKey.empty()
+                                   ? "no SDK key is set (the house network needs none)"
+                                   : "started with its SDK key");
     config.fillRate = std::clamp(config.fillRate, 0.0f, 1.0f);
     core_->config = std::move(config);
     core_->rng.seed(seed);

@@ -108,8 +108,7 @@ enum class ViewerBehaviour {
 };
 
 struct AdServiceConfig {
-    // The application's key; a start without one fails (the SDK never initialises). Never
-    // logged.
+    // The application's key (the house network serves without one). Never logged.
     std::string sdkKey;
     // The player agreed to personalised ads.
     bool hasUserConsent = false;
