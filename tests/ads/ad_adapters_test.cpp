@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -396,6 +397,78 @@ TEST_F(ControllerTest, ReturningToTheAppShowsNoAppOpenAdBeforeTheSecondLevel) {
         EXPECT_EQ(engine::FindNode("AdOverlay") != nullptr, playTime > 1);
     }
     MyAdController::userData = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// [SECTION] The interstitial button
+
+TEST_F(ControllerTest, AnInterstitialButtonWaitsOutTheLoginCountdownAndTheCappingWindow) {
+    ASSERT_TRUE(
+        h.RunUntil([] { return AdsManager::Instance().adsMediation->IsInterAdReady(); }, 5));
+    engine::GameObject* object = engine::GameObject::Create("BtnCustomize");
+    object->AddComponent<engine::UINode>();
+    object->AddComponent<engine::Button>();
+    auto* inter = object->AddComponent<OnClickInterAds>();
+    inter->useRemoteconfig = true;
+    h.Step();
+    MyAdController::loginAppTime = h.wallClock().Now();
+    struct Case {
+        double sinceLogin;
+        bool windowOpen;
+        bool remoteOn;
+        bool shows;
+    };
+    const Case cases[] = {
+        {10, true, true, false},   // inside the login countdown of 15 s
+        {20, false, true, false},  // the interstitial window is still closed
+        {20, true, false, false},  // switched off for the home scene
+        {20, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sinceLogin);
+        MyAdController::loginAppTime = h.wallClock().Now().AddSeconds(-c.sinceLogin);
+        zelk::GameSettings::Instance().inter_ad_game_play = c.remoteOn;
+        AdsManager::SetTimeToUnlockInterAd(c.windowOpen ? 0 : 1e6f);
+        sdk::Attribution::Recorder().Clear();
+        inter->OnClick();
+        h.Step();
+        const auto events = sdk::Attribution::Recorder().events();
+        EXPECT_EQ(engine::FindNode("AdOverlay") != nullptr, c.shows);
+        EXPECT_EQ(std::find(events.begin(), events.end(), "af_inters_passed_capping_time") !=
+                      events.end(),
+                  c.shows);
+    }
+    MyAdController::loginAppTime.reset();
+}
+
+TEST(AdsManagerFailedShows, AFailedShowReloadsAndPaysNothing) {
+    engine::testing::Harness h;
+    engine::Prefs::SetInt(zelk::ConsentFlow::consentKey, 1);
+    h.Boot([&](engine::Scene&) {
+        engine::GameObject* object = engine::GameObject::Create("AdsManager");
+        auto* ads = object->AddComponent<AdsManager>();
+        engine::GameObject* adapter = engine::GameObject::Create("Mediation", &object->transform());
+        adapter->SetActive(false);
+        auto* mediation = adapter->AddComponent<zelk::PrimaryMediation>();
+        mediation->serviceQueue = &h.workerQueue();
+        mediation->serviceConfig.initLatencySeconds = 0.01;
+        mediation->serviceConfig.loadLatencySeconds = 0.01;
+        mediation->serviceConfig.fillRate = 1;
+        mediation->serviceConfig.failShows = true;
+        ads->adsMediation = mediation;
+    });
+    ASSERT_TRUE(h.RunUntil([] { return AdsManager::IsRewardedAdReady(); }, 5));
+    int paid = 0;
+    EXPECT_TRUE(AdsManager::ShowRewardedAd("Claim Daily Reward", [&] { ++paid; }));
+    h.RunFor(0.2);
+    EXPECT_EQ(engine::FindNode("AdOverlay"), nullptr);
+    EXPECT_TRUE(h.log().Contains(engine::LogLevel::Warning,
+                                 "AdsManager:OnRewardedAdShowFailedEvent: REWARDED"));
+    EXPECT_TRUE(h.RunUntil([] { return AdsManager::IsRewardedAdReady(); }, 5)) << "reloaded";
+    EXPECT_EQ(paid, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ads_game/native_ads.h"
 #include "engine/core/engine.h"
 #include "engine/core/object.h"
+#include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "engine/testing/harness.h"
@@ -107,6 +108,60 @@ TEST_F(NativeAdHandlerTest, WithNativeAdsSwitchedOffNothingIsRequested) {
     h.RunFor(5);
     EXPECT_EQ(handler->adLoader, nullptr);
     EXPECT_TRUE(handler->AdLoading->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// [SECTION] The panel's owner
+
+TEST(NativeTravelingTest, ThePanelFollowsTheScenesAndTheirSwitchesAndASecondOwnerGivesWay) {
+    zelk::GameSettings::ResetInstance();
+    engine::testing::Harness h;
+    NativeTraveling* first = nullptr;
+    h.Boot([&](engine::Scene&) {
+        engine::GameObject* owner = engine::GameObject::Create("Owner");
+        first = owner->AddComponent<NativeTraveling>();
+        engine::GameObject* panel = engine::GameObject::Create("Panel", &owner->transform());
+        first->nativeUI = panel;
+        first->homeWayPoint = {{0, 500, 0}, {-200, -600, 0}};
+        first->customizeWayPoint = {{0, 700, 0}};
+        first->queenEventWayPoint = {{0, 650, 0}};
+    });
+    for (int index : {1, 2, 3, 4})
+        engine::SceneManager::AddScene(index, "Scene", [](engine::Scene&) {});
+    struct Case {
+        int scene;
+        bool customizeOn;
+        bool shown;
+        float y;
+    };
+    const Case cases[] = {
+        {1, true, true, 500}, {4, true, false, 500},  {2, true, true, 700},
+        {3, true, true, 650}, {2, false, false, 650},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        zelk::GameSettings::Instance().native_customize = c.customizeOn;
+        // A game screen turned the panel on before the scene changed.
+        first->TurnOnNative();
+        engine::SceneManager::LoadScene(c.scene);
+        h.Step();
+        ASSERT_EQ(NativeTraveling::Instance(), first);
+        EXPECT_EQ(first->nativeUI->activeSelf(), c.shown);
+        EXPECT_EQ(first->nativeUI->transform().localPosition.y, c.y);
+    }
+    first->HomeSceneTraveling(1);
+    EXPECT_EQ(first->nativeUI->transform().localPosition.x, -200);
+
+    // A later scene's owner is gone at once; the first keeps its panel.
+    engine::GameObject* later = engine::GameObject::Create("Later");
+    later->AddComponent<NativeTraveling>();
+    EXPECT_FALSE(later->activeSelf());
+    h.Step();
+    EXPECT_EQ(NativeTraveling::Instance(), first);
+    zelk::GameSettings::ResetInstance();
 }
 
 }  // namespace
