@@ -24,6 +24,7 @@
 #include "zelk/ads/ad_events.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/services/game_settings.h"
+#include "zelk/services/notification_center.h"
 
 namespace app {
 
@@ -66,6 +67,9 @@ struct AdTally : engine::Component, zelk::IAdsManagerObserver {
         auto* tally = object->AddComponent<AdTally>();
         for (std::string_view name : zelk::IAdsManagerObserver::AllEvents())
             zelk::AdsManager::NotificationCenter().AddObserver(tally, std::string(name));
+        // The native panel's own handler posts its impressions on the services' centre.
+        zelk::NotificationCenter::DefaultCenter().AddObserver(
+            tally, zelk::IAdsManagerObserver::Events::OnNativeAdImpression);
         return tally;
     }
     void Print() const {
