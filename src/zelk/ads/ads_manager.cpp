@@ -164,11 +164,19 @@ void AdsManager::Post(const char* name, std::any data) {
 
 // Every handler logs, changes what its row says and posts its notification with the report.
 // The mediation adapter raises on the main thread; the native adapter on the SDK's thread, so
-// the native handlers only log, post (both safe from any thread) and queue their state change.
+// the native handlers only log and queue their post and their state change.
 void AdsManager::AttachHandlers() {
     engine::Ref<AdsManager> self = this;
+    // Off the main thread (the native adapter's reports) the manager itself is not touched: the
+    // post is handed to the main thread, where notifications are delivered anyway.
     auto post = [self](const char* name, AdReportInfo report) {
-        if (self) self->Post(name, std::move(report));
+        if (MainThreadDispatcher::IsMainThread()) {
+            if (self) self->Post(name, std::move(report));
+            return;
+        }
+        MainThreadDispatcher::RunOnMainThread([self, name, report = std::move(report)] {
+            if (self) self->Post(name, report);
+        });
     };
     // `effect` is called with the manager on the main thread for the slots that change state.
     auto attach = [post](AdEventCallbacks& c, const KindRows& rows, auto effect) {
