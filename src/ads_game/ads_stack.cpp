@@ -1,21 +1,28 @@
 #include "ads_game/ads_stack.h"
 
 #include <cstdlib>
-
 #include <optional>
 #include <utility>
-#include "ads_game/my_ad_controller.h"
-#include "ads_game/native_ads.h"
 
 #include <nlohmann/json.hpp>
 
+#include "ads_game/my_ad_controller.h"
+#include "ads_game/native_ads.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/str.h"
 #include "engine/platform/platform.h"
+#include "engine/ui/ui.h"
 #include "zelk/ads/ads_manager.h"
 #include "zelk/ads/ads_mediation.h"
 #include "zelk/ads/network_adapters.h"
+
+namespace {
+
+constexpr const char* kAdLoadingLayout = "Layouts/AdLoading.json";
+constexpr int kAdLoadingSortOrder = 31500;
+
+}  // namespace
 
 void BuildAdsStack(const AdsStackConfig& config) {
     if (!zelk::AdsManager::HasInstance()) {
@@ -42,7 +49,18 @@ void BuildAdsStack(const AdsStackConfig& config) {
         manager->_nativeAdsAdapter = nativeObject->AddComponent<zelk::NetworkNativeAdsAdapter>();
         manager->adsMediation = mediation;
     }
-    MyAdController::Instance();
+    MyAdController& controller = MyAdController::Instance();
+    if (!controller.popupAdLoading) {
+        // The cover before an app-open ad: above the game, below the ad's own screen.
+        engine::GameObject* canvas =
+            engine::GameObject::Create("Ad Loading Canvas", &controller.transform());
+        canvas->AddComponent<engine::Canvas>()->sortOrder = kAdLoadingSortOrder;
+        if (engine::GameObject* cover =
+                engine::LoadLayout(kAdLoadingLayout, &canvas->transform())) {
+            cover->SetActive(false);
+            controller.popupAdLoading = cover;
+        }
+    }
     BuildNativePanel();
 }
 

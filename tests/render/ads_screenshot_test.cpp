@@ -1,8 +1,8 @@
 // The ad kinds as a player sees them, drawn offscreen over the game's sky by the real ads stack
 // (the simulated SDKs filling every load): the banner strip, the MREC card, the native panel in
-// its in-play place, an interstitial, a rewarded ad counting down, and the app-open ad that
-// greets the player back after the window regained its focus. Each is saved as a PNG in the
-// tests' output folder (ads_*.png) and checked to draw what it should where it should.
+// its in-play place, an interstitial, a rewarded ad counting down, and, after the window regained
+// its focus, the loading cover and the app-open ad that greets the player back. Each is saved as a
+// PNG in the tests' output folder (ads_*.png) and checked to draw what it should where it should.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -224,7 +224,17 @@ TEST_F(AdsScreenshotTest, EachAdKindDrawsWhereThePlayerMeetsIt) {
     Application::SendPause(true);
     harness_.Step();
     Application::SendPause(false);
+    engine::GameObject* cover = MyAdController::Instance().popupAdLoading.get();
+    ASSERT_TRUE(cover);
+    ASSERT_TRUE(harness_.RunUntil([&] { return cover->activeInHierarchy(); }, 2));
+    harness_.RunFor(0.2);
+    {
+        FrameImage frame = Shoot("ads_loading.png");
+        EXPECT_EQ(FindNode("AdOverlay"), nullptr) << "the cover comes first";
+        EXPECT_GT(LookAt(frame, cover->transform().Find("Panel")->gameObject()).colours, 20u);
+    }
     ASSERT_TRUE(harness_.RunUntil([] { return FindNode("AdOverlay") != nullptr; }, 3));
+    EXPECT_FALSE(cover->activeInHierarchy());
     harness_.RunFor(0.3);
     {
         FrameImage frame = Shoot("ads_appopen.png");
