@@ -13,6 +13,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "ads_game/ads_stack.h"
 #include "app/app_session.h"
 #include "app/autoplay.h"
 #include "app/clock_option.h"
@@ -180,6 +181,9 @@ void PrintUsage() {
         "         policy (best: every claim, by ad too; worst, random: the free ones; idle:\n"
         "         none). The wall clock runs with the game's time and skips X days (default 0)\n"
         "         after every level.\n"
+        "       Any mode that plays takes --ads fill=F,latency=S,viewer=V,rewarded=V,shows=fail\n"
+        "         (the simulated ad SDKs: fill rate 0..1, load latency in seconds, how\n"
+        "         full-screen or rewarded ads are treated: watch, close or manual).\n"
         "       catwalk-crown --screenshot OUT.png [--scene NAME] [--at SECONDS]\n"
         "         Renders the scene offscreen at that moment of virtual time (default 2)\n"
         "         and writes the frame as PNG.\n"
@@ -387,6 +391,14 @@ constexpr ValueOption kValueOptions[] = {
      [](Options& o, const char* v) {
          o.clock = app::ParseClock(v);
          return o.clock.has_value();
+     }},
+    {"--ads",
+     "comma-separated fill=0..1, latency=SECONDS, viewer=/rewarded=watch|close|manual, shows=fail",
+     [](Options&, const char* v) {
+         AdsStackConfig tried;
+         if (!ApplyAdsSpec(tried, v).empty()) return false;
+         SetAdsCommandLine(v);
+         return true;
      }},
     {"--content-root", "a folder of the game's content",
      [](Options& o, const char* v) {

@@ -93,7 +93,7 @@ bool ScriptedPlayer::Act() {
     // So does the rating prompt of a home screen, put off each time.
     if (TapIfTappable(ratingClose_, kRatingClosePath)) return true;
     if (goal_ == Goal::Consent) return false;
-    // On the way to the queen road: the screen it left stays up for a few frames, untouched.
+    // On the way to another screen: the screen it left stays up for a few frames, untouched.
     if (leftFor_) return false;
     if (goal_ == Goal::Levels && InWardrobe()) return WardrobeAct();
     // Playing levels, every home screen's start button is tapped; otherwise the first one.
@@ -142,6 +142,21 @@ bool ScriptedPlayer::Act() {
         return true;
     }
     if (goal_ != Goal::Levels) return false;
+    if (WaitsForTheReward()) return false;
+    // Each win's x2 offer is looked at once: the best player always takes it, the random one
+    // every other time by its draw.
+    if (policy_ == Policy::Best || policy_ == Policy::Random) {
+        engine::GameObject* offer = Control(doubleRuby_, kDoubleRubyPath);
+        if (offer && offerLookedAt_ != startTaps_ && engine::IsTappable(*offer)) {
+            offerLookedAt_ = startTaps_;
+            bool takes =
+                policy_ == Policy::Best || std::uniform_int_distribution<int>(0, 1)(random_);
+            if (takes && engine::TapNode(*offer, stepFrame_)) {
+                ++offersTaken_;
+                return true;
+            }
+        }
+    }
     if (VisitQueenRoad(topicQueen_, kTopicQueenPath, false)) return true;
     for (size_t k = 0; k < kResultButtonPaths.size(); ++k) {
         if (TapIfTappable(resultButtons_[k], kResultButtonPaths[k])) return true;
@@ -277,6 +292,18 @@ bool ScriptedPlayer::VisitQueenRoad(engine::Ref<engine::GameObject>& kept, const
     leftFor_ = left;
     ++queenTaps_;
     return true;
+}
+
+bool ScriptedPlayer::WaitsForTheReward() {
+    engine::GameObject* countdown = engine::FindNode(kAdCountdownPath);
+    auto* text = countdown ? countdown->GetComponent<engine::Text>() : nullptr;
+    if (!text || text->text.rfind("Reward in ", 0) != 0) return false;
+    if (adSeen_.get() != countdown) {
+        adSeen_ = countdown;
+        leavesThisAd_ =
+            policy_ == Policy::Random && std::uniform_int_distribution<int>(0, 1)(random_) == 1;
+    }
+    return !leavesThisAd_;
 }
 
 bool ScriptedPlayer::WantsWardrobe() {

@@ -48,6 +48,8 @@ void GameManager::Awake() {
     loginApp = true;
     loginAppTime = engine::WallClock::Now();
     requireTime = loginAppTime;
+    MyAdController::userData = userData.get();
+    MyAdController::loginAppTime = loginAppTime;
     // The queen-event and wardrobe loading covers announce the end of loading the same way.
     bannerListener_ = FakeLoadingScene::onFakeLoadingDone.Add([] {
         if (GameManager* gm = GameManager::FindInstance()) gm->ToggleBannerOn();
@@ -77,6 +79,8 @@ void GameManager::OnDestroy() {
         QueenEventFakeLoading::onFakeLoadingDone.Remove(queenBannerListener_);
         CustomizeFakeLoading::onFakeLoadingDone.Remove(customizeBannerListener_);
         if (userData) FlushProfile();
+        // The profile goes with the manager.
+        MyAdController::userData = nullptr;
     }
     SingletonComponent::OnDestroy();
 }

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads_game/ads_stack.h"
+#include "ads_game/my_ad_controller.h"
 #include "characters/figure.h"
 #include "characters/player.h"
 #include "customize/customize_manager.h"
@@ -209,6 +211,8 @@ void BuildCustomizeScene(const CustomizeCatalogues& catalogues) {
     canvas->AddComponent<engine::Canvas>();
     GameObject* screen = engine::LoadLayout("Layouts/CustomizeScreen.json", &canvas->transform());
     if (screen) AddButtonSounds(*screen);
+    // Leaving the wardrobe may show an interstitial first, when the settings allow one here.
+    PutInterAdsBehind(screen, {"Header/HomeButton"}, OnClickInterAds::WhatIsScene::Customize);
     Player* player = BuildFigure(Node(screen, "Names"), camera);
 
     GameObject* managerObject = GameObject::Create("CustomizeManager");

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads_game/ads_stack.h"
 #include "ads_game/my_ad_controller.h"
 #include "characters/figure.h"
 #include "characters/player.h"
@@ -130,8 +131,7 @@ void BuildStartupScene(engine::Scene&) {
     zelk::ConsentFlow::Instance();
     zelk::GAManager::Instance();
     zelk::ServicesManager::Instance();
-    zelk::AdsManager::Instance();
-    MyAdController::Instance();
+    BuildAdsStack(LoadAdsStackConfig());
 
     auto* loading = GameObject::Create("LoadingSceneManager")->AddComponent<LoadingSceneManager>();
     loading->fill = FindImage(screen, "LoadingBar/Fill");
@@ -269,6 +269,10 @@ void BuildGamePlayScene(engine::Scene&) {
     // The rating pop-up over the interface, under the loading cover.
     if (level->ui.homeScreen) AddRatingPrompt(*level->ui.homeScreen, 5);
     AddCreativeTool(*level);
+    PutInterAdsBehind(hud,
+                      {"Home/CustomizeButton", "Home/QueenButton", "NextTopic/HomeButton",
+                       "NextTopic/CustomizeButton", "NextTopic/QueenButton"},
+                      OnClickInterAds::WhatIsScene::Home);
     if (hud) {
         spawner->overheadRoot =
             hud->transform().Find("Names") ? &hud->transform().Find("Names")->gameObject() : hud;
