@@ -341,6 +341,8 @@ bool ScriptedPlayer::TapCard(const char* listPath,
 }
 
 bool ScriptedPlayer::WardrobeAct() {
+    // A rewarded ad asked for here is watched to its end (the random player leaves some early).
+    if (WaitsForTheReward()) return false;
     // An ad or a pop-up over the wardrobe goes first.
     for (const char* path : kWardrobePopupPaths) {
         engine::GameObject* popup = FindControl(path);
