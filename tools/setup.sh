@@ -9,6 +9,7 @@ CATWALK_PACKAGES=(
   nlohmann-json3-dev libgtest-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libstb-dev libtinygltf-dev zlib1g-dev
   fonts-comfortaa libgl1-mesa-dri libegl-mesa0
+  dpkg-dev desktop-file-utils appstream
 )
 CATWALK_PACKAGES_LOG=build/packages.log
 CATWALK_BUILD_LOG=build/build.log
