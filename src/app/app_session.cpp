@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "app/background_pause.h"
 #include "engine/audio/audio.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_audio.h"
@@ -87,6 +88,7 @@ AppSession::InitResult AppSession::Init() {
         engine::SetAudioBackend(audio_.get());
         engine::SetPlatformBackend(platform_.get());
         engine::SetRenderBackend(renderer_.get());
+        backgroundPause_ = std::make_unique<BackgroundPause>();
     }
     return InitResult::Ready;
 }
@@ -177,6 +179,7 @@ engine::FrameImage AppSession::DrawImage(double seconds) {
 //  5. The window, last.
 void AppSession::Shutdown() {
     if (engineUp_) {
+        backgroundPause_.reset();
         engine::SetRenderBackend(nullptr);
         engine::SetPlatformBackend(nullptr);
         engine::Shutdown();

@@ -151,6 +151,7 @@ void SdlPlatform::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
     Application::SendPause(paused);
+    Application::SendWindowFocus(!paused);
 }
 
 void SdlPlatform::PollEvents() {
