@@ -6,6 +6,7 @@
 #include "records/user_data.h"
 #include "ui/game_play_sound.h"
 #include "ui/layout_nodes.h"
+#include "ui/sound_manager.h"
 #include "zelk/ads/ads_manager.h"
 
 using engine::GameObject;
@@ -21,6 +22,10 @@ void SettingsPanel::BindLayout(GameObject& root) {
     uiVirba = Node(root, "Settings/Music/Off");
     soundState = NodeComponent<engine::Text>(root, "Settings/Sound/State");
     musicState = NodeComponent<engine::Text>(root, "Settings/Music/State");
+    soundVolumeFill = NodeComponent<engine::Image>(root, "Settings/SoundVolume/Bar/Fill");
+    musicVolumeFill = NodeComponent<engine::Image>(root, "Settings/MusicVolume/Bar/Fill");
+    soundVolumeLabel = NodeComponent<engine::Text>(root, "Settings/SoundVolume/Label");
+    musicVolumeLabel = NodeComponent<engine::Text>(root, "Settings/MusicVolume/Label");
     uiRemoveAds = Node(root, "RemoveAds");
     uiNotRemoveAds = Node(root, "RemoveAds/NotRemoved");
     uiRemovedAds = Node(root, "RemoveAds/Removed");
@@ -35,6 +40,20 @@ void SettingsPanel::BindLayout(GameObject& root) {
     OnTap(root, "Settings/Music", [self] {
         if (self) self->OnClickVibra(!(self->uiVirba && self->uiVirba->activeSelf()));
     });
+    struct Step {
+        const char* path;
+        void (SettingsPanel::*change)(int);
+        int steps;
+    };
+    for (const Step& step :
+         {Step{"Settings/SoundVolume/Down", &SettingsPanel::ChangeSoundVolume, -1},
+          Step{"Settings/SoundVolume/Up", &SettingsPanel::ChangeSoundVolume, 1},
+          Step{"Settings/MusicVolume/Down", &SettingsPanel::ChangeMusicVolume, -1},
+          Step{"Settings/MusicVolume/Up", &SettingsPanel::ChangeMusicVolume, 1}}) {
+        OnTap(root, step.path, [self, step] {
+            if (self) (self.get()->*step.change)(step.steps);
+        });
+    }
     OnTap(root, "RemoveAds/CloseButton", [self] {
         if (self) self->OnClickRemoveAds(false);
     });
@@ -57,6 +76,36 @@ void SettingsPanel::ShowSwitch(const engine::Ref<GameObject>& offMark,
 void SettingsPanel::ShowSetting(bool sound, bool music) {
     ShowSwitch(uiSound, soundState, !sound);
     ShowSwitch(uiVirba, musicState, !music);
+    ShowVolumes();
+}
+
+void SettingsPanel::ChangeSoundVolume(int steps) {
+    if (gamePlaySound)
+        gamePlaySound->ChangeSoundVolume(SoundManager::SoundVolume() +
+                                         steps * SoundManager::kVolumeStep);
+    ShowVolumes();
+}
+
+void SettingsPanel::ChangeMusicVolume(int steps) {
+    if (gamePlaySound)
+        gamePlaySound->ChangeMusicVolume(SoundManager::MusicVolume() +
+                                         steps * SoundManager::kVolumeStep);
+    ShowVolumes();
+}
+
+void SettingsPanel::ShowVolumes() {
+    struct Slider {
+        const engine::Ref<engine::Image>& fill;
+        const engine::Ref<engine::Text>& label;
+        const char* what;
+        int percent;
+    };
+    for (const Slider& slider :
+         {Slider{soundVolumeFill, soundVolumeLabel, "Effects", SoundManager::SoundVolume()},
+          Slider{musicVolumeFill, musicVolumeLabel, "Music", SoundManager::MusicVolume()}}) {
+        if (slider.fill) slider.fill->SetFillAmount(float(slider.percent) / 100);
+        if (slider.label) slider.label->text = engine::Str(slider.what, " ", slider.percent, "%");
+    }
 }
 
 void SettingsPanel::OnClickSetting(bool turnOn) {

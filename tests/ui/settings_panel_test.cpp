@@ -1,6 +1,7 @@
 // The settings panel on the shipped layout: the home screen's button opens it, and its switches
 // turn the sound and the music off and on again in the profile, which is saved at each switch,
-// each saying whether it is on; the remove-ads panel's buy button turns the pack on; the two
+// each saying whether it is on; its sliders step the effects' and the music's volumes; the
+// remove-ads panel's buy button turns the pack on; the two
 // panels never stand on screen together.
 #include "ui/settings_panel.h"
 
@@ -9,12 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/testing/ui_test_tap.h"
+#include "engine/ui/ui.h"
 #include "game_play_ui_test.h"
+#include "ui/game_play_sound.h"
+#include "ui/sound_manager.h"
 #include "zelk/ads/ads_manager.h"
 
 namespace {
 
+using engine::GameObject;
 using SettingsPanelTest = GamePlayUITest;
 
 TEST_F(SettingsPanelTest, TheSettingsTogglesSwitchSoundAndMusic) {
@@ -54,6 +60,52 @@ TEST_F(SettingsPanelTest, TheSettingsTogglesSwitchSoundAndMusic) {
     EXPECT_FALSE(Node("Settings/Music/Off").activeSelf());
     ASSERT_TRUE(engine::TapNode(Node("Settings/CloseButton"), h));
     EXPECT_FALSE(Node("Settings").activeSelf());
+}
+
+TEST_F(SettingsPanelTest, EachSliderStepsItsVolumeAndSaysIt) {
+    GameObject* object = GameObject::Create(SoundManager::kClassName);
+    object->SetActive(false);
+    auto* manager = object->AddComponent<SoundManager>();
+    manager->music =
+        GameObject::Create("Music", &object->transform())->AddComponent<engine::AudioSource>();
+    manager->sound =
+        GameObject::Create("Sound", &object->transform())->AddComponent<engine::AudioSource>();
+    object->SetActive(true);
+    ui.settingsPanel->gamePlaySound->GetSoundManager(*manager);
+    h.Step();
+    ui.settingsPanel->ShowSetting(true, true);
+    ASSERT_TRUE(engine::TapNode(Node("Home/SettingsButton"), h));
+    EXPECT_EQ(TextAt("Settings/SoundVolume/Label"), "Effects 100%");
+    EXPECT_EQ(TextAt("Settings/MusicVolume/Label"), "Music 100%");
+
+    struct Case {
+        const char* tap;
+        int effects, music;  // percent after the tap
+    };
+    const Case cases[] = {
+        {"Settings/SoundVolume/Up", 100, 100},  // already at the top
+        {"Settings/SoundVolume/Down", 90, 100}, {"Settings/SoundVolume/Down", 80, 100},
+        {"Settings/MusicVolume/Down", 80, 90},  {"Settings/MusicVolume/Up", 80, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tap);
+        ASSERT_TRUE(engine::TapNode(Node(c.tap), h));
+        EXPECT_EQ(SoundManager::SoundVolume(), c.effects);
+        EXPECT_EQ(SoundManager::MusicVolume(), c.music);
+        EXPECT_EQ(TextAt("Settings/SoundVolume/Label"), engine::Str("Effects ", c.effects, "%"));
+        EXPECT_EQ(TextAt("Settings/MusicVolume/Label"), engine::Str("Music ", c.music, "%"));
+        EXPECT_FLOAT_EQ(
+            Node("Settings/SoundVolume/Bar/Fill").GetComponent<engine::Image>()->fillAmount(),
+            float(c.effects) / 100);
+        EXPECT_FLOAT_EQ(manager->sound->volume, float(c.effects) / 100);
+        EXPECT_FLOAT_EQ(manager->music->volume, SoundManager::kMusicLevel * float(c.music) / 100);
+    }
+    // Down to silence and no further; the switch still says the effects are on.
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(engine::TapNode(Node("Settings/SoundVolume/Down"), h));
+    EXPECT_EQ(TextAt("Settings/SoundVolume/Label"), "Effects 0%");
+    EXPECT_EQ(TextAt("Settings/Sound/State"), "ON");
+    EXPECT_TRUE(profile.sound);
 }
 
 TEST_F(SettingsPanelTest, TheBuyButtonTurnsTheRemoveAdsPackOn) {
