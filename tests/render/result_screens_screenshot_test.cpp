@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "accessibility_check.h"
 #include "engine/assets/assets.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_platform.h"
@@ -56,6 +57,13 @@ constexpr Color kSky{0.98f, 0.86f, 0.95f, 1};
 std::string OutputPath(const std::string& name) {
     std::filesystem::create_directories(CATWALK_TEST_OUTPUT);
     return std::string(CATWALK_TEST_OUTPUT) + "/" + name;
+}
+
+// Fails with every accessibility problem of the screen just saved as `picture`: a text too faint
+// against what lies behind it, a control too small to tap (tests/support/accessibility_check.h).
+void ExpectAccessible(const FrameImage& frame, const std::string& picture) {
+    for (const std::string& problem : accessibility::Problems(frame))
+        ADD_FAILURE() << picture << ": " << problem;
 }
 
 // The colour drawn at the centre of a UI node.
@@ -194,6 +202,7 @@ TEST_F(ResultScreensScreenshotTest, EachResultScreenDrawsARealPanel) {
         harness_.RunFor(c.settle);
         FrameImage frame = Render();
         ASSERT_TRUE(renderer_.Screenshot(OutputPath(c.picture)));
+        ExpectAccessible(renderer_.ReadFrame(), c.picture);
 
         GameObject& panel = Node(c.panel);
         ASSERT_TRUE(panel.activeInHierarchy());
@@ -273,6 +282,7 @@ TEST_F(ResultScreensScreenshotTest, TheHomeScreenShowsEachPanelAlone) {
         harness_.RunFor(0.2);
         FrameImage frame = Render();
         ASSERT_TRUE(renderer_.Screenshot(OutputPath(c.picture)));
+        ExpectAccessible(renderer_.ReadFrame(), c.picture);
         EXPECT_TRUE(Node(c.panel).activeInHierarchy());
         EXPECT_FALSE(Node(c.other).activeInHierarchy());
         // The panel's label is drawn: its colour shows inside its rectangle.
@@ -305,6 +315,7 @@ TEST_F(ResultScreensScreenshotTest, RubiesFlyFromTheWinScreenToTheWallet) {
     harness_.RunFor(0.45);
     FrameImage frame = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("results_flight.png")));
+    ExpectAccessible(renderer_.ReadFrame(), "results_flight.png");
     Transform& spawn = Node("RubyFlight/Spawn").transform();
     ASSERT_GT(spawn.childCount(), 0);
     for (Transform* ruby : spawn.children()) {
@@ -331,6 +342,7 @@ TEST_F(ResultScreensScreenshotTest, ThePlaceholderScreensShowATitleAndAHomeButto
         ASSERT_NE(screen, nullptr);
         FrameImage frame = Render();
         ASSERT_TRUE(renderer_.Screenshot(OutputPath("placeholder_" + name + ".png")));
+        ExpectAccessible(renderer_.ReadFrame(), "placeholder_" + name + ".png");
         Transform* home = screen->transform().Find("HomeButton");
         ASSERT_NE(home, nullptr);
         EXPECT_TRUE(IsTappable(home->gameObject()));
