@@ -11,8 +11,10 @@
 #include "engine/backends/sdl_platform.h"
 #include "engine/core/check.h"
 #include "engine/core/scene.h"
+#include "engine/core/screen.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/worker_queue.h"
+#include "records/desktop_settings.h"
 #include "zelk/ads/ads_manager.h"
 
 namespace app {
@@ -89,6 +91,8 @@ AppSession::InitResult AppSession::Init() {
         engine::SetPlatformBackend(platform_.get());
         engine::SetRenderBackend(renderer_.get());
         backgroundPause_ = std::make_unique<BackgroundPause>();
+        // The player's last choice of full screen or a window, applied at the first frame.
+        engine::Screen::fullScreen = desktop_settings::IsOn(desktop_settings::kFullScreenKey);
     }
     return InitResult::Ready;
 }

@@ -3,7 +3,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/platform/prefs.h"
+#include "records/desktop_settings.h"
 
 namespace app {
 
@@ -17,14 +17,10 @@ BackgroundPause::~BackgroundPause() {
     Resume();
 }
 
-bool BackgroundPause::KeepsRunning() {
-    return engine::Prefs::GetInt(kKeepRunningKey, 0) == 1;
-}
-
 void BackgroundPause::OnWindowFocus(bool focused) {
     if (focused)
         Resume();
-    else if (!KeepsRunning())
+    else if (!desktop_settings::IsOn(desktop_settings::kKeepRunningKey))
         Pause();
 }
 

@@ -1,9 +1,10 @@
 // The desktop's habit of a phone's: while the game's window is in the background, unfocused or
 // minimised, the game stands still (the game clock is held) and is silent (the listener's
 // master volume is 0), as a phone pauses an app it no longer shows; when the window is back
-// both return as they were. A player who wants the game to go on behind other windows sets
-// kKeepRunningKey in the preference store (the settings panel's switch); it is read whenever
-// the window goes to the background. A window session has one for as long as the engine runs.
+// both return as they were. A player who wants the game to go on behind other windows turns
+// the settings panel's "Keep playing" switch on (desktop_settings::kKeepRunningKey); it is read
+// whenever the window goes to the background. A window session has one for as long as the engine
+// runs.
 #pragma once
 
 #include "engine/core/time_holds.h"
@@ -12,9 +13,6 @@ namespace app {
 
 class BackgroundPause {
   public:
-    // 1: the game goes on in the background; 0 or absent: it stands still there.
-    static constexpr const char* kKeepRunningKey = "BackgroundPause_keepRunning";
-
     // Listens to the window from now on (engine::Application::windowFocusChanged); the engine
     // must be up.
     BackgroundPause();
@@ -23,7 +21,6 @@ class BackgroundPause {
     BackgroundPause(const BackgroundPause&) = delete;
     BackgroundPause& operator=(const BackgroundPause&) = delete;
 
-    static bool KeepsRunning();
     // The game stands still because its window is in the background.
     bool paused() const { return paused_; }
 

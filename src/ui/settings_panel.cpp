@@ -1,13 +1,18 @@
 #include "ui/settings_panel.h"
 
+#include <string_view>
+
 #include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "engine/ui/ui.h"
 #include "flow/scene_flow.h"
+#include "records/desktop_settings.h"
 #include "records/user_data.h"
 #include "ui/game_play_sound.h"
 #include "ui/layout_nodes.h"
 #include "ui/sound_manager.h"
 #include "zelk/ads/ads_manager.h"
+#include "zelk/services/consent_flow.h"
 
 using engine::GameObject;
 using ui_nodes::Node;
@@ -26,6 +31,9 @@ void SettingsPanel::BindLayout(GameObject& root) {
     musicVolumeFill = NodeComponent<engine::Image>(root, "Settings/MusicVolume/Bar/Fill");
     soundVolumeLabel = NodeComponent<engine::Text>(root, "Settings/SoundVolume/Label");
     musicVolumeLabel = NodeComponent<engine::Text>(root, "Settings/MusicVolume/Label");
+    longerRoundsState = NodeComponent<engine::Text>(root, "Settings/LongerRounds/State");
+    fullScreenState = NodeComponent<engine::Text>(root, "Settings/FullScreen/State");
+    backgroundState = NodeComponent<engine::Text>(root, "Settings/Background/State");
     uiRemoveAds = Node(root, "RemoveAds");
     uiNotRemoveAds = Node(root, "RemoveAds/NotRemoved");
     uiRemovedAds = Node(root, "RemoveAds/Removed");
@@ -54,6 +62,18 @@ void SettingsPanel::BindLayout(GameObject& root) {
             if (self) (self.get()->*step.change)(step.steps);
         });
     }
+    struct Switch {
+        const char* path;
+        const char* key;
+    };
+    for (const Switch& flip : {Switch{"Settings/LongerRounds", desktop_settings::kLongerRoundsKey},
+                               Switch{"Settings/FullScreen", desktop_settings::kFullScreenKey},
+                               Switch{"Settings/Background", desktop_settings::kKeepRunningKey}}) {
+        OnTap(root, flip.path, [self, key = flip.key] {
+            if (self) self->FlipDesktopSetting(key);
+        });
+    }
+    OnTap(root, "Settings/Privacy", [] { zelk::ConsentFlow::AskAgain(); });
     OnTap(root, "RemoveAds/CloseButton", [self] {
         if (self) self->OnClickRemoveAds(false);
     });
@@ -77,6 +97,26 @@ void SettingsPanel::ShowSetting(bool sound, bool music) {
     ShowSwitch(uiSound, soundState, !sound);
     ShowSwitch(uiVirba, musicState, !music);
     ShowVolumes();
+    ShowDesktopSettings();
+}
+
+void SettingsPanel::FlipDesktopSetting(const char* key) {
+    bool on = !desktop_settings::IsOn(key);
+    desktop_settings::Set(key, on);
+    if (std::string_view(key) == desktop_settings::kFullScreenKey) engine::Screen::fullScreen = on;
+    ShowDesktopSettings();
+}
+
+void SettingsPanel::ShowDesktopSettings() {
+    struct Shown {
+        const engine::Ref<engine::Text>& word;
+        const char* key;
+    };
+    for (const Shown& shown : {Shown{longerRoundsState, desktop_settings::kLongerRoundsKey},
+                               Shown{fullScreenState, desktop_settings::kFullScreenKey},
+                               Shown{backgroundState, desktop_settings::kKeepRunningKey}}) {
+        if (shown.word) shown.word->text = desktop_settings::IsOn(shown.key) ? "ON" : "OFF";
+    }
 }
 
 void SettingsPanel::ChangeSoundVolume(int steps) {
@@ -109,7 +149,11 @@ void SettingsPanel::ShowVolumes() {
 }
 
 void SettingsPanel::OnClickSetting(bool turnOn) {
-    if (turnOn) SetActive(uiRemoveAds, false);
+    if (turnOn) {
+        SetActive(uiRemoveAds, false);
+        ShowVolumes();
+        ShowDesktopSettings();
+    }
     SetActive(uiSetting, turnOn);
 }
 

@@ -6,7 +6,10 @@
 // switch through the level's GamePlaySound; the buy button turns the remove-ads pack on. Under
 // the switches a volume slider each for the effects and the music: its "-" and "+" buttons
 // move the volume a step (SoundManager::kVolumeStep) down or up, its bar fills to the volume
-// and its label says it in words ("Effects 80%"), the switches staying as they are.
+// and its label says it in words ("Effects 80%"), the switches staying as they are. Below them
+// the desktop's switches (records/desktop_settings.h), each saying "ON" or "OFF": longer rounds,
+// full screen, and playing on in the background; and the privacy entry, which asks the consent
+// question again (zelk::ConsentFlow::AskAgain).
 #pragma once
 
 #include "engine/core/object.h"
@@ -35,6 +38,9 @@ class SettingsPanel : public engine::Component {
     // 100 percent, through the sound manager; the sliders show the volumes then stored.
     void ChangeSoundVolume(int steps);
     void ChangeMusicVolume(int steps);
+    // Flips the desktop switch stored under `key` (desktop_settings), saving it; full screen
+    // also changes the window at the next frame.
+    void FlipDesktopSetting(const char* key);
     // Opens (closing the remove-ads panel) or closes the settings panel.
     void OnClickSetting(bool turnOn);
     // `turnOn` shows the off mark: the sound or music is now off.
@@ -58,12 +64,15 @@ class SettingsPanel : public engine::Component {
     // The sliders' bars and words.
     engine::Ref<engine::Image> soundVolumeFill, musicVolumeFill;
     engine::Ref<engine::Text> soundVolumeLabel, musicVolumeLabel;
+    // The desktop switches' "ON" / "OFF" words.
+    engine::Ref<engine::Text> longerRoundsState, fullScreenState, backgroundState;
     engine::Ref<engine::GameObject> uiRemoveAds, uiNotRemoveAds, uiRemovedAds;
     engine::Ref<GamePlaySound> gamePlaySound;
 
   private:
     void Save();
     void ShowVolumes();
+    void ShowDesktopSettings();
     // The sound switch's or the music switch's mark and word for `off`.
     static void ShowSwitch(const engine::Ref<engine::GameObject>& offMark,
                            const engine::Ref<engine::Text>& word, bool off);

@@ -10,8 +10,8 @@
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/core/time_holds.h"
-#include "engine/platform/prefs.h"
 #include "engine/testing/harness.h"
+#include "records/desktop_settings.h"
 
 namespace app {
 namespace {
@@ -85,7 +85,7 @@ TEST_F(BackgroundPauseTest, APlayerWhoKeepsItRunningHearsItPlayOnAndTheAdPauseIs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::Prefs::SetInt(BackgroundPause::kKeepRunningKey, c.keepRunning ? 1 : 0);
+        desktop_settings::Set(desktop_settings::kKeepRunningKey, c.keepRunning);
         BackgroundPause pause;
         double before = engine::Time::time;
         c.background();

@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/audio.h"
+#include "engine/core/screen.h"
+#include "engine/platform/prefs.h"
 #include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
 #include "game_play_ui_test.h"
+#include "records/desktop_settings.h"
 #include "ui/game_play_sound.h"
 #include "ui/sound_manager.h"
 #include "zelk/ads/ads_manager.h"
@@ -106,6 +110,39 @@ TEST_F(SettingsPanelTest, EachSliderStepsItsVolumeAndSaysIt) {
     EXPECT_EQ(TextAt("Settings/SoundVolume/Label"), "Effects 0%");
     EXPECT_EQ(TextAt("Settings/Sound/State"), "ON");
     EXPECT_TRUE(profile.sound);
+}
+
+TEST_F(SettingsPanelTest, TheDesktopSwitchesFlipTheirSettingsAndSayThem) {
+    ASSERT_TRUE(engine::TapNode(Node("Home/SettingsButton"), h));
+    struct Case {
+        const char* button;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"Settings/LongerRounds", desktop_settings::kLongerRoundsKey},
+        {"Settings/FullScreen", desktop_settings::kFullScreenKey},
+        {"Settings/Background", desktop_settings::kKeepRunningKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const std::string state = std::string(c.button) + "/State";
+        EXPECT_EQ(TextAt(state), "OFF") << "off on a fresh install";
+        for (bool on : {true, false}) {
+            ASSERT_TRUE(engine::TapNode(Node(c.button), h));
+            engine::Prefs::Reload();
+            EXPECT_EQ(desktop_settings::IsOn(c.key), on) << "saved at once";
+            EXPECT_EQ(TextAt(state), on ? "ON" : "OFF");
+            if (std::string_view(c.key) == desktop_settings::kFullScreenKey) {
+                EXPECT_EQ(engine::Screen::fullScreen, on);
+            }
+        }
+    }
+    // The privacy entry asks the consent question again.
+    ASSERT_TRUE(engine::TapNode(Node("Settings/Privacy"), h));
+    EXPECT_TRUE(h.log().Contains("ConsentFlow:AskAgain"));
+    engine::GameObject* popup = engine::FindNode("ConsentPopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->activeInHierarchy());
 }
 
 TEST_F(SettingsPanelTest, TheBuyButtonTurnsTheRemoveAdsPackOn) {

@@ -124,6 +124,7 @@ void SdlPlatform::Shutdown() {
     videoStarted_ = false;
     gles_ = false;
     paused_ = false;
+    fullScreen_ = false;
     touchFinger_ = -1;
 }
 
@@ -156,6 +157,16 @@ void SdlPlatform::SetPaused(bool paused) {
 
 void SdlPlatform::PollEvents() {
     if (!window_) return;
+    if (Screen::fullScreen != fullScreen_) {
+        // The desktop's own resolution: no mode switch, the drawable just grows.
+        if (SDL_SetWindowFullscreen(window_,
+                                    Screen::fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            LogWarning("Window: cannot ",
+                       Screen::fullScreen ? "fill the screen" : "leave full screen", ": ",
+                       SDL_GetError());
+        fullScreen_ = Screen::fullScreen;
+        UpdateDrawableSize();
+    }
     int windowW = 1, windowH = 1;
     SDL_GetWindowSize(window_, &windowW, &windowH);
     windowW = std::max(windowW, 1);

@@ -60,6 +60,7 @@ class SdlPlatform : public PlatformBackend {
     int touchFinger_ = -1;     // the finger that drives the pointer, or -1
     bool gles_ = false;
     bool paused_ = false;
+    bool fullScreen_ = false;  // what the window was last set to (Screen::fullScreen)
     bool videoStarted_ = false;
     unsigned long long lastFrameCounter_ = 0;
 };

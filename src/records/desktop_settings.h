@@ -1,0 +1,25 @@
+// The settings a desktop player expects beyond the game's own, kept in the preference store
+// (1 on, 0 or absent off, so a fresh install plays exactly as the game is tuned): rounds half as
+// long again for players who need more time, the window filling the screen, and the game going
+// on while its window is in the background. The settings panel changes them; the level, the
+// window and the background pause read them.
+#pragma once
+
+namespace desktop_settings {
+
+// Preference keys.
+inline constexpr const char* kLongerRoundsKey = "DesktopSettings_longerRounds";
+inline constexpr const char* kFullScreenKey = "DesktopSettings_fullScreen";
+inline constexpr const char* kKeepRunningKey = "DesktopSettings_keepRunningInBackground";
+
+// A round lasts its authored length times this while longer rounds are on.
+inline constexpr float kLongerRoundScale = 1.5f;
+
+bool IsOn(const char* key);
+// Stores the setting and writes the store to disk at once.
+void Set(const char* key, bool on);
+
+// The factor on a round's length: kLongerRoundScale with longer rounds on, else 1.
+float RoundTimeScale();
+
+}  // namespace desktop_settings
