@@ -41,7 +41,8 @@ class AppSession {
     enum class Kind {
         // A window (SDL platform, GL renderer, SDL sound); real frames paced to
         // Time::targetFrameRate (or unpaced frames on the game's clock: SetUnpaced). The game
-        // stands still while the window is in the background (BackgroundPause).
+        // stands still while the window is in the background (BackgroundPause), and keys stand
+        // in for clicks (KeyboardShortcuts).
         Window,
         // The null backends (no window, nothing drawn, sounds recorded); the virtual clock.
         Headless,
