@@ -135,7 +135,7 @@ struct LineShape {
 constexpr LineShape kShapes[] = {
     {'f', 3, "f FRAME SECONDS"},  {'p', 5, "p FRAME X Y DOWN"}, {'k', 4, "k FRAME KEY DOWN"},
     {'t', 0, "t FRAME \"TEXT\""}, {'s', 4, "s FRAME W H"},      {'r', 3, "r FRAME REACHABILITY"},
-    {'n', 3, "n FRAME REACHED"},  {'q', 2, "q FRAME"},
+    {'n', 3, "n FRAME REACHED"},  {'q', 2, "q FRAME"},          {'w', 4, "w FRAME X Y"},
 };
 
 bool ParseDown(std::string_view word, bool& down) {
@@ -187,6 +187,13 @@ std::string ReadLine(std::string_view line, Recording& out) {
                 return engine::Str("a \"k\" line reads \"", shape->usage, "\"");
             feed.kind = engine::InputFeed::Kind::Key;
             feed.key = static_cast<engine::KeyCode>(key);
+            f.input.push_back(feed);
+            break;
+        }
+        case 'w': {
+            if (!ParseFloat(w[2], feed.position.x) || !ParseFloat(w[3], feed.position.y))
+                return engine::Str("a \"w\" line reads \"", shape->usage, "\"");
+            feed.kind = engine::InputFeed::Kind::Scroll;
             f.input.push_back(feed);
             break;
         }
@@ -272,6 +279,9 @@ class ReplayPlatform final : public engine::PlatformBackend {
                     break;
                 case engine::InputFeed::Kind::Text:
                     engine::Input::FeedText(feed.text);
+                    break;
+                case engine::InputFeed::Kind::Scroll:
+                    engine::Input::FeedScroll(feed.position);
                     break;
             }
         }
@@ -369,6 +379,10 @@ void InputRecorder::Record(const engine::InputFeed& f) {
         case engine::InputFeed::Kind::Key:
             lines_.push_back({f.frame, engine::Str("k ", f.frame, " ", static_cast<int>(f.key), " ",
                                                    f.down ? 1 : 0, "\n")});
+            break;
+        case engine::InputFeed::Kind::Scroll:
+            lines_.push_back(
+                {f.frame, engine::Str("w ", f.frame, " ", f.position.x, " ", f.position.y, "\n")});
             break;
         case engine::InputFeed::Kind::Text:
             lines_.push_back(

@@ -52,6 +52,9 @@ std::string Describe(const app::RecordedFrame& frame) {
             case InputFeed::Kind::Text:
                 out += engine::Str(" t [", f.text, "]");
                 break;
+            case InputFeed::Kind::Scroll:
+                out += engine::Str(" w ", f.position.x, ",", f.position.y);
+                break;
         }
     }
     if (frame.quit) out += " q";
@@ -76,6 +79,7 @@ TEST(InputRecording, WhatIsRecordedReadsBackInTheFramesThatReadIt) {
             if (frame == 2) {
                 engine::Input::FeedKey(engine::KeyCode::A, true);
                 engine::Input::FeedText("a \"b\"\n");
+                engine::Input::FeedScroll({0, -1.5f});
             }
             if (frame == 5) engine::Application::Quit();
             recorder.BeginFrame(lengths[frame - 1]);
@@ -103,7 +107,7 @@ TEST(InputRecording, WhatIsRecordedReadsBackInTheFramesThatReadIt) {
     const int keyA = static_cast<int>(engine::KeyCode::A);
     EXPECT_EQ(frames, (std::vector<std::string>{
                           engine::Str(1.0 / 60, " p 10.25,20.5 down"),
-                          engine::Str(1.0 / 3, " k ", keyA, " down t [a \"b\"\n]"),
+                          engine::Str(1.0 / 3, " k ", keyA, " down t [a \"b\"\n] w 0,-1.5"),
                           engine::Str("0 s 720x1280 r ", InFrameFeeder::reachability),
                           engine::Str(0.1 + 1e-12, " p 11,21 up"),
                           "0.25 q",

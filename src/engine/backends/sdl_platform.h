@@ -61,6 +61,10 @@ class SdlPlatform : public PlatformBackend {
     bool gles_ = false;
     bool paused_ = false;
     bool fullScreen_ = false;  // what the window was last set to (Screen::fullScreen)
+    // The arrow, and the hand shown over what can be tapped (SDL_Cursor).
+    void* arrowCursor_ = nullptr;
+    void* handCursor_ = nullptr;
+    bool handShown_ = false;
     bool videoStarted_ = false;
     unsigned long long lastFrameCounter_ = 0;
 };

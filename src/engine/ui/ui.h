@@ -441,6 +441,10 @@ std::string CheckLayout(std::string_view address, std::string_view text);
 // tapping: a panel still off screen, a button under a popup or a greyed-out one is not tappable.
 bool IsTappable(GameObject& node);
 
+// True when the pointer is over a control a tap would reach now (an interactable one): what a
+// desktop's hand cursor shows.
+bool PointerOverControl();
+
 // Taps `node` the way a finger does: the pointer goes down at the node's centre, `stepFrame`
 // runs a frame, the pointer goes up, another frame runs; the real hit test decides. True when
 // the tap's click reached a control on the node or above it; false when the node is inactive or
