@@ -12,7 +12,6 @@
 #include "engine/backends/sdl_platform.h"
 #include "engine/core/check.h"
 #include "engine/core/scene.h"
-#include "engine/core/screen.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/worker_queue.h"
 #include "records/desktop_settings.h"
@@ -92,9 +91,10 @@ AppSession::InitResult AppSession::Init() {
         engine::SetPlatformBackend(platform_.get());
         engine::SetRenderBackend(renderer_.get());
         backgroundPause_ = std::make_unique<BackgroundPause>();
-        // The player's last choice of full screen or a window, applied at the first frame.
-        engine::Screen::fullScreen = desktop_settings::IsOn(desktop_settings::kFullScreenKey);
     }
+    // What the player set shows in a window and in a screenshot alike: the text size, the
+    // motion, and full screen or a window (a window changes at the first frame).
+    if (kind_ != Kind::Headless) desktop_settings::Apply();
     return InitResult::Ready;
 }
 

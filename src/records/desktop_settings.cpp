@@ -1,6 +1,9 @@
 #include "records/desktop_settings.h"
 
+#include "engine/core/screen.h"
+#include "engine/particles/particles.h"
 #include "engine/platform/prefs.h"
+#include "engine/ui/ui.h"
 
 namespace desktop_settings {
 
@@ -15,6 +18,12 @@ void Set(const char* key, bool on) {
 
 float RoundTimeScale() {
     return IsOn(kLongerRoundsKey) ? kLongerRoundScale : 1.0f;
+}
+
+void Apply() {
+    engine::Text::sizeScale = IsOn(kLargerTextKey) ? kLargerTextScale : 1.0f;
+    engine::ParticleSystem::motionScale = IsOn(kReduceMotionKey) ? kReducedMotionScale : 1.0f;
+    engine::Screen::fullScreen = IsOn(kFullScreenKey);
 }
 
 }  // namespace desktop_settings

@@ -1,9 +1,6 @@
 #include "ui/settings_panel.h"
 
-#include <string_view>
-
 #include "engine/core/log.h"
-#include "engine/core/screen.h"
 #include "engine/ui/ui.h"
 #include "flow/scene_flow.h"
 #include "records/desktop_settings.h"
@@ -34,6 +31,8 @@ void SettingsPanel::BindLayout(GameObject& root) {
     longerRoundsState = NodeComponent<engine::Text>(root, "Settings/LongerRounds/State");
     fullScreenState = NodeComponent<engine::Text>(root, "Settings/FullScreen/State");
     backgroundState = NodeComponent<engine::Text>(root, "Settings/Background/State");
+    largerTextState = NodeComponent<engine::Text>(root, "Settings/LargerText/State");
+    reduceMotionState = NodeComponent<engine::Text>(root, "Settings/ReduceMotion/State");
     uiRemoveAds = Node(root, "RemoveAds");
     uiNotRemoveAds = Node(root, "RemoveAds/NotRemoved");
     uiRemovedAds = Node(root, "RemoveAds/Removed");
@@ -66,9 +65,12 @@ void SettingsPanel::BindLayout(GameObject& root) {
         const char* path;
         const char* key;
     };
-    for (const Switch& flip : {Switch{"Settings/LongerRounds", desktop_settings::kLongerRoundsKey},
-                               Switch{"Settings/FullScreen", desktop_settings::kFullScreenKey},
-                               Switch{"Settings/Background", desktop_settings::kKeepRunningKey}}) {
+    for (const Switch& flip :
+         {Switch{"Settings/LongerRounds", desktop_settings::kLongerRoundsKey},
+          Switch{"Settings/FullScreen", desktop_settings::kFullScreenKey},
+          Switch{"Settings/Background", desktop_settings::kKeepRunningKey},
+          Switch{"Settings/LargerText", desktop_settings::kLargerTextKey},
+          Switch{"Settings/ReduceMotion", desktop_settings::kReduceMotionKey}}) {
         OnTap(root, flip.path, [self, key = flip.key] {
             if (self) self->FlipDesktopSetting(key);
         });
@@ -103,7 +105,7 @@ void SettingsPanel::ShowSetting(bool sound, bool music) {
 void SettingsPanel::FlipDesktopSetting(const char* key) {
     bool on = !desktop_settings::IsOn(key);
     desktop_settings::Set(key, on);
-    if (std::string_view(key) == desktop_settings::kFullScreenKey) engine::Screen::fullScreen = on;
+    desktop_settings::Apply();
     ShowDesktopSettings();
 }
 
@@ -114,7 +116,9 @@ void SettingsPanel::ShowDesktopSettings() {
     };
     for (const Shown& shown : {Shown{longerRoundsState, desktop_settings::kLongerRoundsKey},
                                Shown{fullScreenState, desktop_settings::kFullScreenKey},
-                               Shown{backgroundState, desktop_settings::kKeepRunningKey}}) {
+                               Shown{backgroundState, desktop_settings::kKeepRunningKey},
+                               Shown{largerTextState, desktop_settings::kLargerTextKey},
+                               Shown{reduceMotionState, desktop_settings::kReduceMotionKey}}) {
         if (shown.word) shown.word->text = desktop_settings::IsOn(shown.key) ? "ON" : "OFF";
     }
 }

@@ -8,8 +8,8 @@
 // move the volume a step (SoundManager::kVolumeStep) down or up, its bar fills to the volume
 // and its label says it in words ("Effects 80%"), the switches staying as they are. Below them
 // the desktop's switches (records/desktop_settings.h), each saying "ON" or "OFF": longer rounds,
-// full screen, and playing on in the background; and the privacy entry, which asks the consent
-// question again (zelk::ConsentFlow::AskAgain).
+// full screen, playing on in the background, larger text and reduced motion; and the privacy
+// entry, which asks the consent question again (zelk::ConsentFlow::AskAgain).
 #pragma once
 
 #include "engine/core/object.h"
@@ -38,8 +38,8 @@ class SettingsPanel : public engine::Component {
     // 100 percent, through the sound manager; the sliders show the volumes then stored.
     void ChangeSoundVolume(int steps);
     void ChangeMusicVolume(int steps);
-    // Flips the desktop switch stored under `key` (desktop_settings), saving it; full screen
-    // also changes the window at the next frame.
+    // Flips the desktop switch stored under `key` (desktop_settings), saving it and applying
+    // it: the text size and the particles' speed at once, the window at the next frame.
     void FlipDesktopSetting(const char* key);
     // Opens (closing the remove-ads panel) or closes the settings panel.
     void OnClickSetting(bool turnOn);
@@ -66,6 +66,7 @@ class SettingsPanel : public engine::Component {
     engine::Ref<engine::Text> soundVolumeLabel, musicVolumeLabel;
     // The desktop switches' "ON" / "OFF" words.
     engine::Ref<engine::Text> longerRoundsState, fullScreenState, backgroundState;
+    engine::Ref<engine::Text> largerTextState, reduceMotionState;
     engine::Ref<engine::GameObject> uiRemoveAds, uiNotRemoveAds, uiRemovedAds;
     engine::Ref<GamePlaySound> gamePlaySound;
 

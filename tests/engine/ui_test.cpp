@@ -865,5 +865,31 @@ TEST_F(UITest, TheWheelScrollsTheListUnderThePointerAndTheHandShowsOverControls)
     EXPECT_FALSE(PointerOverControl());
 }
 
+TEST_F(UITest, LargerTextStartsLargerAndShrinksNoSmallerThanBefore) {
+    struct Case {
+        float minFontSize;
+        float floor;  // the size it may shrink to, scaled or not
+    };
+    // Its own floor (60% of its size), one set lower, and one that keeps its size.
+    for (const Case& c : {Case{0, 24}, Case{20, 20}, Case{40, 40}}) {
+        SCOPED_TRACE(c.minFontSize);
+        UINode* node = Node("Label", Root(), {300, 80});
+        Text* text = node->gameObject().AddComponent<Text>();
+        text->text = "Settings";
+        text->fontSize = 40;
+        text->minFontSize = c.minFontSize;
+        for (float scale : {1.0f, 1.25f}) {
+            Text::sizeScale = scale;
+            UIDrawList list;
+            canvas->BuildDrawList(list);
+            Text::sizeScale = 1;
+            ASSERT_EQ(list.size(), 1u);
+            EXPECT_FLOAT_EQ(list[0].fontSize, 40 * scale);
+            EXPECT_FLOAT_EQ(list[0].minFontSize, c.floor);
+        }
+        DestroyImmediate(&node->gameObject());
+    }
+}
+
 }  // namespace
 }  // namespace engine

@@ -13,6 +13,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/screen.h"
+#include "engine/particles/particles.h"
 #include "engine/platform/prefs.h"
 #include "engine/testing/ui_test_tap.h"
 #include "engine/ui/ui.h"
@@ -122,6 +123,8 @@ TEST_F(SettingsPanelTest, TheDesktopSwitchesFlipTheirSettingsAndSayThem) {
         {"Settings/LongerRounds", desktop_settings::kLongerRoundsKey},
         {"Settings/FullScreen", desktop_settings::kFullScreenKey},
         {"Settings/Background", desktop_settings::kKeepRunningKey},
+        {"Settings/LargerText", desktop_settings::kLargerTextKey},
+        {"Settings/ReduceMotion", desktop_settings::kReduceMotionKey},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -132,8 +135,16 @@ TEST_F(SettingsPanelTest, TheDesktopSwitchesFlipTheirSettingsAndSayThem) {
             engine::Prefs::Reload();
             EXPECT_EQ(desktop_settings::IsOn(c.key), on) << "saved at once";
             EXPECT_EQ(TextAt(state), on ? "ON" : "OFF");
-            if (std::string_view(c.key) == desktop_settings::kFullScreenKey) {
+            // What the engine keeps of it follows at once.
+            std::string_view key = c.key;
+            if (key == desktop_settings::kFullScreenKey) {
                 EXPECT_EQ(engine::Screen::fullScreen, on);
+            }
+            if (key == desktop_settings::kLargerTextKey) {
+                EXPECT_FLOAT_EQ(engine::Text::sizeScale, on ? 1.25f : 1);
+            }
+            if (key == desktop_settings::kReduceMotionKey) {
+                EXPECT_FLOAT_EQ(engine::ParticleSystem::motionScale, on ? 0.5f : 1);
             }
         }
     }

@@ -179,6 +179,10 @@ class Text : public Graphic {
     // fontSize, and fontSize or more keeps the size (the text is then cut at the node's edges).
     float minFontSize = 0;
 
+    // Every text is drawn this much larger (the player's larger text), shrinking to fit its node
+    // as far as its own floor (ShrinkFloor), so it never comes out smaller than at 1.
+    static inline float sizeScale = 1;
+
     // The floor the text may shrink to, in the text's own units.
     float ShrinkFloor() const {
         if (minFontSize <= 0) return fontSize * 0.6f;
