@@ -6,6 +6,7 @@
 
 #include "app/background_pause.h"
 #include "app/keyboard_shortcuts.h"
+#include "app/pause_menu.h"
 #include "engine/audio/audio.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_audio.h"
@@ -102,9 +103,12 @@ void AppSession::LoadScenes(const std::function<void()>& registerScenes) {
     CATWALK_ASSERT(engineUp_, "AppSession::LoadScenes: call Init first");
     registerScenes();
     engine::SceneManager::LoadScene(0);
-    // A window's keys stand in for clicks (keyboard_shortcuts.h); a headless run, a replay
-    // included, plays only the taps it is given.
-    if (kind_ == Kind::Window) KeyboardShortcuts::Create();
+    // A window's keys stand in for clicks (keyboard_shortcuts.h) and P pauses (pause_menu.h); a
+    // headless run, a replay included, plays only the taps it is given.
+    if (kind_ == Kind::Window) {
+        KeyboardShortcuts::Create();
+        PauseMenu::Create();
+    }
 }
 
 void AppSession::Step(double seconds) {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_session.h"
+#include "app/pause_menu.h"
 #include "engine/core/check.h"
 #include "engine/core/engine.h"
 #include "engine/core/json_read.h"
@@ -471,6 +472,9 @@ int ReplayRecording(const Recording& recording) {
     engine::Screen::height = recording.screenHeight;
     engine::SetPlatformBackend(&platform);
     session.LoadScenes(RegisterGameScenes);
+    // The recorded window paused on the player's P as this one does; its keys that stood in for
+    // clicks were recorded as the taps they made.
+    PauseMenu::Create();
     auto step = [&](double seconds) {
         clock.Set(FrameWallClock(recording.start, seconds));
         session.Step(seconds);

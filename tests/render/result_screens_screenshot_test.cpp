@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "accessibility_check.h"
+#include "app/pause_menu.h"
 #include "engine/assets/assets.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_platform.h"
@@ -322,6 +323,24 @@ TEST_F(ResultScreensScreenshotTest, RubiesFlyFromTheWinScreenToTheWallet) {
         Color p = PixelAt(frame, ruby->gameObject());
         EXPECT_GT(p.r, p.g + 0.2f) << "a red ruby, not the sky";
     }
+}
+
+// The player's pause (P) over the result screens' layout: the dimmed game, the "Paused" panel
+// and its play-on button, which can be tapped. The picture is pause.png.
+TEST_F(ResultScreensScreenshotTest, ThePausePanelStandsOverTheGame) {
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    ui_.resultScreens->ShowUIWin();
+    harness_.RunFor(1);
+    app::PauseMenu* menu = app::PauseMenu::Create();
+    harness_.Step();
+    menu->Pause();
+    FrameImage frame = Render();
+    ASSERT_TRUE(renderer_.Screenshot(OutputPath("pause.png")));
+    ExpectAccessible(renderer_.ReadFrame(), "pause.png");
+    EXPECT_TRUE(IsTappable(*FindNode("Pause/Panel/CloseButton")));
+    EXPECT_FALSE(IsTappable(Node("Win/CollectButton")))
+        << "the game under the panel is out of play";
+    menu->Resume();
 }
 
 // The queen-event and customization screens until their own arrive: a title on the background
