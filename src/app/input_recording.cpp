@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_session.h"
+#include "app/background_pause.h"
 #include "app/pause_menu.h"
 #include "engine/core/check.h"
 #include "engine/core/engine.h"
@@ -137,6 +138,7 @@ constexpr LineShape kShapes[] = {
     {'f', 3, "f FRAME SECONDS"},  {'p', 5, "p FRAME X Y DOWN"}, {'k', 4, "k FRAME KEY DOWN"},
     {'t', 0, "t FRAME \"TEXT\""}, {'s', 4, "s FRAME W H"},      {'r', 3, "r FRAME REACHABILITY"},
     {'n', 3, "n FRAME REACHED"},  {'q', 2, "q FRAME"},          {'w', 4, "w FRAME X Y"},
+    {'b', 3, "b FRAME FOCUSED"},
 };
 
 bool ParseDown(std::string_view word, bool& down) {
@@ -219,6 +221,13 @@ std::string ReadLine(std::string_view line, Recording& out) {
             f.reachability.push_back(static_cast<sdk::NetworkReachability>(value));
             break;
         }
+        case 'b': {
+            bool focused = false;
+            if (!ParseDown(w[2], focused))
+                return engine::Str("a \"b\" line reads \"", shape->usage, "\" (0 or 1)");
+            f.windowFocus.push_back(focused);
+            break;
+        }
         case 'n': {
             bool reached = false;
             if (!ParseDown(w[2], reached))
@@ -286,6 +295,8 @@ class ReplayPlatform final : public engine::PlatformBackend {
                     break;
             }
         }
+        for (bool focused : frame.windowFocus)
+            engine::Application::SendWindowFocus(focused);
         for (bool reached : frame.fetchesDone) {
             if (fetches_.empty()) break;  // the game did not ask as it did when recorded
             fetches_.front()->succeeded = reached;
@@ -368,6 +379,11 @@ bool InputRecorder::Start(const std::string& path, uint64_t seed) {
         fetches_.push_back({sdk::DesktopFetchPage(uri), std::make_shared<sdk::PageRequest>()});
         return fetches_.back().seen;
     });
+    // Heard in the frame that polled it, where the replay raises it again.
+    focusListener_ = engine::Application::windowFocusChanged.Add([this](bool focused) {
+        int64_t frame = std::max<int64_t>(engine::Time::frameCount, 1);
+        lines_.push_back({frame, engine::Str("b ", frame, " ", focused ? 1 : 0, "\n")});
+    });
     return true;
 }
 
@@ -443,6 +459,7 @@ void InputRecorder::Append() {
 void InputRecorder::Stop() {
     if (!file_.IsOpen()) return;
     engine::SetInputFeedListener({});
+    engine::Application::windowFocusChanged.Remove(focusListener_);
     sdk::Network::SetReachability({});
     sdk::Network::SetFetchPage({});
     if (frame_ > 0) {
@@ -472,9 +489,10 @@ int ReplayRecording(const Recording& recording) {
     engine::Screen::height = recording.screenHeight;
     engine::SetPlatformBackend(&platform);
     session.LoadScenes(RegisterGameScenes);
-    // The recorded window paused on the player's P as this one does; its keys that stood in for
-    // clicks were recorded as the taps they made.
+    // The recorded window paused on the player's P and in the background as this one does; its
+    // keys that stood in for clicks were recorded as the taps they made.
     PauseMenu::Create();
+    std::optional<BackgroundPause> background(std::in_place);
     auto step = [&](double seconds) {
         clock.Set(FrameWallClock(recording.start, seconds));
         session.Step(seconds);
@@ -492,6 +510,7 @@ int ReplayRecording(const Recording& recording) {
     std::printf("replayed %zu frames (%.2f s of game time) with %d tap(s), seed %llu\n",
                 recording.frames.size(), engine::Time::realtimeSinceStartup, platform.taps,
                 static_cast<unsigned long long>(recording.seed));
+    background.reset();
     session.Shutdown();
     return 0;
 }

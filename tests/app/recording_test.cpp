@@ -57,6 +57,8 @@ std::string Describe(const app::RecordedFrame& frame) {
                 break;
         }
     }
+    for (bool focused : frame.windowFocus)
+        out += engine::Str(" b ", focused ? 1 : 0);
     if (frame.quit) out += " q";
     return out;
 }
@@ -81,6 +83,8 @@ TEST(InputRecording, WhatIsRecordedReadsBackInTheFramesThatReadIt) {
                 engine::Input::FeedText("a \"b\"\n");
                 engine::Input::FeedScroll({0, -1.5f});
             }
+            // Raised while frame 4 polls, as the window's backend raises it.
+            if (frame == 4) engine::Application::SendWindowFocus(false);
             if (frame == 5) engine::Application::Quit();
             recorder.BeginFrame(lengths[frame - 1]);
             h.Step(lengths[frame - 1]);
@@ -109,7 +113,7 @@ TEST(InputRecording, WhatIsRecordedReadsBackInTheFramesThatReadIt) {
                           engine::Str(1.0 / 60, " p 10.25,20.5 down"),
                           engine::Str(1.0 / 3, " k ", keyA, " down t [a \"b\"\n] w 0,-1.5"),
                           engine::Str("0 s 720x1280 r ", InFrameFeeder::reachability),
-                          engine::Str(0.1 + 1e-12, " p 11,21 up"),
+                          engine::Str(0.1 + 1e-12, " p 11,21 up b 0"),
                           "0.25 q",
                       }));
 }
