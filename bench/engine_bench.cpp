@@ -144,9 +144,16 @@ void BM_PrefabInstantiate20(benchmark::State& state) {
     }
     std::string error;
     auto prefab = Prefab::FromJson("Rack", doc, error);
+    if (!prefab) {
+        state.SkipWithError(error.c_str());
+        engine::Shutdown();
+        return;
+    }
     for (auto _ : state) {
         GameObject* go = Instantiate(*prefab);
-        benchmark::DoNotOptimize(go);
+        // Passed as a read-only value: the read-write form may hand back a clobbered pointer
+        // in unoptimised builds.
+        benchmark::DoNotOptimize(static_cast<const GameObject*>(go));
         DestroyImmediate(go);
     }
     engine::Shutdown();

@@ -16,8 +16,10 @@ names, and every address the game builds from catalogue numbers, gets a file:
             tools/item_shapes.py, which says on which rig node each slot is worn. Shoes carry
             one child holding the left and the right shoe; effect-slot items carry one child
             for the particles and a glowing charm. Maps and signboards come from
-            tools/stage_shapes.py, the cosmetic effects from tools/effect_shapes.py.
-  *.mat     JSON material: {"name": str, "color": [r, g, b, a]} with components in 0..1.
+            tools/stage_shapes.py, the queen road's pieces from tools/road_shapes.py, the
+            cosmetic effects from tools/effect_shapes.py.
+  *.mat     JSON material: {"name": str, "color": [r, g, b, a]} with components in 0..1; a
+            face material shows its picture instead ("texture").
   *.clip.json, *.controller.json  the figure's animations and the animator controllers, from
             tools/anim_clips.py (Anim/).
   *.png     pictures are drawn by another tool and never overwritten here: a picture address
@@ -42,6 +44,7 @@ import zlib
 import anim_clips
 import effect_shapes
 import item_shapes
+import road_shapes
 import stage_shapes
 
 # ---------------------------------------------------------------------------------------------
@@ -405,6 +408,13 @@ class Writer:
         name = address.rsplit("/", 1)[-1].split(".")[0]
         return self.json(address, {"name": name, "color": [round(c, 3) for c in rgb] + [1.0]})
 
+    def face_material(self, address, rgb):
+        """A face material: the picture tools/gen_faces.py draws beside it."""
+        name = address.rsplit("/", 1)[-1].split(".")[0]
+        picture = self.picture(address.rsplit(".", 1)[0] + ".png", rgb)
+        return self.json(address, {"name": name, "color": [1.0, 1.0, 1.0, 1.0],
+                                   "texture": picture})
+
     def text(self, address, text):
         return self.write(address, text.encode("utf-8"))
 
@@ -613,7 +623,8 @@ def build(root):
             "modelUiImg": w.picture(f"Sprites/Models/{slug}.png", colour(hue, 0.65)),
             "modelType": kind,
             "skinMat": w.material(f"Materials/Skin/skin_{skin + 1:02d}.mat", SKIN_TONES[skin]),
-            "emotionMat": w.material(f"Materials/Face/face_{slug}.mat", colour(hue, 0.85, 0.3)),
+            "emotionMat": w.face_material(f"Materials/Face/face_{slug}.mat",
+                                          colour(hue, 0.85, 0.3)),
             "shirtMat": w.material(f"Materials/Shirt/shirt_{slug}.mat", colour(hue, 0.55)),
             "skirtMat": w.material(f"Materials/Skirt/skirt_{slug}.mat", colour(hue + 0.5, 0.4)),
             "hairPath": hair,
@@ -722,15 +733,18 @@ def build(root):
 
     # Queen-event road: start, milestone and final pieces, the road and sky pieces the game
     # builds by number, and the rank road of name tags.
-    w.prefab("QueenEvent/StartPoint.prefab", "StartPoint", [node("endPos"), node("standPos")])
+    # Their looks and named nodes come from tools/road_shapes.py.
+    w.prefab("QueenEvent/StartPoint.prefab", "StartPoint", road_shapes.start_point(),
+             root=road_shapes.piece_root((0.0, -0.162, 3.04)))
     w.prefab("QueenEvent/MilestonePoint.prefab", "MilestonePoint",
-             [node("endPos"), node("standPos"), node("medal")])
-    w.prefab("QueenEvent/QueenPoint.prefab", "QueenPoint", [node("standPos"), node("throne")])
+             road_shapes.milestone_point(), root=road_shapes.piece_root())
+    w.prefab("QueenEvent/QueenPoint.prefab", "QueenPoint", road_shapes.queen_point(),
+             root=road_shapes.piece_root())
     for piece in range(1, 6):
-        w.prefab(f"Road/Road_0{piece}.prefab", f"Road_0{piece}",
-                 [node("endPos"), node("standPos"), node("rival")])
+        w.prefab(f"Road/Road_0{piece}.prefab", f"Road_0{piece}", road_shapes.road(piece - 1),
+                 root=road_shapes.piece_root())
     for piece in range(1, 7):
-        w.prefab(f"Sky/Sky_0{piece}.prefab", f"Sky_0{piece}")
+        w.prefab(f"Sky/Sky_0{piece}.prefab", f"Sky_0{piece}", road_shapes.sky(piece - 1))
     ranks = []
     for i in range(RANK_COUNT):
         ranks.append({

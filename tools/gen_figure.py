@@ -12,7 +12,8 @@ On it hang:
     that a contestant is dressed before her model's materials arrive; hands and head in skin;
   - "Skin_*" meshes that take the skin material: a skin layer just inside each region (so a
     region an item hides or switches off leaves the body whole), the neck, ears, nose and feet;
-  - "Face", the smile, for the face material, with eyes, brows and blush in their own colours;
+  - "Face", for the face material: a band just outside the head that shows the model's face
+    picture (eyes, brows, blush and smile, drawn by tools/gen_faces.py);
   - the effect anchors "BodyEffectHolder", "BlinkEffectHolder", "LeftFootEffectHolder" and
     "RightFootEffectHolder" (at the soles);
   - "OverheadAnchor" (where the name and icons float), "CameraHolder", and the particle effects
@@ -24,16 +25,12 @@ Output is deterministic.
 
 import argparse
 import json
+import math
 import os
 
 import item_shapes as s
 
 SKIN = [0.99, 0.86, 0.74, 1.0]  # Materials/Skin/skin_01.mat
-EYE = [0.17, 0.11, 0.24, 1.0]
-SHINE = [1.0, 1.0, 1.0, 1.0]
-BLUSH = [1.0, 0.62, 0.66, 1.0]
-LIPS = [0.86, 0.36, 0.46, 1.0]
-BROW = [0.35, 0.22, 0.2, 1.0]
 BASE_TOP = [0.96, 0.95, 0.97, 1.0]  # the base outfit, worn until the model's own
 BASE_LEGGINGS = [0.36, 0.33, 0.46, 1.0]
 
@@ -61,14 +58,6 @@ def region(name, mesh, pos=(0, 0, 0), scale=None, shadow=False):
               else BASE_TOP if name.startswith(("Arm_", "Torso_")) else SKIN)
     return [skin_part(name, mesh, pos, scale, shadow, colour),
             skin_part(f"Skin_{name}", mesh, pos, (sx * UNDER, sy * 0.99, sz * UNDER))]
-
-
-def feature(name, mesh, colour, pos, scale=None, emission=None):
-    material = {"name": name, "color": colour}
-    if emission:
-        material["emission"] = emission
-    renderer = {"type": "MeshRenderer", "mesh": mesh, "material": material}
-    return node(name, pos, components=[renderer], scale=scale)
 
 
 def capsule(radius, height, segments=16):
@@ -122,26 +111,32 @@ def leg(side, x, foot_holder):
     ])
 
 
+# The band the face picture covers (tools/gen_faces.py draws it for the same one): degrees
+# around the head and of latitude, and its radius, just outside the head's 0.13.
+FACE_SWEEP, FACE_TOP, FACE_BOTTOM = 110.0, 50.0, -50.0
+FACE_RADIUS = 0.1312
+
+
+def face_band():
+    """The "Face" mesh: a lathe whose profile runs down the band from FACE_TOP to FACE_BOTTOM, so
+    that the picture's rows run down the face and its columns across it; the sweep is turned to
+    be centred on +Z."""
+    steps = 12
+    profile = []
+    for i in range(steps + 1):
+        up = math.radians(FACE_TOP - i * (FACE_TOP - FACE_BOTTOM) / steps)
+        profile.append((FACE_RADIUS * math.cos(up), FACE_RADIUS * math.sin(up)))
+    renderer = {"type": "MeshRenderer", "mesh": s.lathe(profile, 24, FACE_SWEEP),
+                "material": {"name": "Face", "color": [1.0, 1.0, 1.0, 1.0],
+                             "texture": "Materials/Face/face_base.png"}}
+    return node("Face", (0, 0.1, 0), components=[renderer], rot=(0, FACE_SWEEP / 2 - 90, 0))
+
+
 def head():
     face = [
-        # "Face" takes the model's face material: the smile, its expression.
-        feature("Face", s.tube([(-0.028, 0.06, 0.121), (-0.012, 0.05, 0.127), (0, 0.048, 0.128),
-                                (0.012, 0.05, 0.127), (0.028, 0.06, 0.121)], 0.0065, sides=8,
-                               samples=5), LIPS, (0, 0, 0)),
-        feature("Eye_L", s.sphere(0.021, 12, 8), EYE, (-0.046, 0.112, 0.116), (1, 1.25, 0.6)),
-        feature("Eye_R", s.sphere(0.021, 12, 8), EYE, (0.046, 0.112, 0.116), (1, 1.25, 0.6)),
-        feature("Shine_L", s.sphere(0.006, 8, 6), SHINE, (-0.04, 0.12, 0.128),
-                emission=[0.4, 0.4, 0.4]),
-        feature("Shine_R", s.sphere(0.006, 8, 6), SHINE, (0.052, 0.12, 0.128),
-                emission=[0.4, 0.4, 0.4]),
-        feature("Brow_L", s.tube([(-0.068, 0.148, 0.106), (-0.046, 0.157, 0.114),
-                                  (-0.026, 0.152, 0.118)], 0.004, sides=6, samples=4),
-                BROW, (0, 0, 0)),
-        feature("Brow_R", s.tube([(0.026, 0.152, 0.118), (0.046, 0.157, 0.114),
-                                  (0.068, 0.148, 0.106)], 0.004, sides=6, samples=4),
-                BROW, (0, 0, 0)),
-        feature("Blush_L", s.sphere(0.02, 10, 6), BLUSH, (-0.072, 0.078, 0.104), (1.2, 0.6, 0.4)),
-        feature("Blush_R", s.sphere(0.02, 10, 6), BLUSH, (0.072, 0.078, 0.104), (1.2, 0.6, 0.4)),
+        # "Face" takes the model's face material: a picture of eyes, brows, blush and smile
+        # (tools/gen_faces.py) on a band of a sphere just outside the head, facing +Z.
+        face_band(),
         skin_part("Skin_Nose", s.sphere(0.014, 10, 6), (0, 0.085, 0.128), (1, 0.8, 0.8)),
     ]
     return node("Head", (0, 0.1, 0), [

@@ -807,29 +807,46 @@ def under_white(colour, ratio=4.6):
     return colour
 
 
+# A rank tag shows over a contestant at one pixel per canvas unit, on the same board as the name
+# (src/characters/figure.h): its title's capitals are as tall as the name's, so that they read at
+# 13 screen pixels wherever the name does.
+TAG_HEIGHT = 72
+TAG_TITLE_CAPS = 34
+
+
+def cap_size(font, caps):
+    """The TextShape size at which capitals of `font` stand `caps` pixels tall."""
+    tops = [point[1] for contour in font.contours(font.cmap[ord("H")]) for point in contour]
+    return caps * font.ascent * 0.72 / max(tops)
+
+
 def name_tag(font, rank):
-    """240 x 64 rank name tag: a ribbon pill in the rank's colours with a white rim, a badge
-    at its left (a star, or a crown for the top three ranks) and the rank's title. The ribbon
-    is darkened where needed so that its white title reads at 4.6:1 or more over all of it."""
+    """Rank name tag, 72 pixels tall and as wide as its title needs: a ribbon pill in the rank's
+    colours with a white rim, a badge at its left (a star, or a crown for the top three ranks)
+    and the rank's title in capitals 34 pixels tall, never shrunk to fit. The ribbon is darkened
+    where needed so that its white title reads at 4.6:1 or more over all of it."""
     title = RANK_TITLES[rank] if rank < len(RANK_TITLES) else f"Rank {rank + 1}"
     face, dark = (under_white(c) for c in RANK_COLOURS[min(rank // 3, len(RANK_COLOURS) - 1)])
-    p = Picture(240, 64)
-    p.paint(rounded_box(2, 6, 238, 62, 28), BLACK, alpha=0.2, blur=3)
-    p.paint(rounded_box(0, 0, 240, 58, 29), WHITE)
-    p.paint(rounded_box(4, 4, 236, 54, 25), vertical(face, dark, 4, 54))
-    p.paint(circle(29, 29, 22), WHITE)
-    p.paint(circle(29, 29, 18), dark)
-    if rank >= 9:
-        p.paint(polygon([(15, 38), (13, 20), (22, 28), (29, 15), (36, 28), (45, 20), (43, 38)]),
-                GOLD_LIGHT)
-    else:
-        p.paint(polygon(star_points(29, 30, 15, 6.5, 5)), GOLD_LIGHT)
-    size = 28
+    size = cap_size(font, TAG_TITLE_CAPS)
     w, _ = TextShape.measure(font, title, size)
-    if w > 172:
-        size = int(size * 172 / w)
-        w, _ = TextShape.measure(font, title, size)
-    word = TextShape(font, title, size, 56 + (172 - w) / 2, 29 - size * 0.95, reach=5)
+    h = TAG_HEIGHT
+    width = int(math.ceil(66 + w + 26))
+    p = Picture(width, h)
+    p.paint(rounded_box(2, 6, width - 2, h, 32), BLACK, alpha=0.2, blur=3)
+    p.paint(rounded_box(0, 0, width, h - 4, (h - 4) / 2), WHITE)
+    p.paint(rounded_box(4, 4, width - 4, h - 8, (h - 12) / 2), vertical(face, dark, 4, h - 8))
+    cy = (h - 4) / 2
+    p.paint(circle(34, cy, 26), WHITE)
+    p.paint(circle(34, cy, 21), dark)
+    if rank >= 9:
+        p.paint(polygon([(x + 34 - 29, y + cy - 29) for x, y in
+                         [(13, 40), (11, 19), (21.5, 28), (29, 14), (36.5, 28), (47, 19),
+                          (45, 40)]]), GOLD_LIGHT)
+    else:
+        p.paint(polygon(star_points(34, cy + 1, 17, 7.5, 5)), GOLD_LIGHT)
+    scale = size / (font.ascent * 0.72)
+    baseline = cy + TAG_TITLE_CAPS / 2
+    word = TextShape(font, title, size, 66, baseline - font.ascent * scale, reach=5)
     p.paint(grown(word, 3), dark)
     p.paint(word, WHITE)
     return p

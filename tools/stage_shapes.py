@@ -13,7 +13,8 @@ World units; contestants walk +Z. A map is the decoration of a level, placed at 
                 rank position 0 (lowest score) to 3 (best), each a MeshRenderer. A podium stands
                 under a contestant and rises with her by 0.25 per place, so rank p's pedestal
                 reaches 0.25 p + 0.1 below its top, which sits just above the floor;
-  "Sky"         the map's sky: a dome of three colour bands, and three nodes without a mesh
+  "Sky"         the map's sky: the engine's Sky (a gradient from the horizon to the zenith with
+                soft clouds, its colours chosen for the city), and three nodes without a mesh
                 whose invisible materials carry the look the scene sets: "Background" (the
                 camera's background and fog colour), "Sun" (its forward is the light's
                 direction, its colour the light's, its scale's x the intensity) and "Ambient"
@@ -67,38 +68,46 @@ def rgb(hue, light, sat):
 
 
 # ---------------------------------------------------------------------------------------------
-# Themes: (city, look)
+# Themes: (city, look). A sky is (zenith, middle, horizon, clouds), the clouds' alpha their cover:
+# Paris a rosy dusk, Milan a clear warm noon, New York an indigo evening, Tokyo a blossom morning,
+# London a bright overcast, Seoul a neon night.
 
 
 THEMES = {
     "Paris": dict(hue=0.92, carpet=rgb(0.96, 0.72, 0.55), floor=rgb(0.08, 0.9, 0.25),
-                  ground=rgb(0.3, 0.55, 0.35), sky=(rgb(0.62, 0.55, 0.5), rgb(0.93, 0.72, 0.6),
-                                                    rgb(0.08, 0.82, 0.8)),
+                  ground=rgb(0.3, 0.55, 0.35),
+                  sky=([0.55, 0.62, 0.93], [0.94, 0.74, 0.87],
+                       [1.0, 0.86, 0.78], [1.0, 0.94, 0.96, 0.45]),
                   sun=([1.0, 0.88, 0.78], 1.05, (38, -35, 0)), ambient=[0.55, 0.48, 0.56],
                   landmark="tower", plant="topiary", skyline="mansard"),
     "Milan": dict(hue=0.1, carpet=rgb(0.11, 0.62, 0.55), floor=rgb(0.1, 0.88, 0.2),
-                  ground=rgb(0.09, 0.6, 0.35), sky=(rgb(0.58, 0.6, 0.55), rgb(0.1, 0.78, 0.7),
-                                                    rgb(0.11, 0.9, 0.9)),
+                  ground=rgb(0.09, 0.6, 0.35),
+                  sky=([0.33, 0.6, 0.95], [0.62, 0.8, 0.98],
+                       [1.0, 0.93, 0.78], [1.0, 1.0, 1.0, 0.35]),
                   sun=([1.0, 0.92, 0.75], 1.1, (45, 25, 0)), ambient=[0.55, 0.5, 0.45],
                   landmark="dome", plant="cypress", skyline="spires"),
     "New York": dict(hue=0.6, carpet=rgb(0.62, 0.28, 0.45), floor=rgb(0.62, 0.2, 0.2),
-                     ground=rgb(0.62, 0.15, 0.1), sky=(rgb(0.68, 0.12, 0.6), rgb(0.7, 0.28, 0.55),
-                                                       rgb(0.85, 0.5, 0.6)),
+                     ground=rgb(0.62, 0.15, 0.1),
+                     sky=([0.2, 0.23, 0.55], [0.46, 0.42, 0.78],
+                          [0.95, 0.68, 0.78], [0.8, 0.72, 0.93, 0.35]),
                      sun=([0.75, 0.8, 1.0], 0.8, (55, 20, 0)), ambient=[0.38, 0.36, 0.52],
                      landmark="torch", plant="planter", skyline="towers"),
     "Tokyo": dict(hue=0.95, carpet=rgb(0.97, 0.75, 0.6), floor=rgb(0.0, 0.95, 0.1),
-                  ground=rgb(0.3, 0.45, 0.25), sky=(rgb(0.72, 0.45, 0.45), rgb(0.9, 0.7, 0.55),
-                                                    rgb(0.97, 0.86, 0.6)),
+                  ground=rgb(0.3, 0.45, 0.25),
+                  sky=([0.56, 0.76, 0.98], [0.97, 0.84, 0.92],
+                       [1.0, 0.91, 0.9], [1.0, 0.97, 0.98, 0.4]),
                   sun=([1.0, 0.86, 0.9], 1.0, (40, -20, 0)), ambient=[0.55, 0.46, 0.55],
                   landmark="pagoda", plant="blossom", skyline="blocks"),
     "London": dict(hue=0.0, carpet=rgb(0.0, 0.4, 0.75), floor=rgb(0.6, 0.25, 0.1),
-                   ground=rgb(0.3, 0.35, 0.2), sky=(rgb(0.6, 0.45, 0.25), rgb(0.58, 0.65, 0.25),
-                                                    rgb(0.55, 0.82, 0.2)),
+                   ground=rgb(0.3, 0.35, 0.2),
+                   sky=([0.5, 0.62, 0.82], [0.73, 0.79, 0.9],
+                        [0.92, 0.92, 0.95], [0.97, 0.97, 0.99, 0.65]),
                    sun=([0.9, 0.92, 1.0], 0.85, (50, 30, 0)), ambient=[0.5, 0.5, 0.55],
                    landmark="clock", plant="hedge", skyline="terraces"),
     "Seoul": dict(hue=0.78, carpet=rgb(0.8, 0.62, 0.55), floor=rgb(0.75, 0.12, 0.3),
-                  ground=rgb(0.75, 0.12, 0.2), sky=(rgb(0.75, 0.12, 0.55), rgb(0.82, 0.3, 0.6),
-                                                    rgb(0.9, 0.55, 0.7)),
+                  ground=rgb(0.75, 0.12, 0.2),
+                  sky=([0.19, 0.12, 0.4], [0.5, 0.26, 0.64],
+                       [0.96, 0.56, 0.78], [0.66, 0.45, 0.8, 0.3]),
                   sun=([0.95, 0.8, 1.0], 0.85, (48, -25, 0)), ambient=[0.45, 0.38, 0.55],
                   landmark="tower_needle", plant="neon_tree", skyline="towers"),
 }
@@ -158,17 +167,17 @@ def podiums():
 
 
 def sky(t):
-    zenith, mid, horizon = t["sky"]
-    bands = [("SkyHorizon", [(56, -6), (54, 12)], horizon),
-             ("SkyMiddle", [(54, 12), (42, 30)], mid),
-             ("SkyTop", [(42, 30), (0, 42)], zenith)]
-    children = [part(name, s.lathe(profile, 32), colour, glow=0.9)
-                for name, profile, colour in bands]
+    """The engine's gradient sky with soft clouds (drawn behind everything, with no edge to see
+    from any camera), and the look markers."""
+    zenith, middle, horizon, clouds = t["sky"]
     light, intensity, direction = t["sun"]
-    children += [marker("Background", horizon),
-                 marker("Sun", light, rot=direction, scale=(intensity, 1, 1)),
-                 marker("Ambient", t["ambient"])]
-    return group("Sky", children, (0, 0, 24))
+    children = [marker("Background", horizon),
+                marker("Sun", light, rot=direction, scale=(intensity, 1, 1)),
+                marker("Ambient", t["ambient"])]
+    out = group("Sky", children, (0, 0, 24))
+    out["components"].append({"type": "Sky", "horizon": horizon, "middle": middle,
+                              "zenith": zenith, "clouds": clouds})
+    return out
 
 
 def stage(t):
@@ -327,7 +336,9 @@ def map_children(city):
              for i, (x, z) in enumerate(((-4.3, 10.0), (4.3, 10.0), (-4.3, 30.0), (4.3, 30.0)))]
     deco += [plant(t, f"Plant_{i}", (x, 0, z))
              for i, (x, z) in enumerate(((-4.6, 2.0), (4.6, 2.0), (-4.6, 36.0), (4.6, 36.0)))]
-    ground = part("Ground", s.box(120, 0.1, 140), t["ground"], (0, -0.25, 20))
+    # The ground reaches past where distance fog turns everything to the sky's horizon colour
+    # (90 units) and the camera's far plane, so no edge of it shows against the sky.
+    ground = part("Ground", s.box(400, 0.1, 400), t["ground"], (0, -0.25, 20))
     return ([runway(t), ground, start_point(),
              group("LineEnd_0", [], (-3.4, 0, 5)), group("LineEnd_1", [], (3.4, 0, 5))]
             + podiums() + [sky(t), stage(t)] + skyline(t) + landmark(t)

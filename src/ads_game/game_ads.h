@@ -16,6 +16,10 @@ enum class AdPlacement : int {
     UpgradeLikeBonus,
     ClickAdsItem,      // the ad-unlocked item card of a round
     NoInternetRecall,  // the retry of a rewarded ad refused for want of a connection
+
+    // The daily reward's days that ask for an ad, and the online gifts.
+    ClaimDailyReward,
+    ClaimOnlineReward,
 };
 
 // The placement's name: "GamePlay Claim x2 Ruby", "Upgrade Ruby Bonus", ...

@@ -50,6 +50,10 @@ std::string_view PlacementName(AdPlacement placement) {
             return "Click Ads Item";
         case AdPlacement::NoInternetRecall:
             return "No internet connection recall";
+        case AdPlacement::ClaimDailyReward:
+            return "Claim Daily Reward";
+        case AdPlacement::ClaimOnlineReward:
+            return "Claim Online Reward";
     }
     return "";
 }

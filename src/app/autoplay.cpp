@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "app/app_session.h"
@@ -14,9 +15,13 @@
 #include "level/game_play_manager.h"
 #include "level/level_results.h"
 #include "level/score_manager.h"
+#include "queen_event/queen_road.h"
 #include "records/catalogue.h"
+#include "records/game_events.h"
 #include "records/user_data.h"
+#include "retention/daily_reward.h"
 #include "scenes/game_scenes.h"
+#include "sdk/analytics/analytics.h"
 #include "ui/home_upgrades.h"
 #include "zelk/services/game_settings.h"
 
@@ -156,10 +161,52 @@ std::string BrokenInvariant(const UserData& u, const ProfileExpectations& expect
     }
     if (u.currentMap < 1 || u.currentMap > expected.mapCount)
         return engine::Str("currentMap: ", u.currentMap, ", should be 1 to ", expected.mapCount);
+    if (expected.dailyDays > 0) {
+        // A day past today has not come, unless the clock went back since it came (a run after
+        // one that skipped days); days past the calendar's end never come.
+        const int today = daily_calendar::Today(u, expected.now);
+        for (int k = 0; k < static_cast<int>(u.dailyRewardClaimState.size()); ++k) {
+            const int state = u.dailyRewardClaimState[size_t(k)];
+            if (state < 0 || state > daily_calendar::kClaimed)
+                return engine::Str("dailyRewardClaimState[", k, "]: ", state, ", should be 0 to 3");
+            if (state != daily_calendar::kNotCome &&
+                (k >= expected.dailyDays || (k > today && !expected.clockWentBack)))
+                return engine::Str("dailyRewardClaimState[", k, "]: ", state, " on day ", today + 1,
+                                   " of the calendar, should be 0");
+        }
+    }
+    if (expected.onlineGifts > 0 &&
+        (u.onlineRewardSessionIndex < -1 || u.onlineRewardSessionIndex >= expected.onlineGifts))
+        return engine::Str("onlineRewardSessionIndex: ", u.onlineRewardSessionIndex,
+                           ", should be -1 to ", expected.onlineGifts - 1);
+    for (size_t t = 0; t < u.achievementPlayTimeStates.size(); ++t) {
+        if (u.achievementPlayTimeStates[t] < -1)
+            return engine::Str("achievementPlayTimeStates[", t,
+                               "]: ", u.achievementPlayTimeStates[t], ", should be -1 or more");
+    }
+    for (size_t t = 0; t < u.achievementItemColectStates.size(); ++t) {
+        const int state = u.achievementItemColectStates[t];
+        if (state != 0 && state != -1)
+            return engine::Str("achievementItemColectStates[", t, "]: ", state,
+                               ", should be 0 or -1");
+    }
+    if (u.currentRank < 0 || u.currentRank > queen_road::kQueenRank)
+        return engine::Str("currentRank: ", u.currentRank, ", should be 0 to ",
+                           queen_road::kQueenRank);
+    if (u.currentStar + u.newStar != expected.stars)
+        return engine::Str("currentStar + newStar: ", u.currentStar, " + ", u.newStar,
+                           ", should be ", expected.stars);
+    if (u.nameTagIndex < -1 || u.nameTagIndex >= expected.rankCount)
+        return engine::Str("nameTagIndex: ", u.nameTagIndex, ", should be -1 to ",
+                           expected.rankCount - 1);
     return "";
 }
 
-int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
+int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed, double daysPerLevel) {
+    // The wall clock follows the game's time from here, plus the days the levels skip.
+    const engine::DateTime clockStart = engine::WallClock::Now();
+    engine::FakeWallClock wallClock(clockStart);
+    double daysSkipped = 0;
     AppSession session(AppSession::Kind::Headless);
     if (session.Init() != AppSession::InitResult::Ready) return 1;
     session.LoadScenes(RegisterGameScenes);
@@ -181,8 +228,39 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
     double levelStart = 0;
     int status = 0;
     std::vector<long> memoryKiB;  // after each level
+    // What the reward features paid, and what they were claimed for.
+    struct Claims {
+        int days = 0, gifts = 0, achievements = 0;
+        double rubies = 0;
+    } claims;
+    game_events::Subscription claimed =
+        game_events::Subscribe<CurrencyChanged>([&claims](const CurrencyChanged& e) {
+            if (e.currency != Currency::Ruby) return;
+            if (e.source == "DailyReward" || e.source == "OnlineReward" ||
+                e.source == "AchievementReward")
+                claims.rubies += e.change;
+        });
+    sdk::AnalyticsRecorder& analytics = sdk::Analytics::Recorder();
+    // The queen road: visits, and the stars paid and spent on the queen's fresh start.
+    int queenVisits = 0;
+    int starsPaid = 0, starsRestarted = 0;
+    game_events::Subscription onScene =
+        game_events::Subscribe<SceneEntered>([&queenVisits](const SceneEntered& e) {
+            if (e.buildIndex == kQueenEventScene) ++queenVisits;
+        });
+    game_events::Subscription onStars =
+        game_events::Subscribe<CurrencyChanged>([&](const CurrencyChanged& e) {
+            if (e.currency != Currency::Star) return;
+            if (e.change > 0) starsPaid += static_cast<int>(e.change);
+            // Only the queen's fresh start lands a move on rank 0: her stars are not banked.
+            const GameManager* gm = GameManager::FindInstance();
+            if (e.change < 0 && gm && gm->userData && gm->userData->currentRank == 0)
+                starsRestarted -= static_cast<int>(e.change);
+        });
+    int starsBefore = 0;
     while (static_cast<int>(results.size()) < levels && !engine::Application::QuitRequested()) {
         if (!player.Act()) session.Step();
+        wallClock.Set(clockStart.AddSeconds(session.now() + daysSkipped * 86400));
         GameManager* gm = GameManager::FindInstance();
         UserData* profile = gm ? gm->userData.get() : nullptr;
         if (!profile) continue;
@@ -198,8 +276,21 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
             mapBefore = profile->currentMap;
             topicsBefore = profile->topicUnlockIndex;
             topicListBefore = profile->topicUnlockList.size();
+            if (gm->dailyRewardData)
+                expected.dailyDays = daily_calendar::DayCount(*gm->dailyRewardData, *profile);
+            // A calendar that had reached further than today (an earlier run's skipped days).
+            const int today = daily_calendar::Today(*profile, engine::WallClock::Now());
+            for (int k = std::max(0, today + 1);
+                 k < static_cast<int>(profile->dailyRewardClaimState.size()); ++k)
+                expected.clockWentBack |= profile->dailyRewardClaimState[size_t(k)] != 0;
+            if (gm->onlineRewardData)
+                expected.onlineGifts =
+                    static_cast<int>(gm->onlineRewardData->onceOnlineReward.size());
             likeBonus = profile->bonusLikeCost;
             rubyBonus = profile->bonusRubyCost;
+            starsBefore = profile->currentStar + profile->newStar;
+            expected.rankCount =
+                gm->queenEventData ? static_cast<int>(gm->queenEventData->rank.size()) : 0;
         }
         if (!level && gm->gamePlayManager) {
             level = gm->gamePlayManager;
@@ -235,7 +326,22 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
         result.reset();
         levelStart = session.now();
         expected.playTime += 1;
-        expected.wallet += r.paid;
+        expected.wallet += r.paid + claims.rubies;
+        expected.now = engine::WallClock::Now();
+        // The claims the reward features reported since the last level (the recorder keeps the
+        // newest events only, so it is read and cleared level by level).
+        Claims level;
+        level.rubies = std::exchange(claims.rubies, 0);
+        for (const sdk::AnalyticsEvent& e : analytics.events()) {
+            level.days += e.name == "daily_reward_ads_unlock";
+            level.gifts += e.name == "online_reward_ads_unlock";
+            level.achievements += e.name == "achievement_ads_unlock";
+        }
+        analytics.Clear();
+        claims.days += level.days;
+        claims.gifts += level.gifts;
+        claims.achievements += level.achievements;
+        daysSkipped += daysPerLevel;
         // Every bonus level bought since the last level was paid at its price.
         for (; likeBonus < profile->bonusLikeCost; ++likeBonus) {
             expected.wallet -= HomeUpgrades::LikeBonusPrice(likeBonus);
@@ -243,11 +349,17 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
         }
         for (; rubyBonus < profile->bonusRubyCost; ++rubyBonus)
             expected.wallet -= HomeUpgrades::RubyBonusPrice(rubyBonus);
+        expected.stars = starsBefore + starsPaid - starsRestarted;
         const int n = static_cast<int>(results.size());
         std::printf(
             "level %d: topic %s, place %d, score %d, likes %d, rubies paid %d, wallet %.0f\n", n,
             r.topic.c_str(), r.place, r.score, r.likes, r.paid,
             static_cast<double>(profile->currentRuby));
+        if (level.days + level.gifts + level.achievements > 0)
+            std::printf(
+                "level %d: rewards claimed %.0f rubies, %d daily days, %d online gifts, %d "
+                "achievement gifts\n",
+                n, level.rubies, level.days, level.gifts, level.achievements);
         std::fflush(stdout);
         wallet.push_back(profile->currentRuby);
         memoryKiB.push_back(ResidentKiB());
@@ -266,9 +378,18 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed) {
             break;
         }
     }
+    std::string queenLine;
+    if (const GameManager* gm = GameManager::FindInstance(); gm && gm->userData) {
+        queenLine = engine::Str("  queen road: ", queenVisits, " visits, rank ",
+                                gm->userData->currentRank, ", ", gm->userData->currentStar,
+                                " stars banked, ", gm->userData->newStar, " waiting\n");
+    }
     session.Quit();
     PrintReport(results, mapUnlocks, topicUnlocks, wallet, memoryKiB);
+    std::printf("  rewards claimed: %d daily days, %d online gifts, %d achievement gifts\n",
+                claims.days, claims.gifts, claims.achievements);
     if (likeLevelsBought > 0) std::printf("  like bonus levels bought: %d\n", likeLevelsBought);
+    if (!results.empty()) std::fputs(queenLine.c_str(), stdout);
     return status;
 }
 

@@ -15,9 +15,12 @@
 #include "app/app_session.h"
 #include "app/autoplay.h"
 #include "app/build_info.h"
+#include "app/clock_option.h"
 #include "app/demo_scene.h"
+#include "app/frame_times.h"
 #include "app/icon_render.h"
 #include "app/input_recording.h"
+#include "app/notification_tools.h"
 #include "app/run_files.h"
 #include "app/scripted_player.h"
 #include "app/shipped_files.h"
@@ -34,14 +37,27 @@
 #include "engine/platform/data_lock.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
+#include "engine/ui/ui.h"
 #include "flow/scene_flow.h"
 #include "records/catalogue_loader.h"
 #include "records/content_validator.h"
 #include "scenes/game_scenes.h"
+#include "scenes/shell_scenes.h"
+#include "sdk/review/in_app_review.h"
+#include "shell/create_active_manager.h"
 
 namespace {
 
-enum class Mode { Window, Headless, Screenshot, ValidateContent, RenderIcons, ContactSheets };
+enum class Mode {
+    Window,
+    Headless,
+    Screenshot,
+    ValidateContent,
+    RenderIcons,
+    ContactSheets,
+    DeliverNotifications,
+    ScheduleReminders,
+};
 
 struct Options {
     Mode mode = Mode::Window;
@@ -57,12 +73,15 @@ struct Options {
     std::string only;         // render-icons: one kind of picture
     std::string sheetsDir;    // contact-sheets: where the sheets go
     int autoplay = 0;         // headless: levels the scripted player plays (0: none)
+    double daysPerLevel = 0;  // autoplay: calendar days the wall clock skips after each level
+    std::optional<app::ClockSetting> clock;  // the wall clock's start (default: the system's)
     app::ScriptedPlayer::Policy policy = app::ScriptedPlayer::Policy::Best;
     bool timed = false;  // --seconds given: a window run ends by itself
     std::string record;  // window: where the recording of the run goes
     std::string replay;  // headless: the recording to play back
     // window: frames of 1/60 s of game time, as fast as they draw
     bool unpaced = false;
+    bool frameTimes = false;  // window: print the frame-time percentiles at the end
     bool help = false;
     bool version = false;
 };
@@ -83,12 +102,18 @@ constexpr SceneChoice kScenes[] = {
      "              brought into a level by the taps a player makes: consent,\n"
      "              then start; a screenshot plays on: a card every round,\n"
      "              collect or replay, the next level"},
+    {"queen",
+     "the queen road: the game brought to its home screen on a fresh\n"
+     "              profile (or --data-dir's), whose QUEEN button is tapped"},
     {"demo",
      "the engine demo: a runway, a walking model, sparkles and a panel\n"
      "              whose button fills a bar"},
     {"stress",
      "the renderer's stress scene: four dressed rigs, 60 props,\n"
      "              300 particles and 150 UI nodes"},
+    {"showcase",
+     "the model showcase: every item, face and skin as a card to try\n"
+     "              on the player's figure, models by index, the animations"},
 };
 
 bool IsKnownScene(const std::string& name) {
@@ -99,13 +124,14 @@ bool IsKnownScene(const std::string& name) {
 
 // The game and the game-play scene play the game's own scenes; the others are one scene each.
 bool PlaysTheGame(const std::string& scene) {
-    return scene == "game" || scene == "gameplay";
+    return scene == "game" || scene == "gameplay" || scene == "queen";
 }
 
 void RegisterScene(const std::string& name) {
     if (PlaysTheGame(name)) RegisterGameScenes();
     if (name == "demo") app::RegisterDemoScene(0);
     if (name == "stress") app::RegisterStressScene(0);
+    if (name == "showcase") RegisterShowcaseScene(0);
 }
 
 // [SECTION] Usage
@@ -121,6 +147,8 @@ void PrintUsage() {
         "         --unpaced: every frame is 1/60 s of game time, drawn as fast as it can be\n"
         "         (no frame cap, no vsync): a --seconds run then takes as long as its frames\n"
         "         take to draw.\n"
+        "         --frame-times: prints the wall-clock time between frames at the end (p50,\n"
+        "         p95, p99, worst and the median frame rate).\n"
         "       catwalk-crown --headless --replay FILE --data-dir DIR\n"
         "         Plays a recording headless on DIR (the recorded run's data directory as it\n"
         "         was, or an empty one for a fresh profile): its seed, taps and frame times.\n"
@@ -133,10 +161,15 @@ void PrintUsage() {
         "         and runs until scene N (1 game play, 2 customization, 3 queen event) has\n"
         "         started; exit status 1 if it does not within 120 s of game time.\n"
         "       catwalk-crown --headless --autoplay N [--policy best|worst|random|idle]\n"
+        "                     [--days-per-level X]\n"
         "         Plays N whole levels headless by taps (start, a card a round by the policy,\n"
         "         collect or replay, home); prints a line per level (topic, place, score,\n"
         "         likes, rubies paid, wallet after) and a balance report, and checks the\n"
-        "         profile after every level: exit status 1 when it breaks.\n"
+        "         profile after every level: exit status 1 when it breaks. On the home screen\n"
+        "         it claims the daily reward, the online gifts and the achievements by the\n"
+        "         policy (best: every claim, by ad too; worst, random: the free ones; idle:\n"
+        "         none). The wall clock runs with the game's time and skips X days (default 0)\n"
+        "         after every level.\n"
         "       catwalk-crown --screenshot OUT.png [--scene NAME] [--at SECONDS]\n"
         "         Renders the scene offscreen at that moment of virtual time (default 2)\n"
         "         and writes the frame as PNG.\n"
@@ -152,9 +185,26 @@ void PrintUsage() {
         "         walk and win animation into PNG sheets in OUT_DIR.\n"
         "       catwalk-crown --version\n"
         "         Prints the version, the commit the game was built from and how it was built.\n"
+        "       catwalk-crown --deliver-notifications [--data-dir DIR]\n"
+        "         Shows the profile's notifications that are due through the desktop's\n"
+        "         notification service and leaves the rest pending; a desktop timer runs it\n"
+        "         (docs/notifications.md). Does nothing while a game plays on the profile.\n"
+        "       catwalk-crown --schedule-reminders [--data-dir DIR]\n"
+        "         Schedules the twelve reminders (1 to 30 days from now) on the profile,\n"
+        "         replacing the earlier ones; the game itself never does (for testers).\n"
+        "       --creative-tool: the game-play scene carries the capture tool for promotional\n"
+        "         footage (it unlocks everything on the profile once; drop-downs for the map\n"
+        "         and the topic; HIDE TOOLS for a clean picture, the corner dot to bring them "
+        "back).\n"
+        "       --review-error CODE: the in-app review service fails its requests with CODE\n"
+        "         (NoError, ServiceUnavailable, RequestExpired, Cancelled, InternalError), so\n"
+        "         the rating prompt's five stars can be tried against each failure.\n"
         "       Any mode takes --content-root DIR to read the game's content from DIR instead\n"
         "         of the build's content/ folder (an installed game: the one it was installed\n"
         "         with).\n"
+        "       Any mode takes --clock TIME to start the wall clock (the daily calendar's and\n"
+        "         the online gifts' time) at a local time, 2027-03-31T23:59:50, or at an offset\n"
+        "         from now, +3d, -2h, +90m or +30s; it runs on from there.\n"
         "\n"
         "Values: --seed S is an integer from 0 to 18446744073709551615; --seconds N and --at\n"
         "  SECONDS are from 0 to 86400 (a day of game time); --autoplay N is from 1 to 1000000\n"
@@ -189,6 +239,10 @@ void PrintNoDisplay() {
 
 // [SECTION] Command line
 
+bool IsNotificationTool(Mode mode) {
+    return mode == Mode::DeliverNotifications || mode == Mode::ScheduleReminders;
+}
+
 // The flags, and the options that take a value with what each does with it: a new option is
 // one entry here (and a line of the usage).
 struct Flag {
@@ -203,6 +257,10 @@ constexpr Flag kFlags[] = {
     {"--validate-content", [](Options& o) { o.mode = Mode::ValidateContent; }},
     {"--render-icons", [](Options& o) { o.mode = Mode::RenderIcons; }},
     {"--unpaced", [](Options& o) { o.unpaced = true; }},
+    {"--frame-times", [](Options& o) { o.frameTimes = true; }},
+    {"--deliver-notifications", [](Options& o) { o.mode = Mode::DeliverNotifications; }},
+    {"--schedule-reminders", [](Options& o) { o.mode = Mode::ScheduleReminders; }},
+    {"--creative-tool", [](Options&) { CreateActiveManager::SetEnabled(true); }},
 };
 
 // Bounds of the numbers: a run of more than a day of game time, or of more levels than the
@@ -285,7 +343,13 @@ constexpr ValueOption kValueOptions[] = {
          o.screenshot = v;
          return !o.screenshot.empty();
      }},
-    {"--scene", "game, gameplay, demo or stress",
+    {"--review-error", "NoError, ServiceUnavailable, RequestExpired, Cancelled or InternalError",
+     [](Options&, const char* v) {
+         auto code = sdk::ParseReviewErrorName(v);
+         if (code) sdk::InAppReview::SetRequestError(*code);
+         return code.has_value();
+     }},
+    {"--scene", "game, gameplay, queen, demo, stress or showcase",
      [](Options& o, const char* v) {
          o.scene = v;
          return IsKnownScene(o.scene);
@@ -303,6 +367,15 @@ constexpr ValueOption kValueOptions[] = {
          auto policy = app::ParsePolicy(v);
          if (policy) o.policy = *policy;
          return policy.has_value();
+     }},
+    {"--days-per-level", "a number of days from 0 to 365",
+     [](Options& o, const char* v) {
+         return ParseSeconds(v, o.daysPerLevel) && o.daysPerLevel <= 365;
+     }},
+    {"--clock", "a local time as 2027-03-31T23:59:50, or an offset as +3d, -2h, +90m or +30s",
+     [](Options& o, const char* v) {
+         o.clock = app::ParseClock(v);
+         return o.clock.has_value();
      }},
     {"--content-root", "a folder of the game's content",
      [](Options& o, const char* v) {
@@ -322,11 +395,12 @@ constexpr ValueOption kValueOptions[] = {
      }},
 };
 
-// The content check and the picture tools read content only; every other mode plays on the
-// data directory.
+// The content check and the picture tools read content only; the notification tools work on
+// the data directory without playing (they take its lock themselves and keep log.txt as the
+// game left it); every other mode plays on the data directory.
 bool UsesDataDir(Mode mode) {
     return mode != Mode::ValidateContent && mode != Mode::RenderIcons &&
-           mode != Mode::ContactSheets;
+           mode != Mode::ContactSheets && !IsNotificationTool(mode);
 }
 
 // Reads the command line into `o`; false with `refusal` set to one line that names the first
@@ -429,8 +503,8 @@ class FreshProfile {
 int RunHeadless(const Options& options) {
     if (options.runUntilScene >= 0) return app::RunUntilScene(options.runUntilScene);
     if (options.autoplay > 0)
-        return app::RunAutoplay(options.autoplay, options.policy,
-                                options.seeded ? options.seed : 1);
+        return app::RunAutoplay(options.autoplay, options.policy, options.seeded ? options.seed : 1,
+                                options.daysPerLevel);
     return app::RunGameFor(options.seconds);
 }
 
@@ -457,6 +531,30 @@ bool PlayGamePlayUntil(app::AppSession& session, double at) {
     return true;
 }
 
+// The frames before `at`, simulated: the consent answered, the home screen's QUEEN button tapped
+// as soon as it can be. False when it never could be.
+bool PlayQueenUntil(app::AppSession& session, double at) {
+    app::ScriptedPlayer player([&session] { session.Step(); }, app::ScriptedPlayer::Goal::Consent);
+    engine::Ref<engine::GameObject> queen;
+    bool tapped = false;
+    while (session.now() + app::kFrameSeconds < at - 1e-9 &&
+           !engine::Application::QuitRequested()) {
+        if (player.Act()) continue;
+        if (!queen) queen = app::FindControl(app::kHomeQueenPath);
+        if (!tapped && queen && engine::IsTappable(*queen) &&
+            engine::TapNode(*queen, [&session] { session.Step(); })) {
+            tapped = true;
+            std::printf("catwalk-crown: QUEEN tapped at t=%.2f s\n", session.now());
+            continue;
+        }
+        session.Step();
+    }
+    if (!tapped && !engine::Application::QuitRequested())
+        std::fprintf(stderr, "catwalk-crown: the QUEEN button could not be tapped by t=%.2f s\n",
+                     at);
+    return tapped;
+}
+
 int RunScreenshot(const Options& options) {
     app::AppSession session(app::AppSession::Kind::Screenshot);
     if (session.Init() != app::AppSession::InitResult::Ready) return 1;
@@ -464,6 +562,8 @@ int RunScreenshot(const Options& options) {
     bool reached = true;
     if (options.scene == "gameplay") {
         reached = PlayGamePlayUntil(session, options.at);
+    } else if (options.scene == "queen") {
+        reached = PlayQueenUntil(session, options.at);
     } else {
         // Frames of 1/60 s on the virtual clock; only the last one, at `at`, is drawn.
         auto frames = static_cast<long>(options.at / app::kFrameSeconds + 0.5);
@@ -505,6 +605,19 @@ void PlayWindowFor(app::AppSession& session, double seconds) {
         static_cast<long long>(engine::Time::frameCount), player.cardsPicked());
 }
 
+// A person's window run: the scripted player only brings --scene gameplay into a level.
+void RunPlayerWindow(app::AppSession& session, const Options& options) {
+    if (options.scene == "gameplay") {
+        // The scripted player brings the game into a level; the rounds are the person's.
+        app::ScriptedPlayer player([&session] { session.Frame(); },
+                                   app::ScriptedPlayer::Goal::Start);
+        while (!engine::Application::QuitRequested() && !player.startTapped()) {
+            if (!player.Act()) session.Frame();
+        }
+    }
+    session.RunUntilQuit();
+}
+
 int RunWindow(const Options& options) {
     app::AppSession session(app::AppSession::Kind::Window);
     if (options.timed) session.AcceptInvisibleWindow();
@@ -520,28 +633,26 @@ int RunWindow(const Options& options) {
     }
     // Goes before the session, after its last frame.
     app::InputRecorder recorder;
-    if (!options.record.empty()) {
-        if (!recorder.Start(options.record, options.seed)) {
-            std::fprintf(stderr, "catwalk-crown: cannot write the recording %s\n",
-                         options.record.c_str());
-            return 1;
-        }
-        session.SetFrameObserver([&recorder](double seconds) { recorder.BeginFrame(seconds); });
+    const bool recording = !options.record.empty();
+    if (recording && !recorder.Start(options.record, options.seed)) {
+        std::fprintf(stderr, "catwalk-crown: cannot write the recording %s\n",
+                     options.record.c_str());
+        return 1;
+    }
+    app::FrameTimes frameTimes;
+    if (recording || options.frameTimes) {
+        session.SetFrameObserver([&](double seconds) {
+            if (recording) recorder.BeginFrame(seconds);
+            if (options.frameTimes) frameTimes.Mark();
+        });
     }
     session.LoadScenes([&options] { RegisterScene(options.scene); });
     if (options.timed) {
         PlayWindowFor(session, options.seconds);
-        return 0;
+    } else {
+        RunPlayerWindow(session, options);
     }
-    if (options.scene == "gameplay") {
-        // The scripted player brings the game into a level; the rounds are the person's.
-        app::ScriptedPlayer player([&session] { session.Frame(); },
-                                   app::ScriptedPlayer::Goal::Start);
-        while (!engine::Application::QuitRequested() && !player.startTapped()) {
-            if (!player.Act()) session.Frame();
-        }
-    }
-    session.RunUntilQuit();
+    if (options.frameTimes) std::printf("catwalk-crown: %s\n", frameTimes.Report().c_str());
     return 0;
 }
 
@@ -600,7 +711,8 @@ int main(int argc, char** argv) {
     // The game-play scene starts from a fresh profile unless it is given one. Made first of the
     // statics below, so that it is removed last.
     static FreshProfile freshProfile;
-    if (options.scene == "gameplay" && options.dataDir.empty() && UsesDataDir(options.mode)) {
+    if ((options.scene == "gameplay" || options.scene == "queen") && options.dataDir.empty() &&
+        UsesDataDir(options.mode)) {
         options.dataDir = freshProfile.Make();
         if (options.dataDir.empty()) return kExitDataDirectoryUnusable;
     }
@@ -629,6 +741,8 @@ int main(int argc, char** argv) {
         options.seed = static_cast<uint64_t>(engine::WallClock::Now().ticks);
         options.seeded = true;
     }
+    if (IsNotificationTool(options.mode) && !options.dataDir.empty())
+        engine::SetDataDirectory(options.dataDir);
     bool usesDataDir = UsesDataDir(options.mode);
     // A run that plays ends on a stop signal as on a closed window; the content check and the
     // picture tools save nothing and keep the signals' default.
@@ -638,6 +752,7 @@ int main(int argc, char** argv) {
     static engine::DataLock dataLock;
     if (usesDataDir && !ClaimDataDirectory(options, dataLock)) return kExitDataDirectoryUnusable;
     if (options.seeded) engine::Random::InitState(options.seed);
+    if (options.clock) app::ApplyClock(*options.clock);
 
     int status = 0;
     switch (options.mode) {
@@ -658,6 +773,12 @@ int main(int argc, char** argv) {
             break;
         case Mode::ContactSheets:
             status = app::RunContactSheets(options.sheetsDir);
+            break;
+        case Mode::DeliverNotifications:
+            status = app::RunDeliverNotifications();
+            break;
+        case Mode::ScheduleReminders:
+            status = app::RunScheduleReminders();
             break;
     }
     if (usesDataDir) {

@@ -52,9 +52,17 @@ bool ScriptedPlayer::Act() {
         ++consentAnswers_;
         return true;
     }
+    // So does the rating prompt of a home screen, put off each time.
+    if (TapIfTappable(ratingClose_, kRatingClosePath)) return true;
     if (goal_ == Goal::Consent) return false;
+    // On the way to the queen road: the screen it left stays up for a few frames, untouched.
+    if (leftFor_) return false;
     // Playing levels, every home screen's start button is tapped; otherwise the first one.
     if (!startTapped_ || goal_ == Goal::Levels) {
+        if (goal_ == Goal::Levels && ClaimRewards()) {
+            ++rewardClaimTaps_;
+            return true;
+        }
         // On each home screen the best player first buys a like level, if it can pay one.
         if (goal_ == Goal::Levels && policy_ == Policy::Best &&
             upgradedBeforeStart_ != startTaps_ && Control(startButton_, kStartButtonPath) &&
@@ -62,6 +70,11 @@ bool ScriptedPlayer::Act() {
             upgradedBeforeStart_ = startTaps_;
             if (TapIfTappable(likeUpgrade_, kLikeUpgradePath)) return true;
         }
+        // The road from the home screen once a level has been played: the road's screens are
+        // left by the buttons the player looks for after a level.
+        if (goal_ == Goal::Levels && startTapped_ &&
+            VisitQueenRoad(homeQueen_, kHomeQueenPath, true))
+            return true;
         if (TapIfTappable(startButton_, kStartButtonPath)) {
             startTapped_ = true;
             ++startTaps_;
@@ -76,6 +89,7 @@ bool ScriptedPlayer::Act() {
         return true;
     }
     if (goal_ != Goal::Levels) return false;
+    if (VisitQueenRoad(topicQueen_, kTopicQueenPath, false)) return true;
     for (size_t k = 0; k < kResultButtonPaths.size(); ++k) {
         if (TapIfTappable(resultButtons_[k], kResultButtonPaths[k])) return true;
     }
@@ -91,6 +105,123 @@ engine::GameObject* ScriptedPlayer::Control(engine::Ref<engine::GameObject>& kep
 bool ScriptedPlayer::TapIfTappable(engine::Ref<engine::GameObject>& kept, const std::string& path) {
     engine::GameObject* node = Control(kept, path);
     return node && engine::IsTappable(*node) && engine::TapNode(*node, stepFrame_);
+}
+
+bool ScriptedPlayer::TapReward(const std::string& path) {
+    engine::Ref<engine::GameObject>& kept = rewardControls_[path];
+    return TapIfTappable(kept, path);
+}
+
+bool ScriptedPlayer::TapFirstChild(const char* parentPath, const char* childPath) {
+    engine::GameObject* parent = FindControl(parentPath);
+    if (!parent) return false;
+    for (engine::Transform* child : parent->transform().children()) {
+        engine::Transform* control = child->Find(childPath);
+        if (control && engine::IsTappable(control->gameObject()))
+            return engine::TapNode(control->gameObject(), stepFrame_);
+    }
+    return false;
+}
+
+bool ScriptedPlayer::ClaimRewards() {
+    // Only on the home screen: during a level its panel is away.
+    engine::GameObject* home = Control(home_, kHomePath);
+    if (!home || !home->activeInHierarchy()) return false;
+    if (rewardHome_ != startTaps_) {
+        rewardHome_ = startTaps_;
+        entryOpened_ = {};
+        adClaimsTried_ = 0;
+        listSwipes_ = 0;
+    }
+    // A few claims by ad per home screen: an ad that does not come leaves its claim standing.
+    constexpr int kAdClaimsPerHome = 3;
+    constexpr int kListSwipes = 12;
+    const bool claims = policy_ != Policy::Idle;
+    const bool adClaims = policy_ == Policy::Best && adClaimsTried_ < kAdClaimsPerHome;
+    for (const char* path : kRewardCloseButtonPaths)
+        if (TapReward(path)) return true;
+
+    auto shown = [this](const char* path) {
+        engine::GameObject* node = Control(rewardControls_[path], path);
+        return node && node->activeInHierarchy();
+    };
+    if (shown(kDailyRewardPaths.panel)) {
+        if (claims && TapFirstChild(kDailyDaysPath, "ClaimButton")) return true;
+        if (adClaims && TapFirstChild(kDailyDaysPath, "AdButton")) {
+            ++adClaimsTried_;
+            return true;
+        }
+        return TapReward(kDailyRewardPaths.close);
+    }
+    if (shown(kOnlineRewardPaths.panel)) {
+        if (adClaims && TapReward(kOnlineClaimPath)) {
+            ++adClaimsTried_;
+            return true;
+        }
+        return TapReward(kOnlineRewardPaths.close);
+    }
+    if (shown(kAchievementPaths.panel)) {
+        engine::GameObject* list = FindControl(kAchievementListPath);
+        const char* content = "Achievements/Panel/List/Content";
+        if (claims && (TapFirstChild(content, "PlayGift/Ready") ||
+                       TapFirstChild(content, "CollectGift/Ready")))
+            return true;
+        // The gifts further down come into reach with a swipe up the list.
+        auto* scroll = list ? list->GetComponent<engine::ScrollRect>() : nullptr;
+        if (claims && scroll && listSwipes_ < kListSwipes) {
+            ++listSwipes_;
+            scroll->ScrollBy({0, 1000});
+            return false;
+        }
+        return TapReward(kAchievementPaths.close);
+    }
+    // The entries whose badge shows, each once per home screen.
+    const RewardFeaturePaths* features[] = {&kDailyRewardPaths, &kOnlineRewardPaths,
+                                            &kAchievementPaths};
+    for (size_t f = 0; f < 3; ++f) {
+        const bool wanted = f == 1 ? policy_ == Policy::Best : claims;
+        if (!wanted || entryOpened_[f] || !shown(features[f]->badge)) continue;
+        if (TapReward(features[f]->entry)) {
+            entryOpened_[f] = true;
+            // The achievements list opens where it was left: back to its top.
+            engine::GameObject* list = f == 2 ? FindControl(kAchievementListPath) : nullptr;
+            if (auto* scroll = list ? list->GetComponent<engine::ScrollRect>() : nullptr)
+                scroll->ScrollBy({0, -1e6f});
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScriptedPlayer::WantsQueenRoad(bool fromHome) {
+    // One choice per screen: the start tap count tells one home screen or topic card from the
+    // next.
+    int& askedAt = queenAskedAt_[fromHome ? 1 : 0];
+    if (askedAt == startTaps_) return false;
+    askedAt = startTaps_;
+    switch (policy_) {
+        case Policy::Best:
+            // Every few levels, from the home screen and from the topic card in turn.
+            return startTaps_ % (2 * kQueenVisitEvery) ==
+                   (fromHome ? kQueenVisitEvery - 1 : 2 * kQueenVisitEvery - 1);
+        case Policy::Random:
+            return std::uniform_int_distribution<int>(0, 2 * kQueenVisitEvery - 1)(random_) == 0;
+        case Policy::Worst:
+        case Policy::Idle:
+            break;
+    }
+    return false;
+}
+
+bool ScriptedPlayer::VisitQueenRoad(engine::Ref<engine::GameObject>& kept, const char* path,
+                                    bool fromHome) {
+    engine::GameObject* button = Control(kept, path);
+    // Asked only once the button can be tapped: the screen is up.
+    if (!button || !engine::IsTappable(*button) || !WantsQueenRoad(fromHome)) return false;
+    if (!engine::TapNode(*button, stepFrame_)) return false;
+    leftFor_ = button;
+    ++queenTaps_;
+    return true;
 }
 
 int ScriptedPlayer::CardToPick() {

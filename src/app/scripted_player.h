@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 
@@ -22,7 +23,10 @@ namespace app {
 
 // The controls the scripted player taps, by node path below their layout's root.
 inline constexpr const char* kConsentAgreePath = "ConsentPopup/Panel/BtnPrimary";
+// The rating prompt's close button: the player puts the prompt off whenever it opens.
+inline constexpr const char* kRatingClosePath = "RatingPopup/Panel/CloseButton";
 inline constexpr const char* kStartButtonPath = "Home/StartButton";
+inline constexpr const char* kHomePath = "Home";
 // The like bonus's pay button: the best player buys a level whenever the wallet allows.
 inline constexpr const char* kLikeUpgradePath = "Home/Upgrades/Like/PayButton";
 inline constexpr const char* kCardsPath = "Cards";  // the card panel; cards "Card_0".."Card_3"
@@ -30,15 +34,47 @@ inline constexpr const char* kRoundTimerFillPath = "Timer/Fill";
 inline constexpr int kCardCount = 4;
 // The buttons that take a finished level on, in the order the player looks for them: close an
 // ad the game showed, close the reward offer, collect the rubies, close the new-map popup, go on
-// to the next level from the topic card, replay a lost level, and come home from the
-// queen-event or customization screen.
-inline constexpr std::array<const char*, 7> kResultButtonPaths = {"AdOverlay/CloseButton",
-                                                                  "RewardOffer/CloseButton",
-                                                                  "Win/CollectButton",
-                                                                  "NewMapPopup/CloseButton",
-                                                                  "NextTopic/HomeButton",
-                                                                  "Lose/ReplayButton",
-                                                                  "HomeButton"};
+// to the next level from the topic card, replay a lost level, and come home from the queen
+// road (its congratulation or its home button, once the figure has stopped) or the
+// customization screen.
+inline constexpr std::array<const char*, 9> kResultButtonPaths = {
+    "AdOverlay/CloseButton",   "RewardOffer/CloseButton",  "Win/CollectButton",
+    "NewMapPopup/CloseButton", "NextTopic/HomeButton",     "Lose/ReplayButton",
+    "CongratsButton",          "NormalButtons/HomeButton", "HomeButton"};
+// The ways to the queen road: the home screen's QUEEN button and the topic card's.
+inline constexpr const char* kHomeQueenPath = "Home/QueenButton";
+inline constexpr const char* kTopicQueenPath = "NextTopic/QueenButton";
+// The best player visits the road once every this many levels, from the home screen and from
+// the topic card in turn; the random player now and then, one home screen or topic card in
+// twice this many. (A lost level's replay leads to the road by itself.)
+inline constexpr int kQueenVisitEvery = 3;
+
+// The home screen's reward features, as the player reaches them: each entry button with its
+// badge, the panel it opens with its close button, and what the panel claims with. The daily
+// calendar's cards are "Day_0".."Day_19" under its days; the achievements' cards are
+// "Card_<topic>" under their list, each with a play-count and a collection gift.
+struct RewardFeaturePaths {
+    const char* entry;
+    const char* badge;
+    const char* panel;
+    const char* close;
+};
+inline constexpr RewardFeaturePaths kDailyRewardPaths = {
+    "Home/Features/DailyButton", "Home/Features/DailyButton/Badge", "DailyReward",
+    "DailyReward/Panel/CloseButton"};
+inline constexpr RewardFeaturePaths kOnlineRewardPaths = {
+    "Home/Features/OnlineButton", "Home/Features/OnlineButton/Badge", "OnlineReward",
+    "OnlineReward/Panel/CloseButton"};
+inline constexpr RewardFeaturePaths kAchievementPaths = {
+    "Home/Features/AchievementButton", "Home/Features/AchievementButton/Badge", "Achievements",
+    "Achievements/Panel/CloseButton"};
+inline constexpr const char* kDailyDaysPath = "DailyReward/Panel/Days";
+inline constexpr const char* kOnlineClaimPath = "OnlineReward/Panel/ClaimButton";
+inline constexpr const char* kAchievementListPath = "Achievements/Panel/List";
+// The buttons that close what a claim shows: the reward lists and the no-video popup.
+inline constexpr std::array<const char*, 3> kRewardCloseButtonPaths = {
+    "DailyReward/RewardPopup/Panel/OkButton", "Achievements/RewardPopup/Panel/OkButton",
+    "NoVideo/OkButton"};
 
 // The node at `path` below a live canvas, or below the root of a layout on one (the game-play
 // screen's controls are named from its layout's root); topmost canvas first; null when none.
@@ -54,7 +90,7 @@ class ScriptedPlayer {
   public:
     // How far the player goes by itself.
     enum class Goal {
-        Consent,  // agrees to the consent popup, then leaves the game alone
+        Consent,  // agrees to the consent popup, puts off the rating prompt, then leaves the game
         Start,    // and taps start on the home screen
         Rounds,   // and picks one card in every choosing round
         Levels,   // and plays level after level: start, the rounds, collect or replay, home
@@ -78,7 +114,8 @@ class ScriptedPlayer {
     // (once); in each round whose timer runs and in which no card is selected yet, the best
     // card that needs no ad (card k is worth more than card k - 1; card 3 behind its ad marks is
     // left alone), or the policy's card; playing levels, the first result button that can be
-    // tapped (kResultButtonPaths) and start again on the next home screen. True when it tapped,
+    // tapped (kResultButtonPaths) and start again on the next home screen, after claiming what
+    // the home screen's reward features offer (ClaimRewards). True when it tapped,
     // which ran the tap's frames; otherwise the caller steps the frame itself.
     bool Act();
 
@@ -86,7 +123,9 @@ class ScriptedPlayer {
     int consentAnswers() const { return consentAnswers_; }
     bool startTapped() const { return startTapped_; }
     int cardsPicked() const { return cardsPicked_; }
+    int rewardClaimTaps() const { return rewardClaimTaps_; }
     int startTaps() const { return startTaps_; }
+    int queenTaps() const { return queenTaps_; }
 
   private:
     // The node at `path`, looked up once and kept while it lives (a scene change takes it).
@@ -95,15 +134,36 @@ class ScriptedPlayer {
     bool TapIfTappable(engine::Ref<engine::GameObject>& kept, const std::string& path);
     // The card to pick now, -1 when no round is waiting for a pick.
     int CardToPick();
+    // On the home screen, one tap of the reward features: a claim the policy makes (Best: every
+    // free claim and every claim by ad, once per home screen; Worst and Random: the free claims;
+    // Idle: none), the button that closes what a claim showed, a feature's entry whose badge
+    // shows, or the close button of a panel left with nothing to claim. True when it tapped.
+    bool ClaimRewards();
+    // Taps the reward control at `path` when a finger could; true when the tap landed.
+    bool TapReward(const std::string& path);
+    // Taps the first child of `parentPath` whose `childPath` can be tapped; true when one was.
+    bool TapFirstChild(const char* parentPath, const char* childPath);
+    // Whether the player goes to the queen road from the screen it is on (once per home screen
+    // and per topic card): the best player on its turns, the random one by a draw.
+    bool WantsQueenRoad(bool fromHome);
+    // Taps the queen button at `path` when the player wants the road from there.
+    bool VisitQueenRoad(engine::Ref<engine::GameObject>& kept, const char* path, bool fromHome);
 
     std::function<void()> stepFrame_;
     engine::Ref<engine::GameObject> consentAgree_;
+    engine::Ref<engine::GameObject> ratingClose_;
     engine::Ref<engine::GameObject> startButton_;
     engine::Ref<engine::GameObject> timerFill_;
     std::array<engine::Ref<engine::GameObject>, kCardCount> cards_;
     std::array<engine::Ref<engine::GameObject>, kResultButtonPaths.size()> resultButtons_;
     engine::Ref<engine::GameObject> likeUpgrade_;
+    engine::Ref<engine::GameObject> home_;
     int upgradedBeforeStart_ = -1;  // the start tap count when it last bought a like level
+    engine::Ref<engine::GameObject> homeQueen_, topicQueen_;
+    int queenAskedAt_[2] = {-1, -1};  // the start tap count it last chose at (topic card, home)
+    int queenTaps_ = 0;
+    // The queen button last tapped, until its scene has gone.
+    engine::Ref<engine::GameObject> leftFor_;
     Goal goal_;
     Policy policy_;
     std::mt19937_64 random_;
@@ -111,6 +171,15 @@ class ScriptedPlayer {
     bool startTapped_ = false;
     int startTaps_ = 0;
     int cardsPicked_ = 0;
+    int rewardClaimTaps_ = 0;
+    // What the reward features saw of the current home screen (counted by start taps): the
+    // entries opened (daily, online, achievements), the claims by ad asked for, the swipes
+    // down the achievements list.
+    int rewardHome_ = -1;
+    std::array<bool, 3> entryOpened_{};
+    int adClaimsTried_ = 0;
+    int listSwipes_ = 0;
+    std::map<std::string, engine::Ref<engine::GameObject>> rewardControls_;
 };
 
 }  // namespace app

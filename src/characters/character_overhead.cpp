@@ -39,6 +39,10 @@ void Character::SetCharacterNameTag(const std::string& path) {
         if (Image* image = self->characterNameTagImg.get()) {
             image->SetEnabled(true);
             image->sprite = path;
+            // A tag is as wide as its title and drawn at one pixel per canvas unit, so that its
+            // title reads as large as the name under it.
+            if (auto* node = image->gameObject().GetComponent<UINode>())
+                node->size = {float(width), float(height)};
         }
     });
 }

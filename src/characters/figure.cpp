@@ -183,8 +183,9 @@ GameObject* BuildOverheadUI(Character& c, GameObject& canvasRoot, Camera* camera
     nameText->stretch = true;
     c.characterNameTmp = AddText(nameText->gameObject(), kOverheadNameFontSize, true);
 
-    UINode* tag = CreateUINode("NameTag", &root.transform(), {200, 56});
-    tag->transform().localPosition = {0, 92, 0};
+    // Sized by its picture once that has loaded (Character::SetCharacterNameTag).
+    UINode* tag = CreateUINode("NameTag", &root.transform(), {0, 0});
+    tag->transform().localPosition = {0, 104, 0};
     c.characterNameTag = &tag->gameObject();
     Image* tagImage = AddImage(tag->gameObject(), "");
     tagImage->SetEnabled(false);  // until a tag picture has loaded

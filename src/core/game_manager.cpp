@@ -17,6 +17,7 @@
 #include "engine/core/time.h"
 #include "level/game_play_manager.h"
 #include "queen_event/queen_event_manager.h"
+#include "queen_event/queen_event_ui.h"
 #include "records/catalogue_loader.h"
 #include "records/game_events.h"
 #include "records/profile_store.h"
@@ -46,9 +47,12 @@ void GameManager::Awake() {
     loginApp = true;
     loginAppTime = engine::WallClock::Now();
     requireTime = loginAppTime;
-    // The customization and queen-event loading screens announce the end of loading the same
-    // way once those scenes have loading screens of their own.
+    // The queen-event loading cover announces the end of loading the same way; the
+    // customization scene's will once it has a cover of its own.
     bannerListener_ = FakeLoadingScene::onFakeLoadingDone.Add([] {
+        if (GameManager* gm = GameManager::FindInstance()) gm->ToggleBannerOn();
+    });
+    queenBannerListener_ = QueenEventFakeLoading::onFakeLoadingDone.Add([] {
         if (GameManager* gm = GameManager::FindInstance()) gm->ToggleBannerOn();
     });
 }
@@ -67,6 +71,7 @@ void GameManager::OnDisable() {
 void GameManager::OnDestroy() {
     if (IsRegistered()) {
         FakeLoadingScene::onFakeLoadingDone.Remove(bannerListener_);
+        QueenEventFakeLoading::onFakeLoadingDone.Remove(queenBannerListener_);
         if (userData) FlushProfile();
     }
     SingletonComponent::OnDestroy();
@@ -92,6 +97,12 @@ void GameManager::LoadCatalogues() {
     allModelData = std::make_shared<const AllModelData>(std::move(catalogues.allModelData));
     customizeData = std::make_shared<const CustomizeData>(std::move(catalogues.customizeData));
     audioClipData = std::make_shared<const AudioClipData>(std::move(catalogues.audioClipData));
+    dailyRewardData =
+        std::make_shared<const DailyRewardData>(std::move(catalogues.dailyRewardData));
+    onlineRewardData =
+        std::make_shared<const OnlineRewardData>(std::move(catalogues.onlineRewardData));
+    achievementData =
+        std::make_shared<const AchievementData>(std::move(catalogues.achievementData));
 }
 
 void GameManager::LoadUserData() {

@@ -59,6 +59,9 @@ class GameManager : public zelk::SingletonComponent<GameManager, GameFlow> {
     std::shared_ptr<const AllModelData> allModelData;
     std::shared_ptr<const CustomizeData> customizeData;
     std::shared_ptr<const AudioClipData> audioClipData;
+    std::shared_ptr<const DailyRewardData> dailyRewardData;
+    std::shared_ptr<const OnlineRewardData> onlineRewardData;
+    std::shared_ptr<const AchievementData> achievementData;
     zelk::GameSettings* gameSettings = nullptr;
     ProfileLimits profileLimits;
 
@@ -120,6 +123,7 @@ class GameManager : public zelk::SingletonComponent<GameManager, GameFlow> {
 
     int sceneLoadedListener_ = 0;
     int bannerListener_ = 0;
+    int queenBannerListener_ = 0;
     int startedScene_ = -1;       // the scene whose start has run, until the next scene loads
     bool changingScene_ = false;  // from CallLoadScene until the scene it asked for has loaded
     // The next scene after a finished level loads once that level's save is on disk.

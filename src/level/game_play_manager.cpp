@@ -50,6 +50,13 @@ bool CadenceMatches(int count, int every) {
     return count % every == 0;
 }
 
+bool RatingPromptIsDue(const UserData& u, const zelk::GameSettings& settings) {
+    if (!settings.active_rating_app || u.isRated) return false;
+    const int n = u.playTime, first = settings.level_active_rating_app;
+    if (!u.ignoreFirstTime) return n == first;
+    return n != first && CadenceMatches(n - first, settings.level_active_rating_app_circle_show);
+}
+
 void LogCheckpoint(int checkpoint) {
     zelk::GAManager::Checkpoint(GamePlayManager::kCheckpointPath, checkpoint);
 }
@@ -117,15 +124,8 @@ void GamePlayManager::LoadGamePlayData() {
         if (claims.size() > 6 && claims[1] != kDailyReceived && claims[6] != kDailyWaiting)
             StartRoutine(OpenDailyRewardWhenLoaded());
     }
-    // The rating prompt's turn is worked out and logged only: the game has no prompt panel yet.
-    if (settings.active_rating_app && !u.isRated) {
-        int p = u.playTime, r = settings.level_active_rating_app;
-        int c = settings.level_active_rating_app_circle_show;
-        ratingPromptDue = u.ignoreFirstTime ? p != r && CadenceMatches(p - r, c) : p == r;
-        if (ratingPromptDue)
-            engine::Log("GamePlayManager: the rating prompt would be due at play ", p,
-                        " (no prompt is shown)");
-    }
+    // The rating prompt opens itself when it hears that it is due.
+    if (RatingPromptIsDue(u, settings)) game_events::Raise(RatingPromptDue{u.playTime});
 
     if (u.playTime == 2 && !u.logCheckPoint10) {
         LogCheckpoint(10);

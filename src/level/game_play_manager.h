@@ -104,7 +104,6 @@ class GamePlayManager : public SceneController, public GamePlayActions {
     bool gameStarted = false;               // the start tap was taken
     int roundsPlayed = 0;                   // choosing rounds that have ended
     bool levelStartRewardPopupDue = false;  // the level-start reward popup was due at the start
-    bool ratingPromptDue = false;           // the rating prompt was due at loading (not shown)
     bool rateFashionStarted = false;        // the rating show has begun
     bool winRewardPopupDue = false;         // the win reward popup was due at the ranking
     bool ratingShowDone = false;            // the show has handed the level to the results
@@ -159,6 +158,10 @@ void LoadPlayerEffect(GamePlayManager& level);
 void LoadPlayerAnim(GamePlayManager& level);
 // True when `count` is due on a cadence of `every`: a multiple of it; 0 never, -1 always.
 bool CadenceMatches(int count, int every);
+// Whether the rating prompt is due at this load of the level: never once rated or when the
+// settings turn it off; at play level_active_rating_app until the player has closed it, then at
+// the plays after it on the cadence level_active_rating_app_circle_show.
+bool RatingPromptIsDue(const UserData& profile, const zelk::GameSettings& settings);
 // Logs the level's analytics checkpoint `checkpoint` (on path kCheckpointPath).
 void LogCheckpoint(int checkpoint);
 

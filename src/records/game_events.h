@@ -72,6 +72,11 @@ struct AdRewardEarned {
     std::string_view placement;
 };
 
+// The level has found the rating prompt due at this load of its data (play `playTime`).
+struct RatingPromptDue {
+    int playTime = 0;
+};
+
 // [SECTION] Raising and subscribing
 
 namespace game_events {

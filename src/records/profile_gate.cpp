@@ -442,8 +442,12 @@ int RepairProfile(UserData& u, const ProfileLimits& limits) {
     gate.Length("listRemindNoti", u.listRemindNoti);
     for (int& state : u.dailyRewardClaimState)
         if (state < 0 || state >= kDailyStateCount) gate.Repair("dailyRewardClaimState", state, 0);
-    gate.Within("onlineRewardSessionIndex", u.onlineRewardSessionIndex, 0,
-                limits.onlineRewardCount > 0 ? limits.onlineRewardCount : INT32_MAX);
+    // -1 is the chain claimed to its end.
+    if (u.onlineRewardSessionIndex != -1)
+        gate.Within("onlineRewardSessionIndex", u.onlineRewardSessionIndex, 0,
+                    limits.onlineRewardCount > 0 ? limits.onlineRewardCount : INT32_MAX);
+    // The daily calendar's cycle starts this many days after the first play.
+    gate.Within("dailyRewardIndex", u.dailyRewardIndex, 0, kMaxProfileCount);
     // A first-play date before year 1 or after year 9999 is no date.
     constexpr int64_t kLastTick = 3'155'378'975'999'999'999;
     if (u.loginFirstTimeDate.ticks < 0 || u.loginFirstTimeDate.ticks > kLastTick) {

@@ -31,8 +31,12 @@
 #include "level/map_manager.h"
 #include "level/rating_show.h"
 #include "level/score_manager.h"
-#include "queen_event/queen_event_manager.h"
+#include "queen_event/queen_event_scene.h"
 #include "records/catalogue.h"
+#include "reminders/android_notifications_manager.h"
+#include "reminders/rating_app_manager.h"
+#include "scenes/shell_scenes.h"
+#include "retention/retention_features.h"
 #include "ui/button_sound.h"
 #include "ui/chose_item.h"
 #include "ui/game_play_interface.h"
@@ -113,8 +117,10 @@ void BuildStartupScene(engine::Scene&) {
         gm->gameSettings = &zelk::GameSettings::Instance();
     }
     managerObject->SetActive(true);
-    if (GameManager* live = GameManager::FindInstance())
+    if (GameManager* live = GameManager::FindInstance()) {
         live->soundManager = BuildSoundManager(live->audioClipData);
+        AddNotificationsManager(*live->userData, *live);
+    }
 
     // The framework services, in this order, each made by its Instance() when it is not live
     // yet. All but the consent flow are kept for the whole run, so a second start-up scene
@@ -174,6 +180,26 @@ std::shared_ptr<const engine::Prefab> LoadFigureTemplate() {
     auto prefab = doc.is_discarded() ? nullptr : engine::Prefab::FromJson("Contestant", doc, error);
     if (!prefab) engine::LogError("GamePlay: ", kContestantPrefab, " does not read: ", error);
     return prefab;
+}
+
+// The daily reward, online gift and achievement catalogues of the run, and the online gifts'
+// wait start, which the game manager keeps across scenes.
+RetentionContent RetentionContentOfTheRun() {
+    RetentionContent content;
+    GameManager* gm = GameManager::FindInstance();
+    if (!gm) return content;
+    content.dailyRewardData = gm->dailyRewardData;
+    content.onlineRewardData = gm->onlineRewardData;
+    content.achievementData = gm->achievementData;
+    content.topicData = gm->topicData;
+    engine::Ref<GameManager> manager(gm);
+    content.getRequireTime = [manager] {
+        return manager ? manager->requireTime : engine::WallClock::Now();
+    };
+    content.setRequireTime = [manager](engine::DateTime time) {
+        if (manager) manager->requireTime = time;
+    };
+    return content;
 }
 
 void BuildGamePlayScene(engine::Scene&) {
@@ -237,6 +263,10 @@ void BuildGamePlayScene(engine::Scene&) {
     // The interface: the game-play layout, with the figures' name plates at its back.
     GameObject* hud = CanvasWithLayout("Layouts/GamePlay.json");
     level->ui = BuildGamePlayInterface(hud);
+    if (hud) BuildRetentionFeatures(*hud, level->ui, RetentionContentOfTheRun());
+    // The rating pop-up over the interface, under the loading cover.
+    if (level->ui.homeScreen) AddRatingPrompt(*level->ui.homeScreen, 5);
+    AddCreativeTool(*level);
     if (hud) {
         spawner->overheadRoot =
             hud->transform().Find("Names") ? &hud->transform().Find("Names")->gameObject() : hud;
@@ -347,14 +377,6 @@ void BuildCustomizeScene(engine::Scene&) {
     HookHomeButton(screen, AddTagged<CustomizeManager>("CustomizeManager", CustomizeManager::kTag));
 }
 
-void BuildQueenEventScene(engine::Scene&) {
-    GameObject* screen = CanvasWithLayout("Layouts/QueenEventScreen.json");
-    AddClicks(screen);
-    GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
-    HookHomeButton(screen,
-                   AddTagged<QueenEventManager>("QueenEventManager", QueenEventManager::kTag));
-}
-
 void BuildTransitionScene(engine::Scene&) {
     GameObject* screen = CanvasWithLayout("Layouts/Transition.json");
     GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
@@ -368,6 +390,10 @@ void RegisterGameScenes() {
     engine::SceneManager::AddScene(kStartupScene, "Startup", BuildStartupScene);
     engine::SceneManager::AddScene(kGamePlayScene, "GamePlay", BuildGamePlayScene);
     engine::SceneManager::AddScene(kCustomizeScene, "Customize", BuildCustomizeScene);
-    engine::SceneManager::AddScene(kQueenEventScene, "QueenEvent", BuildQueenEventScene);
+    RegisterQueenEventScene([] {
+        const GameManager* gm = GameManager::FindInstance();
+        return QueenEventContent{gm ? gm->queenEventData : nullptr, gm ? gm->allModelData : nullptr,
+                                 [](GameObject& screen) { AddClicks(&screen); }};
+    });
     engine::SceneManager::AddScene(kTransitionScene, "Transition", BuildTransitionScene);
 }

@@ -48,6 +48,8 @@ bool EntryPanel::IsAvailable(int playTime, const zelk::GameSettings& settings) c
 void EntryPanel::GetData(UserData& profile, GameFlow& flow) {
     userData_ = &profile;
     gameFlow_ = &flow;
+    if (onGetData && IsAvailable(profile.playTime, zelk::GameSettings::Instance()))
+        onGetData(profile, flow);
 }
 
 void EntryPanel::OnClickEntry(bool state) {

@@ -6,6 +6,7 @@
 // opening it only warns.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/core/object.h"
@@ -34,6 +35,9 @@ class EntryPanel : public engine::Component, public HomeEntry {
     Feature feature{};
     // The feature's panel, bound by the feature's manager; empty until it is in the scene.
     engine::Ref<engine::GameObject> panel;
+    // The feature's manager, set with the panel: it gets the profile and the flow with the
+    // entry, when the feature is open on the profile's play count.
+    std::function<void(UserData&, GameFlow&)> onGetData;
 
     // Opens (true) or closes the panel. The first opening ever logs firstVisitEvent, sets the
     // profile's flag and saves; every opening logs visitEvent. Does nothing before the profile

@@ -64,8 +64,8 @@ GamePlayInterface BuildGamePlayInterface(engine::GameObject* layout) {
     }
     GamePlayInterface ui;
     ui.dailyReward = EntryPanel::Add(EntryPanel::kDailyReward, layout, *home);
-    EntryPanel::Add(EntryPanel::kOnlineReward, layout, *home);
-    EntryPanel::Add(EntryPanel::kAchievements, layout, *home);
+    ui.onlineReward = EntryPanel::Add(EntryPanel::kOnlineReward, layout, *home);
+    ui.achievements = EntryPanel::Add(EntryPanel::kAchievements, layout, *home);
     ui.homeScreen = home;
     ui.upgrades = upgrades;
     ui.settingsPanel = settings;

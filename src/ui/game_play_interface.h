@@ -29,6 +29,8 @@ class SettingsPanel;
 struct GamePlayInterface {
     engine::Ref<HomeScreen> homeScreen;
     engine::Ref<EntryPanel> dailyReward;  // the level may open it as the loading screen closes
+    engine::Ref<EntryPanel> onlineReward;
+    engine::Ref<EntryPanel> achievements;
     engine::Ref<HomeUpgrades> upgrades;
     engine::Ref<SettingsPanel> settingsPanel;
     engine::Ref<RubyCounter> rubyCounter;

@@ -17,9 +17,10 @@ lines=$(grep -cE '^level [0-9]+: topic .+, place [1-4], score [0-9]+, likes [0-9
 [ "$lines" -eq 10 ] || fail "$lines level lines, not 10: $(cat "$data/ten.out")"
 grep -q "^balance over 10 levels:" "$data/ten.out" || fail "no balance report"
 
-# The profile agrees: what was paid, less the like bonus levels the best player bought (42 + 10
-# per level), is in the wallet, and the play count is one more a level.
-paid=$(grep -oE 'rubies paid [0-9]+' "$data/ten.out" | awk '{s += $3} END {print s}')
+# The profile agrees: what was paid and what the reward features gave, less the like bonus
+# levels the best player bought (42 + 10 per level), is in the wallet, and the play count is one
+# more a level.
+paid=$(grep -oE 'rubies paid [0-9]+|rewards claimed [0-9]+' "$data/ten.out" | awk '{s += $3} END {print s}')
 bonus=$(field "$data/ten" bonusLikeCost)
 spent=$(awk -v b="$bonus" 'BEGIN { for (l = 1; l < b; ++l) s += 42 + 10 * l; print s + 0 }')
 [ "$bonus" -gt 1 ] || fail "the best player bought no like bonus in ten levels"
@@ -32,6 +33,16 @@ wins=$(grep -cE 'place [12],' "$data/ten.out")
 [ "$(field "$data/ten" playWinTime)" = "$wins" ] ||
   fail "playWinTime is $(field "$data/ten" playWinTime), the run won $wins"
 
+# The best player visits the queen road every few levels, from the home screen and from the topic
+# card, and climbs it; the invariants after every level hold the road's fields too.
+mkdir "$data/queen"
+"$game" --headless --autoplay 40 --policy best --seed 4 --data-dir "$data/queen" > "$data/queen.out" \
+  2> /dev/null || fail "--autoplay 40 --seed 4 failed: $(grep -E 'broke|stuck' -A3 "$data/queen.out")"
+visits=$(grep -oE '^  queen road: [0-9]+ visits' "$data/queen.out" | grep -oE '[0-9]+')
+[ "${visits:-0}" -ge 5 ] || fail "the queen road was visited ${visits:-0} times in 40 levels"
+rank=$(field "$data/queen" currentRank)
+[ "$rank" -gt 0 ] || fail "currentRank is $rank after 40 levels"
+
 # Same seed, same taps: the same lines and the same profile, dates apart.
 for run in a b; do
   mkdir "$data/$run"
@@ -42,4 +53,4 @@ for run in a b; do
 done
 diff "$data/a.out" "$data/b.out" > /dev/null || fail "two runs with seed 7 printed different lines: $(diff "$data/a.out" "$data/b.out")"
 cmp -s "$data/a.profile" "$data/b.profile" || fail "two runs with seed 7 left different profiles"
-echo "ok: 10 levels, $paid rubies paid; seed 7 played the same twice"
+echo "ok: 10 levels, $paid rubies paid; the road visited $visits times to rank $rank; seed 7 played the same twice"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Long play: 200 whole levels by taps with one card policy. Every level must keep the profile's
-# invariants (the autoplay exits 1 when one breaks), and the memory in use after the last level
-# must be within 10 % of what it was after level 20.
+# Long play: 200 whole levels by taps with one card policy, the wall clock skipping most of a day
+# after each (so the run crosses months of the daily calendar, with its claims). Every level must
+# keep the profile's invariants (the autoplay exits 1 when one breaks), and the memory in use after
+# the last level must be within 10 % of what it was after level 20.
 set -u -o pipefail
 game="$1"
 policy="$2"
@@ -11,6 +12,7 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 
 "$game" --headless --autoplay "$levels" --policy "$policy" --seed 11 --data-dir "$data" \
+  --days-per-level 0.7 \
   > "$data/run.out" 2> "$data/run.err" ||
   fail "--autoplay $levels --policy $policy failed: $(grep -E 'broke|stuck' -A8 "$data/run.out" | head -20)"
 finished=$(grep -cE '^level [0-9]+: topic ' "$data/run.out")

@@ -1,8 +1,15 @@
 // The contestant template and its binding; effects and the overhead interface.
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "characters/bot.h"
 #include "characters/player.h"
+#include "engine/assets/image.h"
 #include "engine/core/log.h"
 #include "engine/particles/particles.h"
 #include "engine/render/render.h"
@@ -83,6 +90,92 @@ TEST_F(FigureTest, OverheadInterfaceFollowsTheHeadAndTakesNoTaps) {
     h.Step();
     h.Step();
     EXPECT_FALSE(overhead);  // it went with its figure
+}
+
+double Luminance(const uint8_t* rgb) {
+    double sum = 0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int k = 0; k < 3; ++k) {
+        double v = rgb[k] / 255.0;
+        sum += weights[k] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+// Every rank tag the game ships, over a contestant: the tag shows its picture at its own size,
+// its white title stands as tall as the name's capitals (so that it reads wherever the name
+// does), and the ribbon at the light top of its gradient keeps white text at 4.5:1.
+TEST_F(FigureTest, RankTagsShowTheirTitlesAsLargeAsTheNameAndReadOnTheirRibbon) {
+    Assets::SetContentRoot(CATWALK_CONTENT_DIR);
+    std::optional<std::string> text = Assets::LoadSettingsText("Catalogue/QueenEvent.json");
+    ASSERT_TRUE(text);
+    nlohmann::json ranks = nlohmann::json::parse(*text).at("rank");
+    ASSERT_GE(ranks.size(), 6u);
+    Character* c = MakeFigure();
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    BuildOverheadUI(*c, *canvas);
+    // The name's capitals on the overhead board, in canvas units (the font's cap height is
+    // 0.78 of its size).
+    const float nameCaps = kOverheadNameFontSize * 0.78f;
+    for (const auto& rank : ranks) {
+        const std::string path = rank.at("nameTagPath").get<std::string>();
+        SCOPED_TRACE(path);
+        c->SetCharacterNameTag(path);
+        h.Step();
+        h.Step();
+        ImageRgba picture = LoadImage(path);
+        ASSERT_FALSE(picture.pixels.empty());
+        ASSERT_EQ(c->characterNameTagImg->sprite, path);
+        const Vec2 size = c->characterNameTag->GetComponent<UINode>()->size;
+        EXPECT_EQ(size.x, float(picture.width));
+        EXPECT_EQ(size.y, float(picture.height));
+
+        // The rim: the white reached from the picture's edge. The title: the white right of
+        // the badge that the rim does not reach (its dark outline parts them).
+        const int w = picture.width, hgt = picture.height;
+        auto at = [&](int x, int y) { return &picture.pixels[size_t(y * w + x) * 4]; };
+        auto whiteAt = [&](int x, int y, int least) {
+            const uint8_t* p = at(x, y);
+            return std::min({p[0], p[1], p[2], p[3]}) >= least;
+        };
+        std::vector<char> rim(size_t(w * hgt), 0);
+        std::vector<std::pair<int, int>> open;
+        for (int x = 0; x < w; ++x)
+            open.insert(open.end(), {{x, 0}, {x, hgt - 1}});
+        for (int y = 0; y < hgt; ++y)
+            open.insert(open.end(), {{0, y}, {w - 1, y}});
+        while (!open.empty()) {
+            auto [x, y] = open.back();
+            open.pop_back();
+            if (x < 0 || y < 0 || x >= w || y >= hgt || rim[size_t(y * w + x)]) continue;
+            if (!whiteAt(x, y, 200) && x != 0 && y != 0 && x != w - 1 && y != hgt - 1) continue;
+            rim[size_t(y * w + x)] = 1;
+            if (!whiteAt(x, y, 200)) continue;
+            open.insert(open.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+        }
+        int top = hgt, bottom = -1;
+        for (int y = 0; y < hgt; ++y) {
+            for (int x = hgt * 85 / 100; x < w; ++x) {
+                if (!rim[size_t(y * w + x)] && whiteAt(x, y, 250)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GE(bottom, top);
+        EXPECT_GE(float(bottom - top + 1) * size.y / float(hgt), nameCaps);
+        // The ribbon's top rows, between the rim and the title's outline.
+        int ribbonTop = 0;
+        while (ribbonTop < top && rim[size_t(ribbonTop * w + w / 2)])
+            ++ribbonTop;
+        for (int y = ribbonTop + 2; y < top - 4; ++y) {
+            for (int x = hgt; x < w - hgt; x += 3) {
+                const double contrast = 1.05 / (Luminance(at(x, y)) + 0.05);
+                ASSERT_GE(contrast, 4.5) << "at " << x << ", " << y;
+            }
+        }
+    }
 }
 
 TEST_F(FigureTest, PickPictureFloatsAndIsGoneBeforeItsPathEnds) {

@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/assets/assets.h"
 #include "engine/assets/image.h"
@@ -16,14 +18,15 @@
 namespace {
 
 // The largest side each kind of picture may have, by its folder: cards show at about 160
-// pixels on a 540 x 960 screen, topic images and map popups across most of one.
+// pixels on a 540 x 960 screen, topic images and map popups across most of one; a rank tag shows
+// at its own size over a contestant, as wide as its title.
 struct PictureKind {
     std::string_view folder;
     int maxSide;
 };
 constexpr PictureKind kKinds[] = {
     {"Sprites/Items/", 160},  {"Sprites/Models/", 160}, {"Sprites/Effects/", 160},
-    {"Sprites/Anims/", 160},  {"Sprites/Daily/", 160},  {"Sprites/NameTag/", 256},
+    {"Sprites/Anims/", 160},  {"Sprites/Daily/", 160},  {"Sprites/NameTag/", 400},
     {"Sprites/Topics/", 320}, {"Sprites/Maps/", 320},   {"Sprites/Reactions/", 512}};
 constexpr int kMinSide = 24;
 
@@ -97,6 +100,48 @@ TEST(ShippedPictures, EveryPictureShownIsRealArtSizedForWhereItShows) {
         EXPECT_GE(colours.size(), 8u);
     }
     EXPECT_EQ(kinds.size(), std::size(kKinds));
+}
+
+// Every model's face material shows a picture of its own (eyes, brows, blush and smile) on the
+// figure's face band: an opaque picture large enough to read close up, whose edges are the
+// model's skin colour, so that the band does not show on the head.
+TEST(ShippedPictures, EveryModelsFaceIsAPictureInItsOwnSkinColour) {
+    std::optional<nlohmann::json> models = ReadCatalogue("Models");
+    ASSERT_TRUE(models);
+    auto readColour = [](const std::string& material, std::string& texture) {
+        std::optional<std::string> text = engine::Assets::LoadSettingsText(material);
+        EXPECT_TRUE(text) << material;
+        nlohmann::json doc = nlohmann::json::parse(text.value_or("{}"), nullptr, false);
+        texture = doc.value("texture", "");
+        std::vector<float> rgb = doc.value("color", std::vector<float>{});
+        return rgb.size() >= 3 ? std::vector<float>(rgb.begin(), rgb.begin() + 3) : rgb;
+    };
+    int faces = 0;
+    for (const auto& model : models->value("modelData", nlohmann::json::array())) {
+        const std::string faceMat = model.value("emotionMat", "");
+        SCOPED_TRACE(faceMat);
+        std::string texture, none;
+        readColour(faceMat, texture);
+        const std::vector<float> skin = readColour(model.value("skinMat", ""), none);
+        ASSERT_EQ(skin.size(), 3u);
+        ASSERT_FALSE(texture.empty());
+        engine::ImageRgba image = engine::LoadImage(texture);
+        ASSERT_GE(std::min(image.width, image.height), 128);
+        int dark = 0;
+        for (size_t i = 0; i < image.pixels.size(); i += 4) {
+            ASSERT_EQ(image.pixels[i + 3], 255) << "at texel " << i / 4;
+            if (image.pixels[i] + image.pixels[i + 1] + image.pixels[i + 2] < 120) ++dark;
+        }
+        EXPECT_GT(dark, image.width * image.height / 200) << "no eyes";
+        const int w = image.width, h = image.height;
+        for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, 0}}) {
+            const uint8_t* p = &image.pixels[size_t(y * w + x) * 4];
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(p[k] / 255.0f, skin[size_t(k)], 2.5f / 255) << x << ", " << y;
+        }
+        ++faces;
+    }
+    EXPECT_GE(faces, 30);
 }
 
 }  // namespace

@@ -412,7 +412,7 @@ TEST_F(GameScenesTest, StartUpReachesGamePlayAndSceneChangesPassThroughTheTransi
     EXPECT_EQ(loaded, (std::vector<int>{kStartupScene, kGamePlayScene, kTransitionScene,
                                         kQueenEventScene}));
     // Its home button leads back to a level.
-    ASSERT_TRUE(engine::TapNode("QueenEventScreen/HomeButton", h));
+    ASSERT_TRUE(engine::TapNode("QueenEventScreen/NormalButtons/HomeButton", h));
     ASSERT_TRUE(h.RunUntil([&] { return gm.SceneReady(kGamePlayScene); }, 10));
 }
 

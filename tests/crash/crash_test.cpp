@@ -99,6 +99,16 @@ double SavedNumber(const std::string& dir, const char* field) {
     return value.contains(field) && value[field].is_number() ? value[field].get<double>() : NAN;
 }
 
+// The rubies the reward features gave in `output`: its "level N: rewards claimed R rubies"
+// lines.
+double ClaimedRubies(const std::string& output) {
+    const std::string label = ": rewards claimed ";
+    double sum = 0;
+    for (size_t at = output.find(label); at != std::string::npos; at = output.find(label, at + 1))
+        sum += std::atof(output.c_str() + at + label.size());
+    return sum;
+}
+
 // The numbers after `label` on the lines of `output` that start with "level ".
 std::vector<double> LevelNumbers(const std::string& output, const std::string& label) {
     std::vector<double> numbers;
@@ -178,11 +188,13 @@ TEST(Crash, KilledLevelsKeepEveryFinishedLevelAndPayTheRubiesInFlight) {
     engine::testing::TempDir data, work;
     const std::string& dir = data.path();
     const std::string out = work.path() + "/run.out";
-    // Random cards (and so no bonus bought): every ruby paid stays in the wallet.
+    // Random cards (and so no bonus bought): every ruby paid stays in the wallet, with the free
+    // rewards claimed on a new day after every level.
     auto autoplay = [&](int levels, int seed) {
         return std::vector<std::string>{
-            CATWALK_GAME,           "--headless", "--data-dir", dir,      "--autoplay",
-            std::to_string(levels), "--policy",   "random",     "--seed", std::to_string(seed)};
+            CATWALK_GAME, "--headless",           "--data-dir",       dir,
+            "--autoplay", std::to_string(levels), "--policy",         "random",
+            "--seed",     std::to_string(seed),   "--days-per-level", "1"};
     };
     // One whole level first: its length is the unit of the kill moments.
     Clock::time_point begin = Clock::now();
@@ -232,7 +244,8 @@ TEST(Crash, KilledLevelsKeepEveryFinishedLevelAndPayTheRubiesInFlight) {
         std::vector<double> wallet = LevelNumbers(Text(out), "wallet ");
         std::vector<double> paid = LevelNumbers(Text(out), "rubies paid ");
         ASSERT_EQ(wallet.size(), 1u) << Text(out);
-        EXPECT_NEAR(wallet[0], owed + paid[0], 1) << "rubies in flight at the kill: " << flying;
+        EXPECT_NEAR(wallet[0], owed + paid[0] + ClaimedRubies(Text(out)), 1)
+            << "rubies in flight at the kill: " << flying;
         EXPECT_EQ(SavedNumber(dir, "rubyInFlight"), 0);
         EXPECT_EQ(Named(dir, ".corrupt-"), std::vector<std::string>{}) << "a torn file was found";
     }

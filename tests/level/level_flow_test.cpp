@@ -348,6 +348,8 @@ void BootToConsent(engine::testing::Harness& h) {
         },
         2));
     ASSERT_TRUE(engine::TapNode("ConsentPopup/Panel/BtnPrimary", h));
+    // The rating prompt of a first home screen (tests/reminders) stays out of these levels.
+    zelk::GameSettings::Instance().active_rating_app = false;
 }
 
 // A node of the game-play screen by its path under the layout's root; the test stops at a

@@ -73,6 +73,7 @@ struct ResultsTest : ::testing::Test {
 
     void SetUp() override {
         sdk::Analytics::Recorder().Clear();
+        sdk::Attribution::Recorder().Clear();
         zelk::GameSettings::ResetInstance();
         zelk::GameSettings::Instance().open_map_require = {0, 100, 200};
         h.Boot([this](engine::Scene&) {

@@ -196,6 +196,11 @@ TEST_F(BadFilesTest, OutOfRangeProfileValuesAreRepairedWithAWarningNamingThem) {
         {"onlineRewardSessionIndex", 77,
          [](const UserData& u) { return u.onlineRewardSessionIndex == 5; },
          "\"onlineRewardSessionIndex\" was 77"},
+        {"onlineRewardSessionIndex", -2,
+         [](const UserData& u) { return u.onlineRewardSessionIndex == 0; },
+         "\"onlineRewardSessionIndex\" was -2"},
+        {"dailyRewardIndex", -1, [](const UserData& u) { return u.dailyRewardIndex == 0; },
+         "\"dailyRewardIndex\" was -1"},
         // An ownership entry is 0 or 1: what was owned stays owned.
         {"activeEffectFoot",
          {2, -3, 1},
@@ -400,6 +405,16 @@ TEST_F(BadFilesTest, AProfileReadAsSavedKeepsNoCopy) {
     EXPECT_EQ(data.playTime, 7);
     EXPECT_FALSE(engine::PathExists(Path("userData.json.before-repair-1")));
     EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, ""));
+}
+
+TEST_F(BadFilesTest, AnOnlineGiftChainClaimedToItsEndStaysClaimed) {
+    json value = kKept;
+    value["onlineRewardSessionIndex"] = -1;
+    Write("userData.json", ProfileFile(value));
+    sdk::SaveStore store;
+    UserData data = LoadProfile(store, Limits());
+    EXPECT_EQ(data.onlineRewardSessionIndex, -1);
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "onlineRewardSessionIndex"));
 }
 
 TEST_F(BadFilesTest, AJustUnlockedTopicFlagWithoutATopicIsCleared) {

@@ -346,8 +346,9 @@ TEST_F(ResultScreensScreenshotTest, ThePausePanelStandsOverTheGame) {
 // The queen-event and customization screens until their own arrive: a title on the background
 // and a home button that can be tapped. The pictures are placeholder_QueenEventScreen.png and
 // placeholder_CustomizeScreen.png.
+// The queen-event screen is the road's own now (queen_event_screenshot_test.cpp).
 TEST_F(ResultScreensScreenshotTest, ThePlaceholderScreensShowATitleAndAHomeButton) {
-    for (const std::string name : {"QueenEventScreen", "CustomizeScreen"}) {
+    for (const std::string name : {"CustomizeScreen"}) {
         SCOPED_TRACE(name);
         GameObject* screen = nullptr;
         harness_.Boot([&](Scene&) {

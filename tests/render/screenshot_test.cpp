@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -820,6 +821,62 @@ TEST_F(OffscreenTest, SlicedPanelsKeepTheirRoundCornersAtAnySize) {
 }
 
 // [SECTION] Scene passes
+
+// A map's sky, read from its prefab, fills every pixel nothing covers: the horizon colour at eye
+// level and below, turning towards the zenith colour up the frame, with clouds brightening it
+// where they cover it. Far things fade into its horizon rather than the camera's background;
+// without a live sky the background comes back.
+TEST_F(OffscreenTest, TheSkyFillsWhatNothingCoversAndFarThingsFadeIntoItsHorizon) {
+    const Color horizon{0.95f, 0.6f, 0.3f, 1}, zenith{0.1f, 0.2f, 0.75f, 1};
+    const Color red{0.9f, 0.1f, 0.1f, 1};
+    GameObject* skyObject = nullptr;
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight({0, 0, 0, 1});
+        std::string error;
+        auto prefab = Prefab::FromJson("Sky", nlohmann::json::parse(R"({
+            "name": "Sky", "children": [],
+            "components": [{"type": "Sky", "horizon": [0.95, 0.6, 0.3],
+                            "middle": [0.55, 0.5, 0.85], "zenith": [0.1, 0.2, 0.75],
+                            "clouds": [1, 1, 1, 0]}]})"),
+                                       error);
+        ASSERT_NE(prefab, nullptr) << error;
+        skyObject = Instantiate(*prefab);
+        AddBox({0, -0.4f, 5}, red, {0.6f, 0.6f, 0.6f});
+        AddBox({0, 0, 150}, {0.1f, 0.9f, 0.2f, 1}, {30, 4, 1});
+    });
+    ASSERT_NE(Sky::main(), nullptr);
+    FrameImage frame = Render();
+    const float w = float(frame.width), h = float(frame.height);
+    const Color top = PixelAt(frame, {w * 0.1f, h - 2});
+    const Color below = PixelAt(frame, {w * 0.1f, 2});
+    EXPECT_TRUE(Near(PixelAt(frame, Project({-40, 0.5f, 150})), horizon, 0.05f));
+    EXPECT_TRUE(Near(below, horizon, 0.02f));
+    EXPECT_GT(ColorDistance(top, horizon), 0.3f);
+    EXPECT_LT(ColorDistance(top, zenith), ColorDistance(top, horizon));
+    EXPECT_TRUE(Near(PixelAt(frame, Project({0, 0, 150})), horizon, 0.05f));  // the far box
+    EXPECT_TRUE(Near(PixelAt(frame, Project({0, -0.4f, 5})), red, 0.35f));    // over the sky
+    ASSERT_TRUE(renderer_.Screenshot(OutputPath("sky.png")));
+
+    // Overcast: the upper sky turns towards the clouds' white.
+    auto brightness = [](const FrameImage& f) {
+        float sum = 0;
+        int n = 0;
+        for (int y = f.height * 3 / 4; y < f.height; y += 4) {
+            for (int x = 0; x < f.width; x += 4, ++n)
+                sum += Brightness(f.PixelAt(x, y));
+        }
+        return sum / float(n);
+    };
+    const float clear = brightness(frame);
+    Sky::main()->clouds = {1, 1, 1, 1};
+    EXPECT_GT(brightness(Render()), clear + 0.1f);
+
+    skyObject->SetActive(false);
+    EXPECT_EQ(Sky::main(), nullptr);
+    frame = Render();
+    EXPECT_TRUE(Near(PixelAt(frame, {w * 0.1f, h - 2}), Color::Black(), 0.02f));
+    EXPECT_TRUE(Near(PixelAt(frame, Project({0, 0, 150})), Color::Black(), 0.05f));
+}
 
 TEST_F(OffscreenTest, TransparentSurfacesBlendFarthestFirstAndInvisibleOnesDrawNothing) {
     const Color white{1, 1, 1, 1};

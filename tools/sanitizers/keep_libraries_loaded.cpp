@@ -1,5 +1,6 @@
 // Under the address sanitizer the game and the render tests never unload a shared library
-// (linked into both by the sanitized build: src/app/CMakeLists.txt, tests/CMakeLists.txt).
+// (linked into both, and into the window benchmarks, by the sanitized build:
+// src/app/CMakeLists.txt, tests/CMakeLists.txt, bench/CMakeLists.txt).
 //
 // Opening a window and a GL context makes SDL load the GL vendor libraries, which load the
 // driver, and SDL_Quit closes them all again. Whatever a driver still holds at that moment is

@@ -265,6 +265,8 @@ class Animator : public Component {
     // Advances by `deltaTime` × speed, fires transitions and poses the rig. Update(0) poses at
     // once. The frame loop calls it for enabled, active Animators.
     void Update(float deltaTime);
+    // Keeps the component lifecycle call visible beside the timed one.
+    using Component::Update;
     // Binds node paths again at the next update, after the rig changed.
     void Rebind() { bound_ = false; }
 

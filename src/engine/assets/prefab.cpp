@@ -52,10 +52,10 @@ void ReadNode(const FieldReader& r, PrefabNode& node) {
 }
 
 std::map<std::string, ComponentRegistry::Reader, std::less<>>& Readers() {
-    // MeshRenderer is readable wherever prefabs are: its module registers nothing of itself, as
-    // a headless program that never draws would not link it and would skip every mesh.
+    // MeshRenderer and Sky are readable wherever prefabs are: their module registers nothing of
+    // itself, as a headless program that never draws would not link it and would skip them.
     static std::map<std::string, ComponentRegistry::Reader, std::less<>> readers{
-        {"MeshRenderer", detail::MeshRendererReader()}};
+        {"MeshRenderer", detail::MeshRendererReader()}, {"Sky", detail::SkyReader()}};
     return readers;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/backends/gl_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <unordered_map>
@@ -94,7 +95,9 @@ void main() {
     float diffuse = Toon(clamp(ndl * 0.5 + 0.5, 0.0, 1.0));
     float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * uRim;
     vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
-    vec4 base = texture(uTex, vUv) * vColor;
+    // Pictures on meshes (faces) are seen a few pixels across: half a mip level sharper keeps
+    // their features dark and clear without bringing back shimmer.
+    vec4 base = texture(uTex, vUv, -0.5) * vColor;
     vec3 lit = base.rgb * (ambient + uLightColor * (diffuse + rim)) + vEmission;
     float fog = clamp((length(uCameraPos - vWorld) - uFog.x) / max(uFog.y - uFog.x, 0.001),
                       0.0, 1.0);
@@ -156,6 +159,62 @@ void main() {
     float d = length(vUv * 2.0 - 1.0);
     float a = 1.0 - smoothstep(0.45, 1.0, d);
     fragColor = vec4(vColor.rgb + vec3(0.35) * (1.0 - smoothstep(0.0, 0.45, d)), vColor.a * a);
+}
+)";
+
+// The sky: one triangle over the whole screen at the far plane, drawn after the opaque pass so
+// that only the pixels nothing covers are shaded. Each corner carries its view ray (the camera's
+// forward plus its right and up spread by the field of view); the gradient runs by the ray's
+// height, and clouds are value noise on a plane high above, thinned towards the horizon where
+// they would crowd into streaks.
+const char* kSkyVertex = R"(
+uniform vec3 uForward;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec3 vRay;
+void main() {
+    vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vRay = uForward + uRight * corner.x + uUp * corner.y;
+    gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+uniform vec3 uHorizon;
+uniform vec3 uMiddle;
+uniform vec3 uZenith;
+uniform vec4 uClouds;
+uniform float uDrift;
+in vec3 vRay;
+out vec4 fragColor;
+
+float Hash(vec2 p) {
+    p = fract(p * vec2(0.1031, 0.1030));
+    p += dot(p, p.yx + 33.33);
+    return fract((p.x + p.y) * p.x);
+}
+
+float Noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), u.x),
+               mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+
+void main() {
+    vec3 d = normalize(vRay);
+    float e = d.y;
+    vec3 sky = mix(uHorizon, uMiddle, smoothstep(0.0, 0.3, e));
+    sky = mix(sky, uZenith, smoothstep(0.25, 0.9, e));
+    if (uClouds.a > 0.0 && e > 0.015) {
+        vec2 p = d.xz / (e + 0.1) * 1.3 + vec2(uDrift, 0.0);
+        float n = 0.55 * Noise(p) + 0.3 * Noise(p * 2.1 + 5.2) + 0.15 * Noise(p * 4.3 + 1.7);
+        float cover = smoothstep(1.0 - uClouds.a, 1.15 - 0.5 * uClouds.a, n);
+        float fade = smoothstep(0.015, 0.25, e);
+        sky = mix(sky, uClouds.rgb, cover * fade * 0.9);
+    }
+    fragColor = vec4(sky, 1.0);
 }
 )";
 
@@ -285,7 +344,11 @@ struct GlRenderer::Impl {
     bool holdsGl = false;  // GL objects exist (from the start of Init until Shutdown)
     std::function<void()> present;
 
-    GLuint meshProgram = 0, shadowProgram = 0, particleProgram = 0;
+    GLuint meshProgram = 0, shadowProgram = 0, particleProgram = 0, skyProgram = 0;
+    struct {
+        GLint forward, right, up, horizon, middle, zenith, clouds, drift;
+    } su{};
+    GLuint skyVao = 0;  // no attributes: the sky's corners come from the vertex index
     struct {
         GLint viewProj, tex, lightDir, lightColor, ambient, cameraPos, bands, softness, rim,
             fogColor, fog, palette, first, parts;
@@ -340,7 +403,7 @@ struct GlRenderer::Impl {
 
     Mat4 view, proj, viewProj;
     Vec3 cameraPos, cameraRight, cameraUp, cameraForward;
-    Color background;
+    Color background;  // the clear colour and far fog's: the camera's, or the sky's horizon
 
     bool BuildPrograms();
     void EnsureTarget(int w, int h);
@@ -356,6 +419,7 @@ struct GlRenderer::Impl {
     void DrawGroups(std::span<const Group> list);
     void DrawOpaque();
     void DrawShadows();
+    void DrawSky();
     void PrepareParticles();
     void DrawTransparent();
     void DrawUi();
@@ -368,7 +432,12 @@ bool GlRenderer::Impl::BuildPrograms() {
     meshProgram = gl::BuildProgram("mesh", kMeshVertex, kMeshFragment);
     shadowProgram = gl::BuildProgram("blob shadow", kShadowVertex, kShadowFragment);
     particleProgram = gl::BuildProgram("particle", kParticleVertex, kParticleFragment);
-    if (!meshProgram || !shadowProgram || !particleProgram) return false;
+    skyProgram = gl::BuildProgram("sky", kSkyVertex, kSkyFragment);
+    if (!meshProgram || !shadowProgram || !particleProgram || !skyProgram) return false;
+    auto skyUniform = [this](const char* name) { return glGetUniformLocation(skyProgram, name); };
+    su = {skyUniform("uForward"), skyUniform("uRight"),  skyUniform("uUp"),
+          skyUniform("uHorizon"), skyUniform("uMiddle"), skyUniform("uZenith"),
+          skyUniform("uClouds"),  skyUniform("uDrift")};
     auto u = [this](const char* name) { return glGetUniformLocation(meshProgram, name); };
     mu = {u("uViewProj"),  u("uTex"),     u("uLightDir"), u("uLightColor"), u("uAmbient"),
           u("uCameraPos"), u("uBands"),   u("uSoftness"), u("uRim"),        u("uFogColor"),
@@ -521,6 +590,8 @@ void GlRenderer::Impl::SetUpCamera() {
         background = {0.2f, 0.2f, 0.25f, 1};
     }
     viewProj = proj * view;
+    // With a sky, the screen's empty places and far fog take its horizon colour.
+    if (const Sky* sky = Sky::main()) background = sky->horizon;
 }
 
 void GlRenderer::Impl::PrepareDraws() {
@@ -755,6 +826,37 @@ void GlRenderer::Impl::DrawOpaque() {
     DrawGroups(opaqueGroups);
 }
 
+void GlRenderer::Impl::DrawSky() {
+    const Sky* sky = Sky::main();
+    if (!sky) return;
+    // The corners' rays: the frustum's edges at unit distance ahead.
+    float aspect = height > 0 ? static_cast<float>(width) / height : 1;
+    float up = proj.m[5] != 0 ? 1 / proj.m[5] : 1;
+    float right = up * aspect;
+    glUseProgram(skyProgram);
+    glUniform3f(su.forward, cameraForward.x, cameraForward.y, cameraForward.z);
+    glUniform3f(su.right, cameraRight.x * right, cameraRight.y * right, cameraRight.z * right);
+    glUniform3f(su.up, cameraUp.x * up, cameraUp.y * up, cameraUp.z * up);
+    glUniform3f(su.horizon, sky->horizon.r, sky->horizon.g, sky->horizon.b);
+    glUniform3f(su.middle, sky->middle.r, sky->middle.g, sky->middle.b);
+    glUniform3f(su.zenith, sky->zenith.r, sky->zenith.g, sky->zenith.b);
+    glUniform4f(su.clouds, sky->clouds.r, sky->clouds.g, sky->clouds.b,
+                std::clamp(sky->clouds.a, 0.0f, 1.0f));
+    // The clouds drift slowly on the scaled clock, wrapped so the noise keeps its precision.
+    glUniform1f(su.drift, static_cast<float>(std::fmod(Time::time * 0.01, 1000.0)));
+    // At the far plane, where the clear left depth 1: only what nothing covers.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glBindVertexArray(0);
+    glDepthFunc(GL_LESS);
+}
+
 void GlRenderer::Impl::DrawShadows() {
     // One disc per object tree: every flagged renderer under the same root widens that root's
     // disc, so a character of many parts casts one shadow, not a pile of overlapping ones.
@@ -971,6 +1073,7 @@ bool GlRenderer::Init(std::function<void()> present) {
         return false;
     }
     s.textures.Init();
+    glGenVertexArrays(1, &s.skyVao);
     // The palette: float texels read one by one, never filtered. Plain meshes have no part
     // attribute and read its current value, 0.
     glGenTextures(1, &s.paletteTexture);
@@ -1037,14 +1140,14 @@ void GlRenderer::Shutdown() {
     s.ReleaseTarget();
     GLuint buffers[] = {s.quadVbo, s.shadowVbo, s.particleVbo};
     glDeleteBuffers(3, buffers);
-    GLuint arrays[] = {s.shadowVao, s.particleVao};
-    glDeleteVertexArrays(2, arrays);
-    for (GLuint p : {s.meshProgram, s.shadowProgram, s.particleProgram}) {
+    GLuint arrays[] = {s.shadowVao, s.particleVao, s.skyVao};
+    glDeleteVertexArrays(3, arrays);
+    for (GLuint p : {s.meshProgram, s.shadowProgram, s.particleProgram, s.skyProgram}) {
         if (p) glDeleteProgram(p);
     }
-    s.quadVbo = s.shadowVbo = s.particleVbo = s.shadowVao = s.particleVao = 0;
+    s.quadVbo = s.shadowVbo = s.particleVbo = s.shadowVao = s.particleVao = s.skyVao = 0;
     s.particleCapacity = 0;
-    s.meshProgram = s.shadowProgram = s.particleProgram = 0;
+    s.meshProgram = s.shadowProgram = s.particleProgram = s.skyProgram = 0;
     s.ready = false;
     s.holdsGl = false;
     s.drewFrame = false;
@@ -1067,6 +1170,7 @@ void GlRenderer::Impl::DrawFrame(GLuint framebuffer) {
 
     PrepareDraws();
     DrawOpaque();
+    DrawSky();
     DrawShadows();
     DrawTransparent();
     DrawUi();

@@ -98,6 +98,12 @@ bool SceneManager::HasScene(int buildIndex) {
     return State().builders.count(buildIndex) > 0;
 }
 
+int SceneManager::BuildIndexOf(std::string_view name) {
+    for (const auto& [index, entry] : State().builders)
+        if (entry.name == name) return index;
+    return -1;
+}
+
 int SceneManager::sceneCountInBuildSettings() {
     return static_cast<int>(State().builders.size());
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -68,6 +69,8 @@ class SceneManager {
     // Registers the builder of a build index. A later registration replaces it.
     static void AddScene(int buildIndex, std::string name, SceneBuilder builder);
     static bool HasScene(int buildIndex);
+    // The build index of the scene registered as `name`, or -1.
+    static int BuildIndexOf(std::string_view name);
     static int sceneCountInBuildSettings();
 
     // Starts loading a scene in place of the current one; nullptr (with an error logged) for

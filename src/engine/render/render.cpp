@@ -15,13 +15,14 @@
 
 namespace engine {
 
-// The live renderers, cameras and lights, kept by OnEnable/OnDisable so the renderer never
-// walks the whole scene. Renderers swap-remove through their slot; cameras and lights are few
-// and keep the order in which they went live.
+// The live renderers, cameras, lights and skies, kept by OnEnable/OnDisable so the renderer never
+// walks the whole scene. Renderers swap-remove through their slot; cameras, lights and skies
+// are few and keep the order in which they went live.
 struct RenderWorldList {
     std::vector<MeshRenderer*> renderers;
     std::vector<Camera*> cameras;
     std::vector<Light*> lights;
+    std::vector<Sky*> skies;
 
     static RenderWorldList& Get() {
         static RenderWorldList list;
@@ -243,6 +244,7 @@ void ReadMaterial(const FieldReader& r, std::shared_ptr<Material>& material, std
     }
     r.Field("name", material->name);
     ReadColor(r, "color", material->color);
+    r.Field("texture", material->texture);
     ReadColor(r, "emission", material->emission);
     r.Field("transparent", material->transparent);
     r.Field("invisible", material->invisible);
@@ -283,6 +285,15 @@ void ReadMeshRenderer(MeshRenderer& renderer, const FieldReader& r) {
 
 ComponentRegistry::Reader detail::MeshRendererReader() {
     return ComponentReader<MeshRenderer>(ReadMeshRenderer);
+}
+
+ComponentRegistry::Reader detail::SkyReader() {
+    return ComponentReader<Sky>([](Sky& sky, const FieldReader& r) {
+        ReadColor(r, "horizon", sky.horizon);
+        ReadColor(r, "middle", sky.middle);
+        ReadColor(r, "zenith", sky.zenith);
+        ReadColor(r, "clouds", sky.clouds);
+    });
 }
 
 // [SECTION] Camera
@@ -340,6 +351,29 @@ Camera::~Camera() {
 Light* Light::main() {
     auto& lights = RenderWorldList::Get().lights;
     return lights.empty() ? nullptr : lights.front();
+}
+
+Sky* Sky::main() {
+    auto& skies = RenderWorldList::Get().skies;
+    return skies.empty() ? nullptr : skies.front();
+}
+
+void Sky::OnEnable() {
+    RenderWorldList::AddOnce(RenderWorldList::Get().skies, this);
+}
+void Sky::OnDisable() {
+    RenderWorldList::Erase(RenderWorldList::Get().skies, this);
+}
+Component* Sky::CopyTo(GameObject& target) const {
+    auto* copy = target.AddComponent<Sky>();
+    copy->horizon = horizon;
+    copy->middle = middle;
+    copy->zenith = zenith;
+    copy->clouds = clouds;
+    return copy;
+}
+Sky::~Sky() {
+    RenderWorldList::Erase(RenderWorldList::Get().skies, this);
 }
 
 void Light::OnEnable() {

@@ -202,7 +202,7 @@ struct Material {
 // {"gltf": "Models/hat.glb"}, which arrives when the load completes, a frame later at the
 // earliest (nothing is drawn until then, or at all if it fails). "material" is a ".mat" address,
 // "Materials/Skin.mat", shared with every renderer of that address and likewise arriving later,
-// or an inline material of the renderer's own, {"name", "color": [r, g, b(, a)],
+// or an inline material of the renderer's own, {"name", "color": [r, g, b(, a)], "texture",
 // "emission": [r, g, b], "transparent": false, "invisible": false}; without one the renderer
 // draws in plain white.
 class MeshRenderer : public Component {
@@ -268,6 +268,32 @@ class Light : public Component {
     void OnEnable() override;
     void OnDisable() override;
     ~Light() override;
+};
+
+// The sky behind everything the camera sees: a gradient from the horizon up through the middle
+// to the zenith, with soft clouds drifting over it, drawn by the render backend wherever
+// nothing else is. Distance fog then fades towards the horizon colour instead of the camera's
+// background, so far scenery melts into the sky with no seam. The first live sky is drawn;
+// without one the camera's background colour fills the screen. Below the horizon it keeps the
+// horizon colour.
+//
+// In a prefab (every member optional, colours as [r, g, b] or [r, g, b, a]):
+//   {"type": "Sky", "horizon": [...], "middle": [...], "zenith": [...], "clouds": [r, g, b, a]}
+// where the clouds' alpha is how much of the sky they cover (0 none, 1 overcast).
+class Sky : public Component {
+  public:
+    Color horizon{0.98f, 0.86f, 0.95f, 1};
+    Color middle{0.86f, 0.8f, 0.98f, 1};
+    Color zenith{0.55f, 0.68f, 0.98f, 1};
+    Color clouds{1, 1, 1, 0.4f};
+
+    // The live sky the renderer draws (the first enabled one); null when none.
+    static Sky* main();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    Component* CopyTo(GameObject& target) const override;
+    ~Sky() override;
 };
 
 // [SECTION] Render settings

@@ -6,8 +6,9 @@
 
 namespace engine::detail {
 
-// The prefab reader of "MeshRenderer" (its fields: render.h, beside MeshRenderer). The component
-// registry starts out holding it.
+// The prefab readers of "MeshRenderer" and "Sky" (their fields: render.h, beside each). The
+// component registry starts out holding them.
 ComponentRegistry::Reader MeshRendererReader();
+ComponentRegistry::Reader SkyReader();
 
 }  // namespace engine::detail

@@ -190,10 +190,15 @@ Vec2 Canvas::CanvasToScreen(Vec2 canvas) {
 }
 
 void Canvas::BuildDrawList(UIDrawList& out) {
-    detail::Walk(*this, true, [&out](GameObject& go, const detail::NodeState& s) {
+    // Nothing draws outside the canvas: a window of another shape than the canvas (a tall
+    // phone, a landscape desktop) shows the space around it, where panels wait off screen until
+    // they slide in. (Taps are not cut: a panel sliding in takes them as it comes.)
+    const Rect canvasRect{{0, 0}, {kCanvasWidth, kCanvasHeight}};
+    detail::Walk(*this, true, [&out, &canvasRect](GameObject& go, const detail::NodeState& s) {
         Vec2 extent = s.rect.size();
         if (extent.x <= 0 || extent.y <= 0) return;
-        if (s.clipped && !Overlaps(s.rect, s.clip)) return;
+        const Rect clip = s.clipped ? Intersect(s.clip, canvasRect) : canvasRect;
+        if (!Overlaps(s.rect, clip)) return;
         const detail::NodeParts& parts = detail::PartsOf(go, s.node);
         if (parts.graphics.empty()) return;
         Color tint = Color::White();
@@ -212,9 +217,9 @@ void Canvas::BuildDrawList(UIDrawList& out) {
             const Color& c = graphic->color;
             item.color = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a * s.alpha};
             if (item.color.a <= 0) continue;
-            item.clip = s.clipped;
-            item.clipMin = s.clip.min;
-            item.clipMax = s.clip.max;
+            item.clip = true;
+            item.clipMin = clip.min;
+            item.clipMax = clip.max;
             if (Image* image = part.image) {
                 item.sprite = image->sprite;
                 item.fill.filled = image->type == Image::Type::Filled;
