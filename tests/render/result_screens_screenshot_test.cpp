@@ -60,13 +60,6 @@ std::string OutputPath(const std::string& name) {
     return std::string(CATWALK_TEST_OUTPUT) + "/" + name;
 }
 
-// Fails with every accessibility problem of the screen just saved as `picture`: a text too faint
-// against what lies behind it, a control too small to tap (tests/support/accessibility_check.h).
-void ExpectAccessible(const FrameImage& frame, const std::string& picture) {
-    for (const std::string& problem : accessibility::Problems(frame))
-        ADD_FAILURE() << picture << ": " << problem;
-}
-
 // The colour drawn at the centre of a UI node.
 Color PixelAt(const FrameImage& frame, GameObject& node) {
     Vec2 p = Canvas::CanvasToScreen(WorldRect(node).center());
@@ -203,7 +196,7 @@ TEST_F(ResultScreensScreenshotTest, EachResultScreenDrawsARealPanel) {
         harness_.RunFor(c.settle);
         FrameImage frame = Render();
         ASSERT_TRUE(renderer_.Screenshot(OutputPath(c.picture)));
-        ExpectAccessible(renderer_.ReadFrame(), c.picture);
+        accessibility::ExpectAccessible(renderer_.ReadFrame(), c.picture);
 
         GameObject& panel = Node(c.panel);
         ASSERT_TRUE(panel.activeInHierarchy());
@@ -283,7 +276,7 @@ TEST_F(ResultScreensScreenshotTest, TheHomeScreenShowsEachPanelAlone) {
         harness_.RunFor(0.2);
         FrameImage frame = Render();
         ASSERT_TRUE(renderer_.Screenshot(OutputPath(c.picture)));
-        ExpectAccessible(renderer_.ReadFrame(), c.picture);
+        accessibility::ExpectAccessible(renderer_.ReadFrame(), c.picture);
         EXPECT_TRUE(Node(c.panel).activeInHierarchy());
         EXPECT_FALSE(Node(c.other).activeInHierarchy());
         // The panel's label is drawn: its colour shows inside its rectangle.
@@ -316,7 +309,7 @@ TEST_F(ResultScreensScreenshotTest, RubiesFlyFromTheWinScreenToTheWallet) {
     harness_.RunFor(0.45);
     FrameImage frame = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("results_flight.png")));
-    ExpectAccessible(renderer_.ReadFrame(), "results_flight.png");
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "results_flight.png");
     Transform& spawn = Node("RubyFlight/Spawn").transform();
     ASSERT_GT(spawn.childCount(), 0);
     for (Transform* ruby : spawn.children()) {
@@ -336,7 +329,7 @@ TEST_F(ResultScreensScreenshotTest, ThePausePanelStandsOverTheGame) {
     menu->Pause();
     FrameImage frame = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("pause.png")));
-    ExpectAccessible(renderer_.ReadFrame(), "pause.png");
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "pause.png");
     EXPECT_TRUE(IsTappable(*FindNode("Pause/Panel/CloseButton")));
     EXPECT_FALSE(IsTappable(Node("Win/CollectButton")))
         << "the game under the panel is out of play";
@@ -362,7 +355,7 @@ TEST_F(ResultScreensScreenshotTest, ThePlaceholderScreensShowATitleAndAHomeButto
         ASSERT_NE(screen, nullptr);
         FrameImage frame = Render();
         ASSERT_TRUE(renderer_.Screenshot(OutputPath("placeholder_" + name + ".png")));
-        ExpectAccessible(renderer_.ReadFrame(), "placeholder_" + name + ".png");
+        accessibility::ExpectAccessible(renderer_.ReadFrame(), "placeholder_" + name + ".png");
         Transform* home = screen->transform().Find("HomeButton");
         ASSERT_NE(home, nullptr);
         EXPECT_TRUE(IsTappable(home->gameObject()));

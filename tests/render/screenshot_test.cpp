@@ -91,13 +91,6 @@ std::string OutputPath(const std::string& name) {
     return std::string(CATWALK_TEST_OUTPUT) + "/" + name;
 }
 
-// Fails with every accessibility problem of the screen just saved as `picture`: a text too faint
-// against what lies behind it, a control too small to tap (tests/support/accessibility_check.h).
-void ExpectAccessible(const FrameImage& frame, const std::string& picture) {
-    for (const std::string& problem : accessibility::Problems(frame))
-        ADD_FAILURE() << picture << ": " << problem;
-}
-
 // [SECTION] Fixture
 
 // A fresh engine on a virtual clock with an invisible window and the GL renderer. Frames are
@@ -186,7 +179,8 @@ TEST_P(DemoSceneTest, ShowsTheLitShowcaseTheModelAndThePanel) {
     ASSERT_EQ(frame.width, Screen::width);
     ASSERT_EQ(frame.height, Screen::height);
     ASSERT_TRUE(renderer_.Screenshot(OutputPath(GetParam() ? "demo_gles.png" : "demo.png")));
-    ExpectAccessible(renderer_.ReadFrame(), GetParam() ? "demo_gles.png" : "demo.png");
+    accessibility::ExpectAccessible(renderer_.ReadFrame(),
+                                    GetParam() ? "demo_gles.png" : "demo.png");
 
     // Not blank: a real picture has many colours.
     std::set<uint32_t> colours;
@@ -1402,7 +1396,7 @@ TEST_F(GamePlayScreenshotTest, HomeShowsThePlayButtonTheRubiesAndTheFigure) {
     harness_.RunFor(1);  // the home screen settles
     FrameImage frame = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("home.png")));
-    ExpectAccessible(renderer_.ReadFrame(), "home.png");
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "home.png");
     Color sky = Camera::main()->backgroundColor;
 
     for (const char* path : {app::kStartButtonPath, "Ruby"}) {
@@ -1436,7 +1430,7 @@ TEST_F(GamePlayScreenshotTest, GamePlayMidRoundShowsTheRunwayAndTheCards) {
     ASSERT_GT(app::RoundTimeLeft(), 0) << "round 3 is over";
     FrameImage frame = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("gameplay.png")));
-    ExpectAccessible(renderer_.ReadFrame(), "gameplay.png");
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "gameplay.png");
     Color sky = Camera::main()->backgroundColor;
 
     // The cards: on the canvas, each showing a picture rather than a flat rectangle.
@@ -1469,7 +1463,7 @@ TEST_F(GamePlayScreenshotTest, AfterTheRatingShowTheContestantsStandOnTheirPodiu
     harness_.RunFor(3);  // the last score panel counts up
     FrameImage frame = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("podium.png")));
-    ExpectAccessible(renderer_.ReadFrame(), "podium.png");
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "podium.png");
     Color sky = Camera::main()->backgroundColor;
 
     GamePlayManager& level = *Level();
@@ -1512,7 +1506,7 @@ TEST_F(GamePlayScreenshotTest, AWonLevelShowsTheWinScreenThenTheRubiesFlyToTheWa
     harness_.RunFor(1);
     FrameImage win = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("result_win.png")));
-    ExpectAccessible(renderer_.ReadFrame(), "result_win.png");
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "result_win.png");
     Color sky = Camera::main()->backgroundColor;
     GameObject* panel = app::FindControl("Win");
     ASSERT_NE(panel, nullptr);
@@ -1525,7 +1519,7 @@ TEST_F(GamePlayScreenshotTest, AWonLevelShowsTheWinScreenThenTheRubiesFlyToTheWa
     ASSERT_GT(level.results->rubiesInFlight, 0);
     FrameImage flight = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("result_rubies.png")));
-    ExpectAccessible(renderer_.ReadFrame(), "result_rubies.png");
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "result_rubies.png");
     int flying = 0;
     GameObject* spawn = app::FindControl("RubyFlight/Spawn");
     ASSERT_NE(spawn, nullptr);
@@ -1545,7 +1539,7 @@ TEST_F(GamePlayScreenshotTest, AWonLevelShowsTheWinScreenThenTheRubiesFlyToTheWa
         280));
     FrameImage map = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("result_map.png")));
-    ExpectAccessible(renderer_.ReadFrame(), "result_map.png");
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "result_map.png");
     EXPECT_GT(LookAt(map, WorldRect(*app::FindControl("NextMap")), sky).colours, 30u);
 }
 

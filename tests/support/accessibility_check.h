@@ -1,11 +1,13 @@
 // Accessibility of a drawn screen, read from its UI tree and its frame, for the screenshot tests:
 // every text a player sees stands out from the pixels behind it (contrast at least 4.5:1,
 // measured as the web's guidelines measure it) and every control a player can tap is at least
-// 48 px across on a 540 x 960 screen (96 canvas units). What a later-drawn picture covers the
-// middle of is not seen, and so not measured: an opaque picture, or the dimmed backdrop of a
-// popup (a tinted picture that takes the taps), behind which the screen is out of play. Each
-// problem names the node by its path.
+// 48 px across on a 540 x 960 screen (96 canvas units). What is not in sight is not measured:
+// off the canvas, scrolled out of its list, or with its middle under a later-drawn opaque picture
+// or the dimmed backdrop of a popup (a tinted picture that takes the taps), behind which the
+// screen is out of play. Each problem names the node by its path.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -76,8 +78,18 @@ inline void Walk(engine::GameObject& node, std::vector<Seen>& texts, std::vector
         Walk(child->gameObject(), texts, controls, covers, order);
 }
 
-// True when a picture drawn after `seen` covers its middle.
+// True when `seen` is not in sight: its middle is off the canvas (a panel slid away, which a
+// wide window would otherwise show beside the canvas), outside the list that scrolls it, or
+// under a picture drawn after it.
 inline bool Covered(const Seen& seen, const std::vector<Seen>& covers) {
+    engine::Vec2 middle = seen.rect.center();
+    if (!engine::Rect{{0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}}.Contains(middle))
+        return true;
+    for (engine::Transform* t = seen.node->transform().parent(); t; t = t->parent()) {
+        if (t->gameObject().GetComponent<engine::ScrollRect>() &&
+            !engine::WorldRect(t->gameObject()).Contains(middle))
+            return true;
+    }
     for (const Seen& cover : covers)
         if (cover.order > seen.order && cover.rect.Contains(seen.rect.center())) return true;
     return false;
@@ -127,6 +139,12 @@ inline std::vector<std::string> Problems(const engine::FrameImage& frame) {
                                            " px at 540 x 960 < 48 px"));
     }
     return problems;
+}
+
+// Fails the running test with every problem of the screen just saved as `picture`.
+inline void ExpectAccessible(const engine::FrameImage& frame, const std::string& picture) {
+    for (const std::string& problem : Problems(frame))
+        ADD_FAILURE() << picture << ": " << problem;
 }
 
 }  // namespace accessibility
