@@ -83,7 +83,7 @@ AppSession::InitResult AppSession::Init() {
     sdkQueue_ = std::make_unique<engine::WorkerQueue>(engine::WorkerQueueOptions{
         .mode = kind_ == Kind::Window ? engine::WorkerMode::Thread : engine::WorkerMode::Drained,
         .now = sdkClock_->Function()});
-    zelk::AdsManager::SetDefaultServiceQueue(sdkQueue_.get());
+    zelk::PrimaryMediation::SetDefaultServiceQueue(sdkQueue_.get());
 
     if (kind_ == Kind::Window) {
         audio_ = std::make_unique<engine::SdlAudio>();
@@ -198,7 +198,7 @@ void AppSession::Shutdown() {
         if (audio_) engine::SetAudioBackend(nullptr);
         engineUp_ = false;
         // The ads SDK went with the engine's objects; its queue goes after it.
-        zelk::AdsManager::SetDefaultServiceQueue(nullptr);
+        zelk::PrimaryMediation::SetDefaultServiceQueue(nullptr);
         sdkQueue_.reset();
         sdkClock_.reset();
     }

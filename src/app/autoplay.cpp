@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ads_game/game_ads.h"
 #include "app/app_session.h"
 #include "core/game_manager.h"
 #include "engine/core/engine.h"
@@ -22,8 +23,12 @@
 #include "retention/daily_reward.h"
 #include "scenes/game_scenes.h"
 #include "sdk/analytics/analytics.h"
+#include "sdk/attribution/attribution.h"
 #include "ui/home_upgrades.h"
+#include "zelk/ads/ad_events.h"
+#include "zelk/ads/ads_manager.h"
 #include "zelk/services/game_settings.h"
+#include "zelk/services/notification_center.h"
 
 namespace app {
 
@@ -44,6 +49,44 @@ long ResidentKiB() {
     std::fclose(status);
     return kib;
 }
+
+// What the ads manager told of the run's ads: shows by kind, impressions of the views, the
+// rewards paid and the rewarded requests refused. Kept across scene loads.
+struct AdTally : engine::Component, zelk::IAdsManagerObserver {
+    int interstitials = 0, rewarded = 0, appOpen = 0, banners = 0, mrecs = 0, natives = 0;
+    int rewards = 0, refused = 0;
+
+    void OnInterAdShowSuccess(const zelk::Notification&) override { ++interstitials; }
+    void OnRewardedAdShowSuccess(const zelk::Notification&) override { ++rewarded; }
+    void OnAppOpenAdShowSuccess(const zelk::Notification&) override { ++appOpen; }
+    void OnBannerAdImpression(const zelk::Notification&) override { ++banners; }
+    void OnMRecAdImpression(const zelk::Notification&) override { ++mrecs; }
+    void OnNativeAdImpression(const zelk::Notification&) override { ++natives; }
+    void OnRewardedAdReceivedReward(const zelk::Notification&) override { ++rewards; }
+    void OnRewardedAdNotAvailable(const zelk::Notification&) override { ++refused; }
+
+    static AdTally* Create() {
+        engine::GameObject* object = engine::GameObject::Create("Autoplay Ad Tally");
+        engine::DontDestroyOnLoad(object);
+        auto* tally = object->AddComponent<AdTally>();
+        for (std::string_view name : zelk::IAdsManagerObserver::AllEvents())
+            zelk::AdsManager::NotificationCenter().AddObserver(tally, std::string(name));
+        // The native panel's own handler posts its impressions on the services' centre.
+        zelk::NotificationCenter::DefaultCenter().AddObserver(
+            tally, zelk::IAdsManagerObserver::Events::OnNativeAdImpression);
+        return tally;
+    }
+    void Print() const {
+        double revenue = 0;
+        for (const sdk::AdRevenueReport& report : sdk::Attribution::Recorder().revenues())
+            revenue += report.revenue;
+        std::printf(
+            "  ads shown: interstitial %d, rewarded %d (%d paid, %d refused), app-open %d\n",
+            interstitials, rewarded, rewards, refused, appOpen);
+        std::printf("  ad impressions: banner %d, MREC %d, native %d; revenue reported %.4f\n",
+                    banners, mrecs, natives, revenue);
+    }
+};
 
 // A level that has not finished after this much game time is stuck.
 constexpr double kLevelTimeout = 600;
@@ -258,12 +301,20 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed, double
                 starsRestarted -= static_cast<int>(e.change);
         });
     int starsBefore = 0;
+    engine::Ref<AdTally> ads;
+    // The x2 rubies offer of this level paid: its rubies came twice over.
+    bool doubled = false;
+    game_events::Subscription earned =
+        game_events::Subscribe<AdRewardEarned>([&doubled](const AdRewardEarned& e) {
+            if (e.placement == PlacementName(AdPlacement::ClaimDoubleRuby)) doubled = true;
+        });
     while (static_cast<int>(results.size()) < levels && !engine::Application::QuitRequested()) {
         if (!player.Act()) session.Step();
         wallClock.Set(clockStart.AddSeconds(session.now() + daysSkipped * 86400));
         GameManager* gm = GameManager::FindInstance();
         UserData* profile = gm ? gm->userData.get() : nullptr;
         if (!profile) continue;
+        if (!ads && zelk::AdsManager::HasInstance()) ads = AdTally::Create();
         if (!started) {
             // What the profile held before the first level: the run counts from there.
             started = true;
@@ -322,8 +373,10 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed, double
         if (level || !result) continue;
 
         // The level's scene has gone: every ruby of it is in the wallet.
-        const LevelResult& r = results.emplace_back(*result);
+        LevelResult& r = results.emplace_back(*result);
         result.reset();
+        if (doubled) r.paid *= 2;
+        doubled = false;
         levelStart = session.now();
         expected.playTime += 1;
         expected.wallet += r.paid + claims.rubies;
@@ -390,6 +443,7 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed, double
                 claims.days, claims.gifts, claims.achievements);
     if (likeLevelsBought > 0) std::printf("  like bonus levels bought: %d\n", likeLevelsBought);
     if (!results.empty()) std::fputs(queenLine.c_str(), stdout);
+    if (ads && !results.empty()) ads->Print();
     return status;
 }
 

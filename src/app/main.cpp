@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "ads_game/ads_stack.h"
 #include "app/app_session.h"
 #include "app/autoplay.h"
 #include "app/build_info.h"
@@ -43,8 +44,10 @@
 #include "records/content_validator.h"
 #include "scenes/game_scenes.h"
 #include "scenes/shell_scenes.h"
+#include "sdk/http/http.h"
 #include "sdk/review/in_app_review.h"
 #include "shell/create_active_manager.h"
+#include "zelk/services/services_settings.h"
 
 namespace {
 
@@ -84,6 +87,8 @@ struct Options {
     bool frameTimes = false;  // window: print the frame-time percentiles at the end
     bool help = false;
     bool version = false;
+    // The platform services' addresses, replacing the authored ones when given.
+    std::optional<std::string> remoteConfig, analyticsExport, probeUri;
 };
 
 // [SECTION] Scenes
@@ -170,6 +175,9 @@ void PrintUsage() {
         "         policy (best: every claim, by ad too; worst, random: the free ones; idle:\n"
         "         none). The wall clock runs with the game's time and skips X days (default 0)\n"
         "         after every level.\n"
+        "       Any mode that plays takes --ads fill=F,latency=S,viewer=V,rewarded=V,shows=fail\n"
+        "         (the simulated ad SDKs: fill rate 0..1, load latency in seconds, how\n"
+        "         full-screen or rewarded ads are treated: watch, close or manual).\n"
         "       catwalk-crown --screenshot OUT.png [--scene NAME] [--at SECONDS]\n"
         "         Renders the scene offscreen at that moment of virtual time (default 2)\n"
         "         and writes the frame as PNG.\n"
@@ -205,6 +213,10 @@ void PrintUsage() {
         "       Any mode takes --clock TIME to start the wall clock (the daily calendar's and\n"
         "         the online gifts' time) at a local time, 2027-03-31T23:59:50, or at an offset\n"
         "         from now, +3d, -2h, +90m or +30s; it runs on from there.\n"
+        "       Playing modes take --remote-config URL (the remote settings document, served by\n"
+        "         tools/remote-config-server), --analytics-export URL (an OTLP/HTTP logs\n"
+        "         endpoint, e.g. http://127.0.0.1:4318/v1/logs) and --probe-uri URL (the page\n"
+        "         the connectivity check fetches); docs/services.md says more.\n"
         "\n"
         "Values: --seed S is an integer from 0 to 18446744073709551615; --seconds N and --at\n"
         "  SECONDS are from 0 to 86400 (a day of game time); --autoplay N is from 1 to 1000000\n"
@@ -377,6 +389,14 @@ constexpr ValueOption kValueOptions[] = {
          o.clock = app::ParseClock(v);
          return o.clock.has_value();
      }},
+    {"--ads",
+     "comma-separated fill=0..1, latency=SECONDS, viewer=/rewarded=watch|close|manual, shows=fail",
+     [](Options&, const char* v) {
+         AdsStackConfig tried;
+         if (!ApplyAdsSpec(tried, v).empty()) return false;
+         SetAdsCommandLine(v);
+         return true;
+     }},
     {"--content-root", "a folder of the game's content",
      [](Options& o, const char* v) {
          o.contentRoot = v;
@@ -386,6 +406,21 @@ constexpr ValueOption kValueOptions[] = {
      [](Options& o, const char* v) {
          o.only = v;
          return app::IsPictureKind(v);
+     }},
+    {"--remote-config", "an http:// or https:// address of the settings document",
+     [](Options& o, const char* v) {
+         o.remoteConfig = v;
+         return sdk::IsHttpUrl(v);
+     }},
+    {"--analytics-export", "an http:// or https:// address of an OTLP/HTTP logs endpoint",
+     [](Options& o, const char* v) {
+         o.analyticsExport = v;
+         return sdk::IsHttpUrl(v);
+     }},
+    {"--probe-uri", "an http:// or https:// address of a page",
+     [](Options& o, const char* v) {
+         o.probeUri = v;
+         return sdk::IsHttpUrl(v);
      }},
     {"--contact-sheets", "a folder for the sheets",
      [](Options& o, const char* v) {
@@ -751,6 +786,13 @@ int main(int argc, char** argv) {
     // flushes as main() returns.
     static engine::DataLock dataLock;
     if (usesDataDir && !ClaimDataDirectory(options, dataLock)) return kExitDataDirectoryUnusable;
+    // The services' addresses, read once the log is in the data directory.
+    if (usesDataDir) {
+        zelk::ServicesSettings& services = zelk::ServicesSettings::Instance();
+        if (options.remoteConfig) services.remoteConfigUrl = *options.remoteConfig;
+        if (options.analyticsExport) services.analyticsExportUrl = *options.analyticsExport;
+        if (options.probeUri) services.connectivityCheckUri = *options.probeUri;
+    }
     if (options.seeded) engine::Random::InitState(options.seed);
     if (options.clock) app::ApplyClock(*options.clock);
 

@@ -89,6 +89,21 @@ bool ScriptedPlayer::Act() {
         return true;
     }
     if (goal_ != Goal::Levels) return false;
+    if (WaitsForTheReward()) return false;
+    // Each win's x2 offer is looked at once: the best player always takes it, the random one
+    // every other time by its draw.
+    if (policy_ == Policy::Best || policy_ == Policy::Random) {
+        engine::GameObject* offer = Control(doubleRuby_, kDoubleRubyPath);
+        if (offer && offerLookedAt_ != startTaps_ && engine::IsTappable(*offer)) {
+            offerLookedAt_ = startTaps_;
+            bool takes =
+                policy_ == Policy::Best || std::uniform_int_distribution<int>(0, 1)(random_);
+            if (takes && engine::TapNode(*offer, stepFrame_)) {
+                ++offersTaken_;
+                return true;
+            }
+        }
+    }
     if (VisitQueenRoad(topicQueen_, kTopicQueenPath, false)) return true;
     for (size_t k = 0; k < kResultButtonPaths.size(); ++k) {
         if (TapIfTappable(resultButtons_[k], kResultButtonPaths[k])) return true;
@@ -222,6 +237,18 @@ bool ScriptedPlayer::VisitQueenRoad(engine::Ref<engine::GameObject>& kept, const
     leftFor_ = button;
     ++queenTaps_;
     return true;
+}
+
+bool ScriptedPlayer::WaitsForTheReward() {
+    engine::GameObject* countdown = engine::FindNode(kAdCountdownPath);
+    auto* text = countdown ? countdown->GetComponent<engine::Text>() : nullptr;
+    if (!text || text->text.rfind("Reward in ", 0) != 0) return false;
+    if (adSeen_.get() != countdown) {
+        adSeen_ = countdown;
+        leavesThisAd_ =
+            policy_ == Policy::Random && std::uniform_int_distribution<int>(0, 1)(random_) == 1;
+    }
+    return !leavesThisAd_;
 }
 
 int ScriptedPlayer::CardToPick() {

@@ -32,15 +32,20 @@ inline constexpr const char* kLikeUpgradePath = "Home/Upgrades/Like/PayButton";
 inline constexpr const char* kCardsPath = "Cards";  // the card panel; cards "Card_0".."Card_3"
 inline constexpr const char* kRoundTimerFillPath = "Timer/Fill";
 inline constexpr int kCardCount = 4;
+// The win screen's x2 rubies offer, paid by a rewarded ad; a full-screen ad's countdown.
+inline constexpr const char* kDoubleRubyPath = "Win/BonusButton_0";
+inline constexpr const char* kAdCountdownPath = "AdOverlay/Card/Countdown";
 // The buttons that take a finished level on, in the order the player looks for them: close an
-// ad the game showed, close the reward offer, collect the rubies, close the new-map popup, go on
+// ad the game showed (a rewarded one once it paid), the no-video and no-connection popups,
+// close the reward offer, collect the rubies, close the new-map popup, go on
 // to the next level from the topic card, replay a lost level, and come home from the queen
 // road (its congratulation or its home button, once the figure has stopped) or the
 // customization screen.
-inline constexpr std::array<const char*, 9> kResultButtonPaths = {
-    "AdOverlay/CloseButton",   "RewardOffer/CloseButton",  "Win/CollectButton",
-    "NewMapPopup/CloseButton", "NextTopic/HomeButton",     "Lose/ReplayButton",
-    "CongratsButton",          "NormalButtons/HomeButton", "HomeButton"};
+inline constexpr std::array<const char*, 11> kResultButtonPaths = {
+    "AdOverlay/CloseButton",    "NoVideo/OkButton",  "LostInternet/CloseButton",
+    "RewardOffer/CloseButton",  "Win/CollectButton", "NewMapPopup/CloseButton",
+    "NextTopic/HomeButton",     "Lose/ReplayButton", "CongratsButton",
+    "NormalButtons/HomeButton", "HomeButton"};
 // The ways to the queen road: the home screen's QUEEN button and the topic card's.
 inline constexpr const char* kHomeQueenPath = "Home/QueenButton";
 inline constexpr const char* kTopicQueenPath = "NextTopic/QueenButton";
@@ -97,10 +102,14 @@ class ScriptedPlayer {
     };
     // Which card it picks in a round.
     enum class Policy {
-        Best,    // the best card that needs no ad, and a like bonus level whenever it can pay
-        Worst,   // the plainest card
-        Random,  // any card that needs no ad, drawn from the player's own seeded source
-        Idle,    // none: the rounds run out
+        // the best card that needs no ad, a like bonus level whenever it can pay, and the
+        // x2 rubies offer of every win, its ad watched to the end
+        Best,
+        Worst,  // the plainest card; no offers
+        // any card that needs no ad, drawn from the player's own seeded source; the x2 offer
+        // one win in two, and each rewarded ad watched to the end or left as soon as it can be
+        Random,
+        Idle,  // none: the rounds run out
     };
 
     // `stepFrame` runs one frame of the game; a tap takes two (press, release). The player's
@@ -124,6 +133,7 @@ class ScriptedPlayer {
     bool startTapped() const { return startTapped_; }
     int cardsPicked() const { return cardsPicked_; }
     int rewardClaimTaps() const { return rewardClaimTaps_; }
+    int offersTaken() const { return offersTaken_; }
     int startTaps() const { return startTaps_; }
     int queenTaps() const { return queenTaps_; }
 
@@ -148,6 +158,8 @@ class ScriptedPlayer {
     bool WantsQueenRoad(bool fromHome);
     // Taps the queen button at `path` when the player wants the road from there.
     bool VisitQueenRoad(engine::Ref<engine::GameObject>& kept, const char* path, bool fromHome);
+    // While a rewarded ad counts down: true when the player waits for its end (no tap now).
+    bool WaitsForTheReward();
 
     std::function<void()> stepFrame_;
     engine::Ref<engine::GameObject> consentAgree_;
@@ -158,6 +170,11 @@ class ScriptedPlayer {
     std::array<engine::Ref<engine::GameObject>, kResultButtonPaths.size()> resultButtons_;
     engine::Ref<engine::GameObject> likeUpgrade_;
     engine::Ref<engine::GameObject> home_;
+    engine::Ref<engine::GameObject> doubleRuby_;
+    engine::Ref<engine::GameObject> adSeen_;  // the countdown of the last ad looked at
+    bool leavesThisAd_ = false;
+    int offerLookedAt_ = -1;  // the start tap count when it last looked at the x2 offer
+    int offersTaken_ = 0;
     int upgradedBeforeStart_ = -1;  // the start tap count when it last bought a like level
     engine::Ref<engine::GameObject> homeQueen_, topicQueen_;
     int queenAskedAt_[2] = {-1, -1};  // the start tap count it last chose at (topic card, home)

@@ -47,6 +47,8 @@ void GameManager::Awake() {
     loginApp = true;
     loginAppTime = engine::WallClock::Now();
     requireTime = loginAppTime;
+    MyAdController::userData = userData.get();
+    MyAdController::loginAppTime = loginAppTime;
     // The queen-event loading cover announces the end of loading the same way; the
     // customization scene's will once it has a cover of its own.
     bannerListener_ = FakeLoadingScene::onFakeLoadingDone.Add([] {
@@ -73,6 +75,8 @@ void GameManager::OnDestroy() {
         FakeLoadingScene::onFakeLoadingDone.Remove(bannerListener_);
         QueenEventFakeLoading::onFakeLoadingDone.Remove(queenBannerListener_);
         if (userData) FlushProfile();
+        // The profile goes with the manager.
+        MyAdController::userData = nullptr;
     }
     SingletonComponent::OnDestroy();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ads_game/my_ad_controller.h"
+#include "ads_game/native_ads.h"
 #include "characters/bot.h"
 #include "characters/figure.h"
 #include "characters/item.h"
@@ -226,6 +227,8 @@ void GamePlayManager::BotsReady() {
 engine::Routine GamePlayManager::ShowGamePlay(float delay) {
     co_await engine::Wait(delay);
     MyAdController::Instance().UpdateBannerPosition(kBannerTopCentre);
+    // The native panel takes its in-play place.
+    if (NativeTraveling* native = NativeTraveling::Instance()) native->HomeSceneTraveling(1);
     co_await engine::Wait(delay);
     if (ui.roundInterface && topic)
         ui.roundInterface->ShowTopic(topic->topicName, topic->topicIcon);

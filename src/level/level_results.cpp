@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ads_game/my_ad_controller.h"
+#include "ads_game/native_ads.h"
 #include "characters/player.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -135,6 +136,7 @@ bool LevelResults::SummaryGamePlaySession() {
     const std::string topicName = L.topic ? L.topic->topicName : "";
 
     MyAdController::Instance().ToggleBanner(false);
+    if (NativeTraveling* native = NativeTraveling::Instance()) native->TurnOffNative();
     if (u.playTime == 1) LogCheckpoint(9);
     if (u.logPlaytimeCheckPoint != 0) LogCheckpoint(u.logPlaytimeCheckPoint + 11);
     const double seconds = engine::WallClock::Now().SecondsSince(L.startGameTime);

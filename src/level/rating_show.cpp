@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ads_game/native_ads.h"
 #include "characters/bot.h"
 #include "characters/character.h"
 #include "engine/core/log.h"
@@ -70,6 +71,8 @@ void RatingShow::AddBotScore() {
 // [SECTION] Step 1: the camera tour
 
 void RatingShow::CameraStartShowEventStep1() {
+    // The tour has the screen to itself.
+    if (NativeTraveling* native = NativeTraveling::Instance()) native->TurnOffNative();
     GamePlayManager& L = *level;
     engine::Ref<RatingShow> self(this);
     // Contestant k turns up: its round icons, then its points a moment later.

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads_game/ads_stack.h"
 #include "ads_game/my_ad_controller.h"
 #include "characters/figure.h"
 #include "characters/player.h"
@@ -35,8 +36,8 @@
 #include "records/catalogue.h"
 #include "reminders/android_notifications_manager.h"
 #include "reminders/rating_app_manager.h"
-#include "scenes/shell_scenes.h"
 #include "retention/retention_features.h"
+#include "scenes/shell_scenes.h"
 #include "ui/button_sound.h"
 #include "ui/chose_item.h"
 #include "ui/game_play_interface.h"
@@ -48,6 +49,7 @@
 #include "zelk/services/ga_manager.h"
 #include "zelk/services/game_settings.h"
 #include "zelk/services/main_thread_dispatcher.h"
+#include "zelk/services/services_manager.h"
 
 using engine::GameObject;
 
@@ -128,8 +130,8 @@ void BuildStartupScene(engine::Scene&) {
     zelk::MainThreadDispatcher::Instance();
     zelk::ConsentFlow::Instance();
     zelk::GAManager::Instance();
-    zelk::AdsManager::Instance();
-    MyAdController::Instance();
+    zelk::ServicesManager::Instance();
+    BuildAdsStack(LoadAdsStackConfig());
 
     auto* loading = GameObject::Create("LoadingSceneManager")->AddComponent<LoadingSceneManager>();
     loading->fill = FindImage(screen, "LoadingBar/Fill");
@@ -267,6 +269,10 @@ void BuildGamePlayScene(engine::Scene&) {
     // The rating pop-up over the interface, under the loading cover.
     if (level->ui.homeScreen) AddRatingPrompt(*level->ui.homeScreen, 5);
     AddCreativeTool(*level);
+    PutInterAdsBehind(hud,
+                      {"Home/CustomizeButton", "Home/QueenButton", "NextTopic/HomeButton",
+                       "NextTopic/CustomizeButton", "NextTopic/QueenButton"},
+                      OnClickInterAds::WhatIsScene::Home);
     if (hud) {
         spawner->overheadRoot =
             hud->transform().Find("Names") ? &hud->transform().Find("Names")->gameObject() : hud;
@@ -373,6 +379,7 @@ void HookHomeButton(GameObject* layout, T* manager) {
 void BuildCustomizeScene(engine::Scene&) {
     GameObject* screen = CanvasWithLayout("Layouts/CustomizeScreen.json");
     AddClicks(screen);
+    PutInterAdsBehind(screen, {"HomeButton"}, OnClickInterAds::WhatIsScene::Customize);
     GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
     HookHomeButton(screen, AddTagged<CustomizeManager>("CustomizeManager", CustomizeManager::kTag));
 }

@@ -1,10 +1,21 @@
 #include "shell/internet_connection_check.h"
 
+#include <chrono>
 #include <memory>
 
 #include "engine/core/log.h"
 #include "engine/core/routine.h"
 #include "sdk/network/network.h"
+#include "zelk/services/services_settings.h"
+
+void InternetConnectionCheck::Awake() {
+    SingletonComponent::Awake();
+    if (!IsRegistered()) return;
+    const zelk::ServicesSettings& services = zelk::ServicesSettings::Instance();
+    if (!services.connectivityCheckUri.empty()) uri = services.connectivityCheckUri;
+    sdk::Network::SetFetchTimeout(
+        std::chrono::milliseconds(int64_t(services.probeTimeoutSeconds * 1000)));
+}
 
 void InternetConnectionCheck::Start() {
     StartRoutine(ProbeEvery());
@@ -12,19 +23,30 @@ void InternetConnectionCheck::Start() {
 
 engine::Routine InternetConnectionCheck::ProbeEvery() {
     while (true) {
-        ConnectionCheck();
+        Check(true);
         // Real seconds: the probe keeps going while the game is frozen for want of a network.
         co_await engine::WaitRealtime(countdown);
     }
 }
 
 void InternetConnectionCheck::ConnectionCheck() {
+    Check(false);
+}
+
+void InternetConnectionCheck::Check(bool onCadence) {
     engine::Log("InternetConnectionCheck: ConnectionCheck");
     if (sdk::Network::Reachability() == sdk::NetworkReachability::NotReachable) {
         hasConnection = false;
         return;
     }
     if (fetching_) return;
+    // The probes of the cadence are spaced on the machine's clock too: a headless game's
+    // clock outruns it many times over, and the page is asked no more often than a game in
+    // a window would ask it.
+    const auto now = std::chrono::steady_clock::now();
+    if (onCadence && fetchedAt_ && now - *fetchedAt_ < std::chrono::duration<float>(countdown))
+        return;
+    fetchedAt_ = now;
     StartRoutine(Fetch());
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ads_game/my_ad_controller.h"
+#include "ads_game/native_ads.h"
 #include "engine/core/str.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/ui.h"
@@ -212,6 +213,7 @@ std::shared_ptr<engine::Signal<>> ResultScreens::ShowNextMapProgress(
     if (cityImg && !cityImgAddress.empty()) cityImg->sprite = cityImgAddress;
     // Without the bar the level still goes on.
     if (!uiNextMap) return engine::RaisedSignal();
+    if (NativeTraveling* native = NativeTraveling::Instance()) native->TurnOffNative();
     Show(uiNextMap.get());
     auto sequence = tween::NewSequence();
     sequence.Append(tween::LocalMoveX(uiNextMap->transform(), kNextMapShownX, 0.5f))

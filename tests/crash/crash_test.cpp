@@ -188,13 +188,16 @@ TEST(Crash, KilledLevelsKeepEveryFinishedLevelAndPayTheRubiesInFlight) {
     engine::testing::TempDir data, work;
     const std::string& dir = data.path();
     const std::string out = work.path() + "/run.out";
-    // Random cards (and so no bonus bought): every ruby paid stays in the wallet, with the free
-    // rewards claimed on a new day after every level.
+    // Random cards (and so no bonus bought): every ruby paid stays in the wallet, doubled ones
+    // included, with the free rewards claimed on a new day after every level.
+    // The ads fill every load, half of them or none, by turns.
     auto autoplay = [&](int levels, int seed) {
+        const char* fills[] = {"fill=1", "fill=0.5", "fill=0"};
         return std::vector<std::string>{
             CATWALK_GAME, "--headless",           "--data-dir",       dir,
             "--autoplay", std::to_string(levels), "--policy",         "random",
-            "--seed",     std::to_string(seed),   "--days-per-level", "1"};
+            "--seed",     std::to_string(seed),   "--days-per-level", "1",
+            "--ads",      fills[seed % 3]};
     };
     // One whole level first: its length is the unit of the kill moments.
     Clock::time_point begin = Clock::now();

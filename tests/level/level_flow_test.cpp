@@ -703,14 +703,14 @@ struct HeldLevelTest : LevelRunTest {
             request->done = true;
             return request;
         });
-        zelk::AdsManager::SetDefaultServiceQueue(&h.workerQueue());
+        zelk::PrimaryMediation::SetDefaultServiceQueue(&h.workerQueue());
     }
     void TearDown() override {
         LevelRunTest::TearDown();
         sdk::Network::SetReachability({});
         sdk::Network::SetFetchPage({});
     }
-    ~HeldLevelTest() override { zelk::AdsManager::SetDefaultServiceQueue(nullptr); }
+    ~HeldLevelTest() override { zelk::PrimaryMediation::SetDefaultServiceQueue(nullptr); }
 
     // Taps start and waits for the first round; false when the level never gets there.
     GamePlayManager* FirstRound() {

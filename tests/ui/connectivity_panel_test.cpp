@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -163,8 +164,8 @@ TEST(DesktopReachability, ADefaultRouteOnAnInterfaceThatIsUp) {
     }
 }
 
-// A page on this machine: a free loopback port that accepts connections, or one that refuses
-// them (bound, so that nobody else takes it, but not listening).
+// A page on this machine: a free loopback port whose server answers one GET with 200, or one
+// that refuses connections (bound, so that nobody else takes it, but not listening).
 class LoopbackPage {
   public:
     explicit LoopbackPage(bool answers) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
@@ -177,10 +178,23 @@ class LoopbackPage {
         EXPECT_EQ(getsockname(fd_, any, &size), 0);
         if (answers) {
             EXPECT_EQ(listen(fd_, 4), 0);
+            server_ = std::thread([fd = fd_] {
+                int client = accept(fd, nullptr, nullptr);
+                if (client < 0) return;
+                char request[2048];
+                (void)!read(client, request, sizeof request);
+                const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+                (void)!write(client, answer, sizeof answer - 1);
+                close(client);
+            });
         }
         uri = engine::Str("http://127.0.0.1:", ntohs(address.sin_port), "/");
     }
-    ~LoopbackPage() { close(fd_); }
+    ~LoopbackPage() {
+        shutdown(fd_, SHUT_RDWR);  // wakes an accept still waiting
+        if (server_.joinable()) server_.join();
+        close(fd_);
+    }
     LoopbackPage(const LoopbackPage&) = delete;
     LoopbackPage& operator=(const LoopbackPage&) = delete;
 
@@ -188,11 +202,12 @@ class LoopbackPage {
 
   private:
     int fd_;
+    std::thread server_;
 };
 
-// The desktop's page fetch connects on the network's queue: drained on the main thread, the
-// connect runs inside the drain, and the probe takes its answer in the next frame.
-TEST(DesktopFetch, TheProbeConnectsOnTheNetworkQueueAndAnswersInTheNextFrame) {
+// The desktop's page fetch runs on the network's queue: drained on the main thread, the GET
+// runs inside the drain, and the probe takes its answer in the next frame.
+TEST(DesktopFetch, TheProbeFetchesOnTheNetworkQueueAndAnswersInTheNextFrame) {
     struct Case {
         bool answers;
         const char* logged;

@@ -19,6 +19,7 @@
 #include "records/game_events.h"
 #include "sdk/ads/ad_service.h"
 #include "zelk/ads/ads_manager.h"
+#include "zelk/ads/ads_mediation.h"
 #include "zelk/services/consent_flow.h"
 #include "zelk/services/game_settings.h"
 #include "zelk/services/notification_center.h"
@@ -72,9 +73,15 @@ class AdsRequestTest : public ::testing::Test {
     void Boot(float fillRate, ViewerBehaviour viewer = ViewerBehaviour::Manual,
               double initLatency = 0.001) {
         h.Boot([this, fillRate, viewer, initLatency](engine::Scene&) {
-            auto* ads = engine::GameObject::Create("AdsManager")->AddComponent<AdsManager>();
-            ads->serviceQueue = &h.workerQueue();
-            sdk::AdServiceConfig& config = ads->serviceConfig;
+            engine::GameObject* object = engine::GameObject::Create("AdsManager");
+            auto* ads = object->AddComponent<AdsManager>();
+            engine::GameObject* adapter =
+                engine::GameObject::Create("PrimaryMediation", &object->transform());
+            adapter->SetActive(false);
+            auto* mediation = adapter->AddComponent<zelk::PrimaryMediation>();
+            ads->adsMediation = mediation;
+            mediation->serviceQueue = &h.workerQueue();
+            sdk::AdServiceConfig& config = mediation->serviceConfig;
             config.initLatencySeconds = initLatency;
             config.loadLatencySeconds = 0.001;
             config.fillRate = fillRate;
@@ -82,7 +89,6 @@ class AdsRequestTest : public ::testing::Test {
             config.interstitialSeconds = 0.3f;
             config.rewardedSeconds = 0.5f;
             config.viewer = viewer;
-            ads->loadRetryDelay = 0.05f;
             ads->readyCheckInterval = 0.05f;
             engine::GameObject::Create("MyAdController")->AddComponent<MyAdController>();
         });
@@ -91,6 +97,10 @@ class AdsRequestTest : public ::testing::Test {
 
     // Steps frames until `done` holds; false after 30 seconds of virtual time.
     bool Pump(const std::function<bool()>& done) { return h.RunUntil(done, 30); }
+    // The controller keeps interstitials away for the first minute.
+    bool PumpUntilInterAdShowable() {
+        return h.RunUntil([] { return AdsManager::IsInterAdReady(); }, 90);
+    }
     bool PumpUntilReady() {
         return Pump([] { return AdsManager::Instance().isAdsReady; });
     }
@@ -301,16 +311,17 @@ TEST_F(AdsRequestTest, NothingShowsWithoutConsentAndAWaitingBannerShowCanBeCance
 
     GiveConsent();
     ASSERT_TRUE(PumpUntilReady());
-    ASSERT_TRUE(Pump([] { return AdsManager::IsInterAdReady(); }));
+    EXPECT_FALSE(BannerVisible()) << "the cancelled wait shows nothing";
+    ASSERT_TRUE(PumpUntilInterAdShowable());
     Settle();
-    EXPECT_FALSE(BannerVisible());
+    EXPECT_TRUE(BannerVisible()) << "the controller's own start-up shows the banner";
     EXPECT_EQ(request.preShows, 0);
 }
 
 TEST_F(AdsRequestTest, InterstitialShowsAfterItsPreShowUnlessRemoved) {
     GiveConsent();
     Boot(1, ViewerBehaviour::WatchToEnd);
-    ASSERT_TRUE(Pump([] { return AdsManager::IsInterAdReady(); }));
+    ASSERT_TRUE(PumpUntilInterAdShowable());
 
     Request request;
     EXPECT_TRUE(Controller().ShowInterAd("BtnHome", request.PreShow()));

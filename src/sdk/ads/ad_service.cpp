@@ -50,10 +50,46 @@ constexpr const char* kOverlayLayout = "Layouts/AdOverlay.json";
 constexpr const char* kViewLayout = "Layouts/AdBanner.json";
 constexpr engine::Vec2 kBannerSize{1080, 160};
 constexpr engine::Vec2 kMRecSize{900, 750};
+// A rewarded ad longer than this offers its close button (without the reward) after it.
+constexpr float kRewardedCloseAfterSeconds = 5;
 
 // What one impression of each format pays, by AdFormat.
 constexpr double kRevenue[] = {0.012, 0.025, 0.0008, 0.002, 0.009};
 constexpr const char* kNetworkName = "Local Test Network";
+
+// What the house network shows: the game's own topics, each with a line of its own.
+struct HouseCreative {
+    const char* picture;
+    const char* headline;
+    const char* message;
+};
+constexpr HouseCreative kCreatives[] = {
+    {"Sprites/Topics/gala.png", "Gala Night", "Shine on the runway in your grandest gown!"},
+    {"Sprites/Topics/ballet.png", "Ballet Dreams", "Tutus and ribbons: dress up and take a bow."},
+    {"Sprites/Topics/beach.png", "Summer Beach", "Sun hats on! A new battle waits by the sea."},
+    {"Sprites/Topics/candy.png", "Candy Couture", "The sweetest looks in town. Can you win?"},
+    {"Sprites/Topics/disco.png", "Disco Fever", "Sparkle under the lights and claim the crown."},
+};
+constexpr size_t kCreativeCount = std::size(kCreatives);
+// The picture's size on a full-screen card, on an MREC and on a banner (16:9 like the pictures).
+constexpr engine::Vec2 kCardPicture{640, 360};
+constexpr engine::Vec2 kMRecPicture{720, 405};
+constexpr engine::Vec2 kBannerPicture{213, 120};
+
+// Sets the text of the Text on `node`'s child at `path`, when there is one.
+void SetText(engine::GameObject& node, const char* path, const std::string& text) {
+    if (engine::Transform* t = node.transform().Find(path))
+        if (auto* label = t->gameObject().GetComponent<engine::Text>()) label->text = text;
+}
+
+// An image child named "Picture" of `parent` showing `sprite` at `size`.
+void AddPicture(engine::GameObject& parent, const char* sprite, engine::Vec2 size) {
+    engine::GameObject* picture = engine::GameObject::Create("Picture", &parent.transform());
+    picture->AddComponent<engine::UINode>()->size = size;
+    auto* image = picture->AddComponent<engine::Image>();
+    image->sprite = sprite;
+    image->raycastTarget = false;
+}
 
 [[maybe_unused]] bool IsFullscreen(AdFormat format) {
     return format == AdFormat::Interstitial || format == AdFormat::Rewarded ||
@@ -70,6 +106,7 @@ enum class LoadState { Idle, Loading, Ready };
 struct ViewState {
     AdFormat format = AdFormat::Banner;
     ViewPosition position = ViewPosition::BottomCenter;
+    std::optional<engine::Vec2> point;  // a custom centre, in place of `position`
     bool shown = false;
     LoadState load = LoadState::Idle;
     bool seen = false;  // this load's impression was counted
@@ -154,7 +191,9 @@ struct AdServiceCore {
         } else {
             unit->second = LoadState::Idle;
             EmitLocked(format, [unitId](const AdEvents& e) {
-                if (e.onLoadFailed) e.onLoadFailed(unitId, AdError{kErrorNoFill, "No fill"});
+                if (e.onLoadFailed)
+                    e.onLoadFailed(unitId, AdError{kErrorNoFill, "No fill",
+                                                   "waterfall: house network: no fill"});
             });
         }
     }
@@ -179,7 +218,7 @@ struct AdServiceCore {
             });
         } else {
             EmitLocked(format, [unitId](const AdEvents& e) {
-                if (e.onLoadFailed) e.onLoadFailed(unitId, AdError{kErrorNoFill, "No fill"});
+                if (e.onLoadFailed) e.onLoadFailed(unitId, AdError{kErrorNoFill, "No fill", ""});
             });
             LoadViewLocked(unitId, config.viewRetrySeconds);
         }
@@ -230,19 +269,27 @@ class AdScreen : public engine::Component {
             return false;
         }
 
-        titleText->text = info.format == AdFormat::Rewarded  ? "Rewarded Ad"
-                          : info.format == AdFormat::AppOpen ? "Welcome Back"
-                                                             : "Ad";
+        // A house ad of the game's own: one of its topics, in turn.
+        const HouseCreative& creative = kCreatives[nextCreative_++ % kCreativeCount];
+        titleText->text = creative.headline;
+        if (engine::Transform* badge = card->Find("Badge")) {
+            badge->gameObject().SetActive(false);
+            AddPicture(card->gameObject(), creative.picture, kCardPicture);
+            if (engine::Transform* picture = card->Find("Picture"))
+                picture->localPosition = badge->localPosition;
+        }
+        SetText(card->gameObject(), "Message", creative.message);
+        if (engine::Transform* message = card->Find("Message")) message->localPosition.y = -250;
         closeButton->onClick.Add([this] { Close(); });
         cardButton->onClick.Add([this, info] {
             core->Emit(info.format, [info](const AdEvents& e) {
                 if (e.onClicked) e.onClicked(info);
             });
         });
-        // A rewarded ad can be closed only once it has paid.
+        // A rewarded ad can be closed once it has paid, or after a while without its reward.
         close->gameObject().SetActive(info.format != AdFormat::Rewarded);
-        showing_ =
-            Fullscreen{info, seconds, viewer, canvasObject, countdownText, &close->gameObject()};
+        showing_ = Fullscreen{
+            info, seconds, seconds, viewer, canvasObject, countdownText, &close->gameObject()};
         ShowCountdown();
 
         clockHold_.Hold();
@@ -290,10 +337,14 @@ class AdScreen : public engine::Component {
             return;
         }
         node->name = unitId;
-        ui->size = format == AdFormat::MRec ? kMRecSize : kBannerSize;
+        const bool mrec = format == AdFormat::MRec;
+        ui->size = mrec ? kMRecSize : kBannerSize;
+        const HouseCreative& creative = kCreatives[nextCreative_++ % kCreativeCount];
+        AddPicture(*node, creative.picture, mrec ? kMRecPicture : kBannerPicture);
+        SetText(*node, "Message", mrec ? creative.headline : creative.message);
         if (engine::Transform* message = node->transform().Find("Message")) {
             if (auto* messageNode = message->gameObject().GetComponent<engine::UINode>())
-                messageNode->size = {ui->size.x - 260, ui->size.y - 20};
+                messageNode->size = mrec ? engine::Vec2{800, 120} : engine::Vec2{680, 140};
         }
         button->onClick.Add([this, unitId, format] {
             core->Emit(format, [info = MakeInfo(format, unitId, {})](const AdEvents& e) {
@@ -314,6 +365,7 @@ class AdScreen : public engine::Component {
         struct Placement {
             engine::Ref<engine::GameObject> node;
             ViewPosition position;
+            std::optional<engine::Vec2> point;
             bool visible;
         };
         std::vector<Placement> placements;
@@ -322,7 +374,7 @@ class AdScreen : public engine::Component {
             for (auto& [unitId, view] : core->views) {
                 bool visible = view.shown && view.load == LoadState::Ready;
                 if (auto node = viewNodes_.find(unitId); node != viewNodes_.end())
-                    placements.push_back({node->second, view.position, visible});
+                    placements.push_back({node->second, view.position, view.point, visible});
                 if (visible && !view.seen) {
                     view.seen = true;
                     core->EmitLocked(view.format,
@@ -336,6 +388,9 @@ class AdScreen : public engine::Component {
         for (const Placement& placement : placements) {
             if (!placement.node) continue;
             Place(*placement.node, placement.position);
+            if (placement.point)
+                placement.node->transform().localPosition = {placement.point->x, placement.point->y,
+                                                             0};
             if (placement.node->activeSelf() != placement.visible)
                 placement.node->SetActive(placement.visible);
         }
@@ -352,6 +407,9 @@ class AdScreen : public engine::Component {
             return;
         }
         ad.remaining -= engine::Time::unscaledDeltaTime;
+        if (ad.closeButton && !ad.closeButton->activeSelf() &&
+            ad.seconds - ad.remaining >= kRewardedCloseAfterSeconds)
+            ad.closeButton->SetActive(true);
         if (!ad.completed && ad.remaining <= 0) {
             ad.completed = true;
             if (ad.info.format == AdFormat::Rewarded) {
@@ -375,6 +433,7 @@ class AdScreen : public engine::Component {
     struct Fullscreen {
         AdInfo info;
         float remaining = 0;
+        float seconds = 0;  // the whole run
         ViewerBehaviour viewer = ViewerBehaviour::Manual;
         engine::Ref<engine::GameObject> canvas;
         engine::Ref<engine::Text> countdown;
@@ -410,11 +469,17 @@ class AdScreen : public engine::Component {
         if (engine::Transform* badge = node.transform().Find("Badge"))
             badge->localPosition = {centre.x - ui->size.x / 2 + 60, centre.y + ui->size.y / 2 - 45,
                                     0};
+        const bool mrec = ui->size.y > kBannerSize.y;
+        if (engine::Transform* picture = node.transform().Find("Picture"))
+            picture->localPosition = mrec ? engine::Vec3{centre.x, centre.y + 95, 0}
+                                          : engine::Vec3{centre.x - 300, centre.y, 0};
         if (engine::Transform* message = node.transform().Find("Message"))
-            message->localPosition = {centre.x + 60, centre.y, 0};
+            message->localPosition = mrec ? engine::Vec3{centre.x, centre.y - 250, 0}
+                                          : engine::Vec3{centre.x + 180, centre.y, 0};
     }
 
     std::optional<Fullscreen> showing_;
+    size_t nextCreative_ = 0;
     engine::Ref<engine::GameObject> viewCanvas_;
     std::map<std::string, engine::Ref<engine::GameObject>> viewNodes_;
     engine::TimeHold clockHold_{"full-screen ad"};
@@ -435,7 +500,8 @@ AdScreen& ScreenOf(const std::shared_ptr<AdServiceCore>& core) {
 }  // namespace
 
 void CreateView(const std::shared_ptr<AdServiceCore>& core, AdFormat format,
-                const std::string& unitId, ViewPosition position) {
+                const std::string& unitId, ViewPosition position,
+                std::optional<engine::Vec2> point = std::nullopt) {
     AssertMainThread(*core);
     {
         std::lock_guard guard(core->lock);
@@ -447,7 +513,7 @@ void CreateView(const std::shared_ptr<AdServiceCore>& core, AdFormat format,
             engine::LogWarning("AdService: view ", unitId, " exists already");
             return;
         }
-        core->views[unitId] = ViewState{format, position};
+        core->views[unitId] = ViewState{format, position, point};
         core->LoadViewLocked(unitId, core->config.loadLatencySeconds);
     }
     ScreenOf(core).CreateView(unitId, format);
@@ -502,6 +568,10 @@ void AdService::Initialize(AdServiceConfig config, std::function<void()> onIniti
         return;
     }
     core_->initializing = true;
+    // The key itself stays out of every log.
+    engine::Log("AdService: ", config.sdkKey.empty()
+                                   ? "no SDK key is set (the house network needs none)"
+                                   : "started with its SDK key");
     config.fillRate = std::clamp(config.fillRate, 0.0f, 1.0f);
     core_->config = std::move(config);
     core_->rng.seed(seed);
@@ -531,7 +601,7 @@ void AdService::Load(AdFormat format, const std::string& unitId) {
     if (!core_->initialized) {
         core_->EmitLocked(format, [unitId](const AdEvents& e) {
             if (e.onLoadFailed)
-                e.onLoadFailed(unitId, AdError{kErrorNotInitialized, "SDK not initialised"});
+                e.onLoadFailed(unitId, AdError{kErrorNotInitialized, "SDK not initialised", ""});
         });
         return;
     }
@@ -560,20 +630,24 @@ void AdService::Show(AdFormat format, const std::string& unitId, const std::stri
         std::lock_guard guard(core_->lock);
         auto unit = core_->units.find({format, unitId});
         if (unit == core_->units.end() || unit->second != LoadState::Ready) {
-            error = {kErrorNotReady, "no ad is loaded"};
+            error = {kErrorNotReady, "no ad is loaded", ""};
         } else if (core_->screen && core_->screen->IsShowing()) {
-            error = {kErrorAdShowing, "another ad is showing"};
+            error = {kErrorAdShowing, "another ad is showing", ""};
+        } else if (core_->config.failShows) {
+            unit->second = LoadState::Idle;
+            error = {kErrorDisplay, "the ad failed to display", ""};
         } else {
             unit->second = LoadState::Idle;
             const AdServiceConfig& config = core_->config;
             seconds = format == AdFormat::Rewarded  ? config.rewardedSeconds
                       : format == AdFormat::AppOpen ? config.appOpenSeconds
                                                     : config.interstitialSeconds;
-            viewer = config.viewer;
+            viewer = format == AdFormat::Rewarded && config.rewardedViewer ? *config.rewardedViewer
+                                                                           : config.viewer;
         }
     }
     if (error.code == 0 && !detail::ScreenOf(core_).Open(info, seconds, viewer))
-        error = {kErrorDisplay, "the ad screen could not be built"};
+        error = {kErrorDisplay, "the ad screen could not be built", ""};
     if (error.code == 0) return;
     engine::LogWarning("AdService: cannot show ", unitId, ": ", error.message);
     core_->Emit(format, [info, error](const AdEvents& e) {
@@ -599,6 +673,10 @@ void AdService::ShowBanner(const std::string& unitId) {
 
 void AdService::HideBanner(const std::string& unitId) {
     detail::ChangeView(core_, unitId, [](detail::ViewState& view) { view.shown = false; });
+}
+
+void AdService::CreateMRec(const std::string& unitId, float x, float y) {
+    detail::CreateView(core_, AdFormat::MRec, unitId, ViewPosition::Center, engine::Vec2{x, y});
 }
 
 void AdService::SetBannerPosition(const std::string& unitId, ViewPosition position) {

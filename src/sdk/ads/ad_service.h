@@ -71,6 +71,7 @@ struct AdInfo {
 struct AdError {
     int code = 0;
     std::string message;
+    std::string adLoadFailureInfo;  // the waterfall's story of a failed load; may be empty
 };
 
 // Error codes of AdError.
@@ -107,6 +108,8 @@ enum class ViewerBehaviour {
 };
 
 struct AdServiceConfig {
+    // The application's key (the house network serves without one). Never logged.
+    std::string sdkKey;
     // The player agreed to personalised ads.
     bool hasUserConsent = false;
     // Latencies in seconds of the SDK queue's clock (real seconds on the service's own queue).
@@ -118,12 +121,17 @@ struct AdServiceConfig {
     float fillRate = 0.9f;
     // Seed of the fill draws; without one it is drawn from engine::Random at Initialize.
     std::optional<uint64_t> seed;
-    // How long each full-screen ad runs, in unscaled seconds. A rewarded ad pays, and shows its
-    // close button, only at the end; interstitials and app-open ads can be closed at once.
+    // How long each full-screen ad runs, in unscaled seconds. A rewarded ad pays only at the
+    // end; its close button shows after 5 s (closing then forfeits the reward) or at the end,
+    // whichever comes first. Interstitials and app-open ads can be closed at once.
     float interstitialSeconds = 5;
     float rewardedSeconds = 15;
     float appOpenSeconds = 5;
     ViewerBehaviour viewer = ViewerBehaviour::Manual;
+    // How rewarded ads are treated, when not as `viewer`.
+    std::optional<ViewerBehaviour> rewardedViewer;
+    // Failure injection: every full-screen show fails to display.
+    bool failShows = false;
 };
 
 // [SECTION] AdService
@@ -164,6 +172,8 @@ class AdService {
     // and filled. The calls below take the unit of a banner or an MREC.
     void CreateBanner(const std::string& unitId, ViewPosition position);
     void CreateMRec(const std::string& unitId, ViewPosition position);
+    // An MREC centred on (x, y), canvas units from the canvas's centre.
+    void CreateMRec(const std::string& unitId, float x, float y);
     void ShowBanner(const std::string& unitId);
     void HideBanner(const std::string& unitId);
     void SetBannerPosition(const std::string& unitId, ViewPosition position);

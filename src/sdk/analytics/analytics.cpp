@@ -9,6 +9,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/prefs.h"
 #include "sdk/analytics/line_writer.h"
+#include "sdk/analytics/otlp_export.h"
 
 namespace sdk {
 
@@ -86,6 +87,7 @@ void Analytics::LogEvent(std::string_view name, std::vector<Parameter> parameter
     OrderedJson& params = line["params"] = OrderedJson::object();
     for (const Parameter& p : parameters)
         std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
+    AnalyticsExport::Add(name, parameters);
     Send(line, [&](RecorderState& s) {
         s.events.push_back({std::string(name), std::move(parameters)});
         if (s.events.size() > AnalyticsRecorder::kCapacity) s.events.pop_front();

@@ -1,7 +1,8 @@
 // The analytics service's client: named events with ordered parameters, and user properties.
 // Every call returns at once, from any thread: the event is recorded in memory and queued for
 // a background writer that appends it as one JSON line to "analytics.jsonl" in the data
-// directory (the local stand-in for the service's upload). Flush() puts the queue on disk.
+// directory. Flush() puts the queue on disk. Events also leave the machine when the export
+// to an OpenTelemetry collector is started (otlp_export.h).
 //
 //   sdk::Analytics::LogEvent("level_start", {{"level", 3}, {"topic", "Party"}});
 //

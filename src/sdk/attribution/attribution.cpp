@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/core/log.h"
+#include "engine/core/str.h"
 #include "engine/platform/platform.h"
 #include "sdk/analytics/line_writer.h"
 
@@ -15,6 +16,8 @@ namespace {
 struct RecorderState {
     std::mutex mutex;
     std::deque<std::string> events;
+    std::deque<AdRevenueReport> revenues;
+    bool revenueStarted = false;
 };
 
 RecorderState& Recorded() {
@@ -35,10 +38,17 @@ std::vector<std::string> AttributionRecorder::events() const {
     return {s.events.begin(), s.events.end()};
 }
 
+std::vector<AdRevenueReport> AttributionRecorder::revenues() const {
+    RecorderState& s = Recorded();
+    std::lock_guard lock(s.mutex);
+    return {s.revenues.begin(), s.revenues.end()};
+}
+
 void AttributionRecorder::Clear() {
     RecorderState& s = Recorded();
     std::lock_guard lock(s.mutex);
     s.events.clear();
+    s.revenues.clear();
 }
 
 void Attribution::TrackEvent(std::string_view eventName) {
@@ -54,6 +64,31 @@ void Attribution::TrackEvent(std::string_view eventName) {
     Writer().Append(std::move(path), std::move(line));
     s.events.emplace_back(eventName);
     if (s.events.size() > AttributionRecorder::kCapacity) s.events.pop_front();
+}
+
+void Attribution::StartAdRevenueReporting() {
+    RecorderState& s = Recorded();
+    std::lock_guard lock(s.mutex);
+    if (!s.revenueStarted) engine::Log("Attribution: ad revenue reporting started");
+    s.revenueStarted = true;
+}
+
+void Attribution::LogAdRevenue(const AdRevenueReport& report) {
+    std::string line = engine::Str("ad_revenue ", report.monetizationNetwork, " network ",
+                                   static_cast<int>(report.mediationNetwork), " ", report.revenue,
+                                   " ", report.currency);
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    RecorderState& s = Recorded();
+    std::lock_guard lock(s.mutex);
+    if (!s.revenueStarted) {
+        engine::LogWarning("Attribution:LogAdRevenue: reporting was not started; dropped");
+        return;
+    }
+    engine::Log("Attribution:LogAdRevenue: ", line);
+    Writer().Append(engine::DataPath(kLogFileName), line);
+    s.revenues.push_back(report);
+    if (s.revenues.size() > AttributionRecorder::kCapacity) s.revenues.pop_front();
 }
 
 bool Attribution::Flush() {

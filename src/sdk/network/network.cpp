@@ -2,7 +2,6 @@
 
 #include <ifaddrs.h>
 #include <net/if.h>
-#include <netdb.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/worker_queue.h"
+#include "sdk/http/http.h"
 
 extern char** environ;
 
@@ -72,47 +72,27 @@ void PostAfter(std::chrono::duration<double> delay, engine::WorkerQueue::Task ta
     queue->PostAfter(delay, std::move(task));
 }
 
-// The page's host and port: 443 for https, 80 for http, or the one the address names.
-bool HostAndPort(const std::string& uri, std::string& host, std::string& port) {
-    size_t scheme = uri.find("://");
-    if (scheme == std::string::npos) return false;
-    std::string name = uri.substr(0, scheme);
-    port = name == "https" ? "443" : name == "http" ? "80" : "";
-    if (port.empty()) return false;
-    std::string rest = uri.substr(scheme + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (size_t colon = rest.rfind(':'); colon != std::string::npos) {
-        port = rest.substr(colon + 1);
-        rest.resize(colon);
-    }
-    host = rest;
-    return !host.empty() && !port.empty();
+std::atomic<int64_t>& FetchTimeoutMs() {
+    static std::atomic<int64_t> ms{10000};
+    return ms;
 }
 
-// The desktop stand-in for the fetch: the page's host accepts a connection on its port. The
-// request ends when the system's own connect gives up; nothing here adds a timeout.
-bool ConnectsTo(const std::string& uri) {
-    std::string host, port;
-    if (!HostAndPort(uri, host, port)) return false;
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return false;
-    bool connected = false;
-    for (addrinfo* a = found; a && !connected; a = a->ai_next) {
-        int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) continue;
-        connected = connect(fd, a->ai_addr, a->ai_addrlen) == 0;
-        close(fd);
-    }
-    freeaddrinfo(found);
-    return connected;
+// The desktop's fetch: a GET of the page whose answer is 2xx before the time-out. The body is
+// read and dropped, so a large page costs no memory.
+bool PageAnswers(const std::string& uri) {
+    const std::chrono::milliseconds timeout(FetchTimeoutMs().load());
+    HttpRequest get;
+    get.url = uri;
+    get.timeout = timeout;
+    get.connectTimeout = std::min(timeout, std::chrono::milliseconds(5000));
+    get.discardBody = true;
+    return Http::Perform(get).Ok();
 }
 
 std::shared_ptr<PageRequest> DesktopFetch(const std::string& uri) {
     auto request = std::make_shared<PageRequest>();
     PostAfter(std::chrono::seconds(0), [request, uri] {
-        request->succeeded = ConnectsTo(uri);
+        request->succeeded = PageAnswers(uri);
         request->done = true;
     });
     return request;
@@ -182,6 +162,10 @@ NetworkReachability DesktopReachability() {
 
 std::shared_ptr<PageRequest> DesktopFetchPage(const std::string& uri) {
     return DesktopFetch(uri);
+}
+
+void Network::SetFetchTimeout(std::chrono::milliseconds timeout) {
+    FetchTimeoutMs() = timeout.count();
 }
 
 void Network::OpenNetworkSettings() {

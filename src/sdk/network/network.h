@@ -1,7 +1,8 @@
 // The device's network, as a phone reports it: whether any network is reachable, a page fetch
 // that tells whether the internet answers, and the system's network settings screen. On the
 // desktop the reachability comes from the system's interfaces and routing table (read at most
-// once a second), the fetch connects to the page's host, and the settings screen is the
+// once a second), the fetch is an HTTP GET of the page (a 2xx answer within the fetch time-out
+// is a success; redirects are followed, at most 3), and the settings screen is the
 // desktop's network settings program when one is installed. Tests replace each with
 // Network::Set...; an empty function brings the desktop one back. The desktop's waits (a
 // connect, a settings program's exit) run on a worker queue, one at a time: the network's own
@@ -9,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +45,8 @@ class Network {
     static NetworkReachability Reachability();
     // Starts fetching `uri` (http:// or https://) and returns at once.
     static std::shared_ptr<PageRequest> FetchPage(const std::string& uri);
+    // How long a desktop fetch waits for its answer (10 s until set).
+    static void SetFetchTimeout(std::chrono::milliseconds timeout);
     // Opens the system's network settings; logs when there are none to open.
     static void OpenNetworkSettings();
 

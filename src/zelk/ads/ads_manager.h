@@ -1,11 +1,14 @@
 // The framework's ads layer: the one way the game reaches advertising. Once the player has
-// answered the consent question it starts the ad SDK, keeps an interstitial and a rewarded ad
-// loaded, shows them on request, switches and places the banner and holds the remove-ads switch.
-// SDK events reach the manager's state only through the main-thread dispatcher; what screens
-// observe is posted on the manager's own notification centre.
+// answered the consent question it starts the mediation adapter, keeps one interstitial, one
+// rewarded and one app-open ad loaded (with a doubling back-off after failures), shows them on
+// request when they are ready and no unlock time or remove-ads setting forbids it, shows and
+// hides the banner and the MREC, forwards native requests to the native adapter, and posts
+// every adapter event as a named notification (IAdsManagerObserver::Events) on its centre.
 //
-// The public operations are static, act on the one instance and are for the main thread. Shows
-// answer at once; the show itself (with its pre-show action) runs on the next dispatcher drain.
+// Capping is not decided here: the game's controller moves the unlock times, which are
+// absolute times on the game clock (engine::Time::fixedTime). The public operations are
+// static and act on the one instance. Shows answer at once; the show itself (with its pre-show
+// action) runs on the next dispatcher drain.
 #pragma once
 
 #include <functional>
@@ -15,6 +18,9 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "sdk/ads/ad_service.h"
+#include "zelk/ads/ad_events.h"
+#include "zelk/ads/ads_mediation.h"
+#include "zelk/ads/network_adapters.h"
 #include "zelk/services/singleton.h"
 
 namespace zelk {
@@ -27,37 +33,63 @@ class AdsManager : public SingletonManager<AdsManager> {
     static constexpr bool kCreateOnDemand = true;
     // Preference-store key of the remove-ads switch: 1 when active.
     static constexpr const char* AdsManagerRemoveAdsPack = "AdsManager_removeAdsPack";
-
-    // Notifications posted on NotificationCenter().
-    static constexpr const char* kOnAdsManagerReady = "OnAdsManagerReady";        // no data
-    static constexpr const char* kOnRemoveAdsAvailable = "OnRemoveAdsAvailable";  // no data
-    // Data: the refused request's success action, a std::function<void()>.
-    static constexpr const char* kOnRewardedAdNotAvailable = "OnRewardedAdNotAvailable";
+    // Names other screens observe (IAdsManagerObserver::Events has all 44).
+    static constexpr const char* kOnAdsManagerReady =
+        IAdsManagerObserver::Events::OnAdsManagerReady;
+    static constexpr const char* kOnRemoveAdsAvailable =
+        IAdsManagerObserver::Events::OnRemoveAdsAvailable;
+    static constexpr const char* kOnRewardedAdNotAvailable =
+        IAdsManagerObserver::Events::OnRewardedAdNotAvailable;
 
     // Kept for the whole run.
     AdsManager();
 
     // [SECTION] Operations
 
+    // Not removed, the adapter holds an ad, the clock is at or past the unlock time and the
+    // skip flag is clear.
+    static bool IsAppOpenAdReady();
+    // True: the ad goes up on the next drain after `preShowAction`. Clears the skip flag
+    // either way.
+    static bool ShowAppOpenAd(std::function<void()> preShowAction = {});
+    static void SkipAppOpenAdOnNextShowRequest();
+    static bool IsSkipAppOpenAdOnNextShowRequest();
+    static void SetTimeToUnlockAppOpenAd(float time);
+    static float GetTimeToUnlockAppOpenAd();
+
     // Shows or hides the banner. A show before the ads are ready waits for them; a hide (or a
     // show while banners are removed) cancels such a wait.
     static void ShowBanner(bool isShow);
-    // Moves the banner; kept for the banner that is created when the ads become ready.
+    // Moves the banner (the game's controller places it; kept for a banner made later).
     static void SetBannerPosition(sdk::ViewPosition position);
 
-    // Ready, not removed, and the SDK holds a loaded interstitial.
+    // Not removed, the adapter holds one, and the clock is strictly past the unlock time.
     static bool IsInterAdReady();
     // True: the interstitial goes up on the next drain, after `preShowAction`.
     static bool ShowInterAd(const std::string& placement, std::function<void()> preShowAction = {});
+    static void SetTimeToUnlockInterAd(float time);
+    static float GetTimeToUnlockInterAd();
 
-    // Ready and the SDK holds a loaded rewarded ad (the remove-ads switch is not part of this).
+    // As the banner.
+    static void ShowMRec(bool isShow);
+
+    // Asks the native adapter to load an ad into `adView`; without an adapter, or with native
+    // ads removed, nothing happens and neither action runs.
+    static void ShowNativeAd(NativeAdView& adView, std::function<void()> onLoaded,
+                             std::function<void()> onLoadFailed);
+
+    // The adapter holds one and the clock is strictly past the unlock time (the remove-ads
+    // switch is not part of this).
     static bool IsRewardedAdReady();
     // True: the ad goes up on the next drain after `preShowAction`, and `successAction` runs
     // once, on the main thread, when the reward is earned (closing early runs nothing). With
-    // rewarded ads removed both actions run on the next drain and no ad shows. False: no ad is
-    // ready, nothing of this request runs, and kOnRewardedAdNotAvailable is posted.
+    // rewarded ads removed both actions run on the next drain, no ad shows and
+    // OnRewardedAdSkipped is posted. False: no ad is ready, nothing of this request runs, and
+    // OnRewardedAdNotAvailable is posted with `successAction` as its data.
     static bool ShowRewardedAd(const std::string& placement, std::function<void()> successAction,
                                std::function<void()> preShowAction = {});
+    static void SetTimeToUnlockRewardedAd(float time);
+    static float GetTimeToUnlockRewardedAd();
 
     // Turns the remove-ads switch on for good: stored, flushed to disk and applied at once.
     static void ActiveRemoveAdsPack();
@@ -67,36 +99,37 @@ class AdsManager : public SingletonManager<AdsManager> {
     // Reloads the switch from the store and applies it to what is showing.
     static void RemoveAdPackConfigure();
 
-    // The next app-open show request shows nothing.
-    static void SkipAppOpenAdOnNextShowRequest();
-    static bool IsSkipAppOpenAdOnNextShowRequest();
-
     // The centre on which the manager posts: `_notificationCenter`, or an object of the
     // manager's own made on first use.
     static zelk::NotificationCenter& NotificationCenter();
 
-    // [SECTION] Configuration (set by the scene before the manager starts)
+    // The retry delay in seconds after `attempts` failed loads (2^min(attempts, max); the
+    // app-open delay is 0 before any failure).
+    static int RetryDelay(int attempts, int maxAttempts, bool isAppOpen);
 
-    sdk::AdServiceConfig serviceConfig;  // the consent flag is filled in from the player's answer
-    engine::WorkerQueue* serviceQueue = nullptr;  // the SDK's thread; null: the default below
-    // The queue of managers whose serviceQueue is null (the app's, which runs the SDK on the
-    // game's clock); null: each has one of its own on real time. It must outlive the managers.
-    static void SetDefaultServiceQueue(engine::WorkerQueue* queue);
-    std::string interAdUnitId = "INTER";
-    std::string rewardedAdUnitId = "REWARDED";
-    std::string bannerAdUnitId = "BANNER";
-    sdk::ViewPosition bannerPosition = sdk::ViewPosition::BottomCenter;
-    float readyCheckInterval = 1;  // seconds between readiness polls of a waiting banner show
-    float loadRetryDelay = 1;      // seconds of game time before each load request
+    // [SECTION] Fields
+
+    float timeToUnlockAppOpenAd = 0;
+    bool skipAppOpenAdOnNextShowRequest = false;
+    int appOpenAdRetryAttempt = 0;
+    int appOpenAdMaxRetryAttempt = 6;
+    engine::RoutineHandle showBannerRoutine;
+    engine::Ref<AdsMediation> adsMediation;  // required
     engine::Ref<zelk::NotificationCenter> _notificationCenter;
-
-    // [SECTION] State
-
+    std::string currencyCode = "USD";
     bool isLoading = false;
     bool isAdsReady = false;
     bool isRemoveAdsPackActive = false;
-    bool skipAppOpenAdOnNextShowRequest = false;
-    engine::RoutineHandle showBannerRoutine;
+    float readyCheckInterval = 1;
+    float timeToUnlockInterAd = 0;
+    int interRetryAttempt = 0;
+    int interAdMaxRetryAttempt = 6;
+    engine::RoutineHandle showMRecRoutine;
+    engine::Ref<NetworkNativeAdsAdapter> _nativeAdsAdapter;  // optional
+    std::shared_ptr<AdEventCallbacks> NativeAdCallbacks = std::make_shared<AdEventCallbacks>();
+    float timeToUnlockRewardedAd = 0;
+    int rewardedAdRetryAttempt = 0;
+    int rewardedAdMaxRetryAttempt = 6;
     // The success action of the rewarded ad on the screen; taken when its reward arrives.
     std::function<void()> rewardAdsAction;
 
@@ -104,21 +137,18 @@ class AdsManager : public SingletonManager<AdsManager> {
     engine::Routine Loader() override;
 
   private:
-    // Queues `work` for the main thread, where it runs if the manager is still alive.
-    static void OnMainThread(const engine::Ref<AdsManager>& self,
-                             std::function<void(AdsManager&)> work);
-    void AttachServiceEvents();
-    void OnServiceInitialized();
-    bool IsRemoved(sdk::AdFormat format) const;
-    const std::string& UnitOf(sdk::AdFormat format) const;
-    // Loads one ad of `format` after loadRetryDelay, unless that kind is removed or loaded.
-    engine::Routine LoadAd(sdk::AdFormat format);
-    engine::Routine ShowBannerWhenReady();
-
-    // Read by SDK-thread handlers; set once before the service exists.
-    engine::Ref<AdsManager> self_;
-    // Declared last: it goes first, so no SDK event runs while the rest is torn down.
-    std::unique_ptr<sdk::AdService> service_;
+    enum class Kind { AppOpen, Banner, Inter, MRec, Native, Rewarded };
+    bool IsRemoved(Kind kind) const;
+    // Logs "AdsManager:IsAdsReady: <flag>" and answers it.
+    bool IsAdsReady() const;
+    void AttachHandlers();
+    void OnAdsInitialized();
+    void Post(const char* name, std::any data = {});
+    engine::Routine LoadAppOpenAd();
+    engine::Routine LoadInterAd();
+    engine::Routine LoadRewardedAd();
+    engine::Routine ShowViewWhenReady(bool isMRec);
+    void ShowView(bool isMRec, bool isShow);
 };
 
 }  // namespace zelk

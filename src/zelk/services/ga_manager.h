@@ -7,21 +7,44 @@
 //   GAManager::LogEvent("level_complete", {{"level", 12}, {"topic", "Party"}});
 //   GAManager::Checkpoint(1, 10);                        // "checkpoint_01_10"
 //   GAManager::VirtualCurrencyEarn("ruby", 150, "level_reward");
+//
+// By itself it turns the ads manager's notifications into the framework's ad events
+// (ObserveAdEvents): each handler logs "GAManager:<handler>" and sends one event of four
+// shapes, a call (parameter "placement"), a unit (the ad unit name), an error (ad unit name,
+// "error_code", "error_msg") or an impression (the custom event, then the service's
+// "ad_impression", both with ad platform, source, unit name, format, value and currency).
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "sdk/analytics/analytics.h"
+#include "zelk/services/notification_center.h"
 #include "zelk/services/singleton.h"
 
 namespace zelk {
 
 using AnalyticsParameter = sdk::Parameter;
 
+// What the ad events read of an ad notification's report. The ads layer's records sit above
+// this layer, so the ads layer hands GAManager a reader that fills this from its own report.
+struct AdAnalyticsReport {
+    std::string adUnitId;
+    int errorCode = 0;  // the error record's Code (failure notifications)
+    std::string errorMessage;
+    // The revenue record (impression notifications).
+    std::string adPlatform, adSource, adUnitName, adFormat, currency;
+    double value = 0;
+};
+// The report of a notification, or none when it carries none.
+using AdReportReader = std::function<std::optional<AdAnalyticsReport>(const Notification&)>;
+
 // Made on demand and kept for the whole run.
-class GAManager : public SingletonComponent<GAManager> {
+class GAManager : public SingletonComponent<GAManager>, public NotificationObserver {
   public:
     static constexpr const char* kClassName = "GAManager";
     static constexpr bool kCreateOnDemand = true;
@@ -56,12 +79,30 @@ class GAManager : public SingletonComponent<GAManager> {
     static void VirtualCurrencySpent(std::string_view currency, double value,
                                      std::string_view itemName);
 
+    // [SECTION] Ad events
+
+    // Registers for the ad notifications of the event table on `center` (the ads manager's);
+    // `read` gives each notification's report. Registering again replaces the reader.
+    void ObserveAdEvents(NotificationCenter& center, AdReportReader read);
+    bool HandleNotification(std::string_view handlerName,
+                            const Notification& notification) override;
+
     // [SECTION] Component
 
-    // What was logged reaches the disk before the app goes.
-    // The analytics session starts with the service component.
+    // The analytics session starts with the service component, and with it the export to the
+    // collector at ServicesSettings::analyticsExportUrl when one is set (its queue in
+    // kExportFolder of the data directory).
+    static constexpr const char* kExportFolder = "analytics_export";
     void Awake() override;
+    // What was logged reaches the disk before the app goes; the collector gets up to
+    // kQuitDelivery to take what is queued (the rest waits on disk for the next launch).
+    static constexpr std::chrono::milliseconds kQuitDelivery{2000};
     void OnApplicationQuit() override;
+    // Stops the export; its queue stays on disk.
+    void OnDestroy() override;
+
+  private:
+    AdReportReader readReport_;
 };
 
 // "checkpoint_" + path + "_" + checkpoint, each number in decimal, padded with zeros to two

@@ -17,20 +17,21 @@ void GameSettings::ReadJson(const nlohmann::json& object) {
     std::vector<int> previousMaps = open_map_require;
     ReadFields(*this, object, kClassName);
     // Every level indexes the map table: one that cannot serve keeps the table it replaces.
-    std::string fault;
-    if (open_map_require.empty()) {
-        fault = "is empty";
-    } else if (open_map_require.size() > size_t(kMaxMapCount)) {
-        fault = engine::Str("has ", open_map_require.size(), " entries, more than ", kMaxMapCount);
-    } else if (std::any_of(open_map_require.begin(), open_map_require.end(),
-                           [](int likes) { return likes < 0; })) {
-        fault = "holds a negative likes target";
-    }
+    std::string fault = MapTableFault(open_map_require);
     if (!fault.empty() && open_map_require != previousMaps) {
         engine::LogWarning(kClassName, ": \"open_map_require\" ", fault, "; kept its ",
                            previousMaps.size(), " entries");
         open_map_require = std::move(previousMaps);
     }
+}
+
+std::string GameSettings::MapTableFault(const std::vector<int>& maps) {
+    if (maps.empty()) return "is empty";
+    if (maps.size() > size_t(kMaxMapCount))
+        return engine::Str("has ", maps.size(), " entries, more than ", kMaxMapCount);
+    if (std::any_of(maps.begin(), maps.end(), [](int likes) { return likes < 0; }))
+        return "holds a negative likes target";
+    return {};
 }
 
 std::string GameSettings::ToJson() const {

@@ -92,6 +92,8 @@ class GameSettings : public SingletonSettingsAsset<GameSettings> {
     // with a warning, keeping the table it would have replaced.
     void ReadJson(const nlohmann::json& object);
     static constexpr int kMaxMapCount = 1000;
+    // Why `maps` cannot serve as open_map_require ("is empty", ...); empty when it can.
+    static std::string MapTableFault(const std::vector<int>& maps);
     // The whole record as compact JSON, one member per field in table order.
     std::string ToJson() const;
 };
