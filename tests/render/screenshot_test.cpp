@@ -500,8 +500,8 @@ TEST_F(OffscreenTest, TextIsShapedOnceAndClippedToItsBox) {
 }
 
 // The accessibility check itself, on a screen made to fail it: a grey label on a grey panel
-// and a small button are named; a plum label on white, a big button, and a faint label under a
-// popup's dimmed backdrop (out of play) are not.
+// and a small button are named; a plum label on white, a big button with a small part of its
+// own, and a faint label under a popup's dimmed backdrop (out of play) are not.
 TEST_F(OffscreenTest, TheAccessibilityCheckNamesFaintTextAndSmallTargets) {
     harness_.Boot([&](Scene&) {
         AddCameraAndLight({1, 1, 1, 1});
@@ -526,9 +526,12 @@ TEST_F(OffscreenTest, TheAccessibilityCheckNamesFaintTextAndSmallTargets) {
         panel("Small", {-200, 300}, {80, 120}, {1, 0.8f, 0.3f, 1})
             ->gameObject()
             .AddComponent<Button>();
-        panel("Big", {200, 300}, {120, 120}, {1, 0.8f, 0.3f, 1})
-            ->gameObject()
-            .AddComponent<Button>();
+        UINode* big = panel("Big", {200, 300}, {200, 200}, {1, 0.8f, 0.3f, 1});
+        big->gameObject().AddComponent<Button>();
+        // A small part of the big button: a tap that misses it lands on the big one.
+        UINode* part = CreateUINode("Part", &big->transform(), {60, 60});
+        part->gameObject().AddComponent<Image>()->color = {0.82f, 0.16f, 0.45f, 1};
+        part->gameObject().AddComponent<Button>();
         label(panel("Behind", {0, -300}, {600, 120}, {0.6f, 0.6f, 0.6f, 1}), "OUT OF PLAY",
               {0.7f, 0.7f, 0.7f, 1});
         panel("Backdrop", {0, -300}, {1080, 400}, {0.2f, 0.1f, 0.3f, 0.55f});

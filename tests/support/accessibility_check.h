@@ -4,7 +4,8 @@
 // 48 px across on a 540 x 960 screen (96 canvas units). What is not in sight is not measured:
 // off the canvas, scrolled out of its list, or with its middle under a later-drawn opaque picture
 // or the dimmed backdrop of a popup (a tinted picture that takes the taps), behind which the
-// screen is out of play. Each problem names the node by its path.
+// screen is out of play. A small control inside a big one counts as part of it. Each problem
+// names the node by its path.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -116,24 +117,40 @@ inline std::vector<std::string> Problems(const engine::FrameImage& frame) {
         int x0 = std::max(0, int(lo.x)), y0 = std::max(0, int(lo.y));
         int x1 = std::min(frame.width, int(hi.x)), y1 = std::min(frame.height, int(hi.y));
         if (x1 - x0 < 2 || y1 - y0 < 2) continue;
-        // The text covers the lesser part of its box: the box's middle luminance is what lies
-        // behind the letters.
+        // What lies behind the letters: the box's pixels away from the text's own colour. The
+        // quarter of them farthest from it in luminance is the ground (lighter for dark text,
+        // darker for light text), whether the letters fill the lesser part of the box or, in a
+        // tight badge with a rim of the letters' colour, most of it.
+        const float ink = Luminance(seen.node->GetComponent<engine::Text>()->color);
         std::vector<float> behind;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 behind.push_back(Luminance(frame.PixelAt(x, y)));
-        std::nth_element(behind.begin(), behind.begin() + behind.size() / 2, behind.end());
-        float background = behind[behind.size() / 2];
-        float contrast =
-            Contrast(Luminance(seen.node->GetComponent<engine::Text>()->color), background);
+        std::sort(behind.begin(), behind.end());
+        const float darker = behind[behind.size() / 4];
+        const float lighter = behind[behind.size() - 1 - behind.size() / 4];
+        float background = std::abs(darker - ink) > std::abs(lighter - ink) ? darker : lighter;
+        float contrast = Contrast(ink, background);
         if (contrast < kMinContrast)
             problems.push_back(engine::Str(detail::PathOf(*seen.node), ": text contrast ",
                                            std::round(contrast * 10) / 10, ":1 < 4.5:1"));
     }
+    auto bigEnough = [](const detail::Seen& control) {
+        return std::min(control.rect.size().x, control.rect.size().y) >= kMinTapUnits - 0.5f;
+    };
+    // A small control inside a control big enough to tap is one target: a tap that misses the
+    // small one lands on the one around it (a native ad's headline on the ad, which both open).
+    auto insideBigControl = [&](const detail::Seen& small) {
+        for (const detail::Seen& outer : controls)
+            if (outer.node != small.node && bigEnough(outer) &&
+                small.node->transform().IsChildOf(outer.node->transform()))
+                return true;
+        return false;
+    };
     for (const detail::Seen& seen : controls) {
-        if (detail::Covered(seen, covers)) continue;
+        if (detail::Covered(seen, covers) || insideBigControl(seen)) continue;
         engine::Vec2 size = seen.rect.size();
-        if (std::min(size.x, size.y) < kMinTapUnits - 0.5f)
+        if (!bigEnough(seen))
             problems.push_back(engine::Str(detail::PathOf(*seen.node), ": tap target ",
                                            std::round(size.x / 2), " x ", std::round(size.y / 2),
                                            " px at 540 x 960 < 48 px"));
