@@ -52,8 +52,13 @@ std::string Describe(const app::RecordedFrame& frame) {
             case InputFeed::Kind::Text:
                 out += engine::Str(" t [", f.text, "]");
                 break;
+            case InputFeed::Kind::Scroll:
+                out += engine::Str(" w ", f.position.x, ",", f.position.y);
+                break;
         }
     }
+    for (bool focused : frame.windowFocus)
+        out += engine::Str(" b ", focused ? 1 : 0);
     if (frame.quit) out += " q";
     return out;
 }
@@ -76,7 +81,10 @@ TEST(InputRecording, WhatIsRecordedReadsBackInTheFramesThatReadIt) {
             if (frame == 2) {
                 engine::Input::FeedKey(engine::KeyCode::A, true);
                 engine::Input::FeedText("a \"b\"\n");
+                engine::Input::FeedScroll({0, -1.5f});
             }
+            // Raised while frame 4 polls, as the window's backend raises it.
+            if (frame == 4) engine::Application::SendWindowFocus(false);
             if (frame == 5) engine::Application::Quit();
             recorder.BeginFrame(lengths[frame - 1]);
             h.Step(lengths[frame - 1]);
@@ -103,9 +111,9 @@ TEST(InputRecording, WhatIsRecordedReadsBackInTheFramesThatReadIt) {
     const int keyA = static_cast<int>(engine::KeyCode::A);
     EXPECT_EQ(frames, (std::vector<std::string>{
                           engine::Str(1.0 / 60, " p 10.25,20.5 down"),
-                          engine::Str(1.0 / 3, " k ", keyA, " down t [a \"b\"\n]"),
+                          engine::Str(1.0 / 3, " k ", keyA, " down t [a \"b\"\n] w 0,-1.5"),
                           engine::Str("0 s 720x1280 r ", InFrameFeeder::reachability),
-                          engine::Str(0.1 + 1e-12, " p 11,21 up"),
+                          engine::Str(0.1 + 1e-12, " p 11,21 up b 0"),
                           "0.25 q",
                       }));
 }

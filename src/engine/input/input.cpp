@@ -22,6 +22,7 @@ struct FrameEdges {
     bool pressed = false;
     bool released = false;
     Vec2 delta;
+    Vec2 scroll;
     std::bitset<kKeyCount> keysDown;
     std::bitset<kKeyCount> keysUp;
     std::string text;
@@ -91,6 +92,10 @@ Vec2 Input::mousePosition() {
 
 Vec2 Input::mouseDelta() {
     return State().current.delta;
+}
+
+Vec2 Input::mouseScrollDelta() {
+    return State().current.scroll;
 }
 
 bool Input::GetMouseButton(int button) {
@@ -198,6 +203,17 @@ void Input::FeedText(std::string utf8) {
         Report(std::move(feed));
     }
     Incoming().text += utf8;
+}
+
+void Input::FeedScroll(Vec2 notches) {
+    if (FeedListener()) {
+        InputFeed feed;
+        feed.kind = InputFeed::Kind::Scroll;
+        feed.position = notches;
+        Report(std::move(feed));
+    }
+    FrameEdges& in = Incoming();
+    in.scroll = in.scroll + notches;
 }
 
 void SetInputFeedListener(std::function<void(const InputFeed&)> listener) {

@@ -14,12 +14,12 @@
 namespace engine {
 
 struct InputFeed {
-    enum class Kind { Pointer, Key, Text };
+    enum class Kind { Pointer, Key, Text, Scroll };
     Kind kind = Kind::Pointer;
     // The Time::frameCount of the frame whose input this is (see input.h: a feed made while a
     // frame polls events belongs to it, any other to the next frame).
     int64_t frame = 0;
-    Vec2 position;      // Pointer: screen pixels, as fed
+    Vec2 position;      // Pointer: screen pixels, as fed; Scroll: the wheel's notches
     bool down = false;  // Pointer: the button; Key: pressed
     KeyCode key = KeyCode::None;
     std::string text;  // Text: UTF-8
