@@ -2,10 +2,12 @@
 """Draws Catwalk Crown's interface art: rounded panels, pill buttons, bars, badges and icons,
 the reaction words that pop up when an item is picked, and the queen-event rank name tags.
 
-Usage: tools/gen_ui_art.py [--out CONTENT_DIR] [--font-dir DIR]
-       (defaults: the repo's content/, and /usr/share/fonts/truetype/comfortaa)
+Usage: tools/gen_ui_art.py [--out CONTENT_DIR] [--icons ICON_DIR] [--font-dir DIR]
+       (defaults: the repo's content/ and desktop/icons/, and
+       /usr/share/fonts/truetype/comfortaa)
 
-Writes content/Sprites/UI/*.png, the reaction pictures that Catalogue/Reactions.json names
+Writes content/Sprites/UI/*.png, the game's desktop icon at 48, 128, 256 and 512 px
+(desktop/icons/<size>/), the reaction pictures that Catalogue/Reactions.json names
 (Sprites/Reactions/), the name tags that Catalogue/QueenEvent.json names (Sprites/NameTag/) and
 the day pictures of Catalogue/DailyReward.json (Sprites/Daily/).
 Words are set in the game's own font, Comfortaa Bold (Debian's fonts-comfortaa, the files the
@@ -633,6 +635,44 @@ def crown():
     return p
 
 
+def scaled(shape, ox, oy, k):
+    """`shape` drawn `k` times as large with its origin at (ox, oy)."""
+    return lambda x, y: shape((x - ox) / k, (y - oy) / k) * k
+
+
+def app_icon(size):
+    """size x size icon of the game for the desktop: the gold crown on a rounded berry tile
+    with a soft shine, drawn on a 512 grid scaled to `size`, so every size is drawn sharp."""
+    k = size / 512
+    p = Picture(size, size)
+    tile = scaled(rounded_box(16, 16, 496, 496, 112), 0, 0, k)
+    p.paint(scaled(rounded_box(16, 28, 496, 504, 112), 0, 0, k), BLACK, alpha=0.25,
+            blur=max(1.0, 10 * k))
+    p.paint(tile, vertical(PINK_RIM, BERRY, 16 * k, 496 * k))
+    p.paint(scaled(rounded_box(36, 36, 476, 476, 94), 0, 0, k),
+            vertical(BERRY, BERRY_DARK, 36 * k, 476 * k))
+    p.paint(scaled(circle(256, 236, 170), 0, 0, k), GOLD_LIGHT, alpha=0.35, blur=60 * k)
+    # The crown of the UI art (200 x 140), twice as large, in the middle of the tile.
+    body = union(polygon([(26, 114), (18, 44), (64, 78), (100, 26), (136, 78), (182, 44),
+                          (174, 114)]),
+                 rounded_box(22, 96, 178, 126, 10))
+    pearls = union(circle(18, 38, 11), circle(100, 20, 12), circle(182, 38, 11))
+    ox, oy, c = 56 * k, 120 * k, 2 * k
+    p.paint(scaled(grown(union(body, pearls), 4), ox, oy, c), GOLD_DARK)
+    p.paint(scaled(body, ox, oy, c), vertical(GOLD_LIGHT, GOLD, oy + 30 * c, oy + 110 * c))
+    p.paint(scaled(pearls, ox, oy, c), WHITE)
+    p.paint(scaled(rounded_box(22, 96, 178, 126, 10), ox, oy, c), GOLD_DARK, alpha=0.35)
+    for cx, colour, r in ((60, BERRY, 8), (100, LAVENDER_RIM, 9), (140, BERRY, 8)):
+        p.paint(scaled(circle(cx, 111, r), ox, oy, c), colour)
+    p.paint(scaled(grown(polygon(star_points(412, 110, 46, 9, 4)), 1), 0, 0, k), WHITE)
+    return p
+
+
+# The icon sizes the desktop entry ships (desktop/icons/<size>/).
+APP_ICON_SIZES = (48, 128, 256, 512)
+APP_ID = "io.github.catwalkcrown.CatwalkCrown"
+
+
 def ruby():
     """128 x 128 ruby: a cut gem with a flat table on top, lit facets and a glint."""
     p = Picture(128, 128)
@@ -911,6 +951,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.path.join(here, "..", "content"),
                         help="content folder to write (default: the repo's content/)")
+    parser.add_argument("--icons", default=os.path.join(here, "..", "desktop", "icons"),
+                        help="folder of the desktop icons (default: the repo's desktop/icons/)")
     parser.add_argument("--font-dir", default="/usr/share/fonts/truetype/comfortaa",
                         help="where Comfortaa-Bold.ttf is (default: Debian's fonts-comfortaa)")
     args = parser.parse_args()
@@ -924,6 +966,13 @@ def main():
             f.write(data)
         total += len(data)
     print(f"wrote {len(ART)} pictures, {total} bytes, under {folder}")
+
+    icons = os.path.normpath(args.icons)
+    for size in APP_ICON_SIZES:
+        os.makedirs(os.path.join(icons, str(size)), exist_ok=True)
+        with open(os.path.join(icons, str(size), APP_ID + ".png"), "wb") as f:
+            f.write(app_icon(size).png())
+    print(f"wrote the desktop icon at {', '.join(map(str, APP_ICON_SIZES))} px under {icons}")
 
     font = Font(font_path(args.font_dir, "Comfortaa-Bold.ttf"))
     count, total = 0, 0

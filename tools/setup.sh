@@ -10,6 +10,7 @@ CATWALK_PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libstb-dev libtinygltf-dev zlib1g-dev
   libcurl4-openssl-dev libssl-dev ca-certificates python3
   fonts-comfortaa libgl1-mesa-dri libegl-mesa0 libdbus-1-dev dbus-daemon dbus-bin
+  dpkg-dev desktop-file-utils appstream
 )
 CATWALK_PACKAGES_LOG=build/packages.log
 CATWALK_BUILD_LOG=build/build.log

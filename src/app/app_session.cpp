@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "app/background_pause.h"
+#include "app/keyboard_shortcuts.h"
+#include "app/pause_menu.h"
 #include "engine/audio/audio.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_audio.h"
@@ -12,6 +15,7 @@
 #include "engine/core/scene.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/worker_queue.h"
+#include "records/desktop_settings.h"
 #include "zelk/ads/ads_manager.h"
 
 namespace app {
@@ -87,7 +91,11 @@ AppSession::InitResult AppSession::Init() {
         engine::SetAudioBackend(audio_.get());
         engine::SetPlatformBackend(platform_.get());
         engine::SetRenderBackend(renderer_.get());
+        backgroundPause_ = std::make_unique<BackgroundPause>();
     }
+    // What the player set shows in a window and in a screenshot alike: the text size, the
+    // motion, and full screen or a window (a window changes at the first frame).
+    if (kind_ != Kind::Headless) desktop_settings::Apply();
     return InitResult::Ready;
 }
 
@@ -95,6 +103,12 @@ void AppSession::LoadScenes(const std::function<void()>& registerScenes) {
     CATWALK_ASSERT(engineUp_, "AppSession::LoadScenes: call Init first");
     registerScenes();
     engine::SceneManager::LoadScene(0);
+    // A window's keys stand in for clicks (keyboard_shortcuts.h) and P pauses (pause_menu.h); a
+    // headless run, a replay included, plays only the taps it is given.
+    if (kind_ == Kind::Window) {
+        KeyboardShortcuts::Create();
+        PauseMenu::Create();
+    }
 }
 
 void AppSession::Step(double seconds) {
@@ -177,6 +191,7 @@ engine::FrameImage AppSession::DrawImage(double seconds) {
 //  5. The window, last.
 void AppSession::Shutdown() {
     if (engineUp_) {
+        backgroundPause_.reset();
         engine::SetRenderBackend(nullptr);
         engine::SetPlatformBackend(nullptr);
         engine::Shutdown();

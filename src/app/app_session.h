@@ -30,6 +30,8 @@ class SdlPlatform;
 
 namespace app {
 
+class BackgroundPause;
+
 // The frame length of every virtual-clock session.
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
 
@@ -38,7 +40,9 @@ class AppSession {
     // What the session plugs into the engine, and which clock drives it.
     enum class Kind {
         // A window (SDL platform, GL renderer, SDL sound); real frames paced to
-        // Time::targetFrameRate (or unpaced frames on the game's clock: SetUnpaced).
+        // Time::targetFrameRate (or unpaced frames on the game's clock: SetUnpaced). The game
+        // stands still while the window is in the background (BackgroundPause), and keys stand
+        // in for clicks (KeyboardShortcuts).
         Window,
         // The null backends (no window, nothing drawn, sounds recorded); the virtual clock.
         Headless,
@@ -132,6 +136,8 @@ class AppSession {
     std::unique_ptr<engine::SdlPlatform> platform_;
     std::unique_ptr<engine::GlRenderer> renderer_;
     std::unique_ptr<engine::SdlAudio> audio_;
+    // A window in the background stands the game still (background_pause.h).
+    std::unique_ptr<BackgroundPause> backgroundPause_;
 };
 
 }  // namespace app

@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_session.h"
+#include "app/background_pause.h"
+#include "app/pause_menu.h"
 #include "engine/core/check.h"
 #include "engine/core/engine.h"
 #include "engine/core/json_read.h"
@@ -136,6 +138,7 @@ constexpr LineShape kShapes[] = {
     {'f', 3, "f FRAME SECONDS"},  {'p', 5, "p FRAME X Y DOWN"}, {'k', 4, "k FRAME KEY DOWN"},
     {'t', 0, "t FRAME \"TEXT\""}, {'s', 4, "s FRAME W H"},      {'r', 3, "r FRAME REACHABILITY"},
     {'n', 3, "n FRAME REACHED"},  {'q', 2, "q FRAME"},          {'w', 4, "w FRAME X Y"},
+    {'b', 3, "b FRAME FOCUSED"},
 };
 
 bool ParseDown(std::string_view word, bool& down) {
@@ -190,6 +193,13 @@ std::string ReadLine(std::string_view line, Recording& out) {
             f.input.push_back(feed);
             break;
         }
+        case 'w': {
+            if (!ParseFloat(w[2], feed.position.x) || !ParseFloat(w[3], feed.position.y))
+                return engine::Str("a \"w\" line reads \"", shape->usage, "\"");
+            feed.kind = engine::InputFeed::Kind::Scroll;
+            f.input.push_back(feed);
+            break;
+        }
         case 't': {
             std::string_view quoted = line.substr(size_t(w[1].data() - line.data()) + w[1].size());
             nlohmann::json text = engine::ParseJson(quoted);
@@ -197,13 +207,6 @@ std::string ReadLine(std::string_view line, Recording& out) {
             feed.kind = engine::InputFeed::Kind::Text;
             feed.text = text.get<std::string>();
             f.input.push_back(std::move(feed));
-            break;
-        }
-        case 'w': {
-            if (!ParseFloat(w[2], feed.position.x) || !ParseFloat(w[3], feed.position.y))
-                return engine::Str("a \"w\" line reads \"", shape->usage, "\"");
-            feed.kind = engine::InputFeed::Kind::Scroll;
-            f.input.push_back(feed);
             break;
         }
         case 's':
@@ -216,6 +219,13 @@ std::string ReadLine(std::string_view line, Recording& out) {
                 value > int64_t(sdk::NetworkReachability::ReachableViaLocalAreaNetwork))
                 return engine::Str("a \"r\" line reads \"", shape->usage, "\" (0, 1 or 2)");
             f.reachability.push_back(static_cast<sdk::NetworkReachability>(value));
+            break;
+        }
+        case 'b': {
+            bool focused = false;
+            if (!ParseDown(w[2], focused))
+                return engine::Str("a \"b\" line reads \"", shape->usage, "\" (0 or 1)");
+            f.windowFocus.push_back(focused);
             break;
         }
         case 'n': {
@@ -285,6 +295,8 @@ class ReplayPlatform final : public engine::PlatformBackend {
                     break;
             }
         }
+        for (bool focused : frame.windowFocus)
+            engine::Application::SendWindowFocus(focused);
         for (bool reached : frame.fetchesDone) {
             if (fetches_.empty()) break;  // the game did not ask as it did when recorded
             fetches_.front()->succeeded = reached;
@@ -367,6 +379,11 @@ bool InputRecorder::Start(const std::string& path, uint64_t seed) {
         fetches_.push_back({sdk::DesktopFetchPage(uri), std::make_shared<sdk::PageRequest>()});
         return fetches_.back().seen;
     });
+    // Heard in the frame that polled it, where the replay raises it again.
+    focusListener_ = engine::Application::windowFocusChanged.Add([this](bool focused) {
+        int64_t frame = std::max<int64_t>(engine::Time::frameCount, 1);
+        lines_.push_back({frame, engine::Str("b ", frame, " ", focused ? 1 : 0, "\n")});
+    });
     return true;
 }
 
@@ -380,16 +397,16 @@ void InputRecorder::Record(const engine::InputFeed& f) {
             lines_.push_back({f.frame, engine::Str("k ", f.frame, " ", static_cast<int>(f.key), " ",
                                                    f.down ? 1 : 0, "\n")});
             break;
+        case engine::InputFeed::Kind::Scroll:
+            lines_.push_back(
+                {f.frame, engine::Str("w ", f.frame, " ", f.position.x, " ", f.position.y, "\n")});
+            break;
         case engine::InputFeed::Kind::Text:
             lines_.push_back(
                 {f.frame, engine::Str("t ", f.frame, " ",
                                       nlohmann::json(f.text).dump(
                                           -1, ' ', false, nlohmann::json::error_handler_t::replace),
                                       "\n")});
-            break;
-        case engine::InputFeed::Kind::Scroll:
-            lines_.push_back(
-                {f.frame, engine::Str("w ", f.frame, " ", f.position.x, " ", f.position.y, "\n")});
             break;
     }
 }
@@ -442,6 +459,7 @@ void InputRecorder::Append() {
 void InputRecorder::Stop() {
     if (!file_.IsOpen()) return;
     engine::SetInputFeedListener({});
+    engine::Application::windowFocusChanged.Remove(focusListener_);
     sdk::Network::SetReachability({});
     sdk::Network::SetFetchPage({});
     if (frame_ > 0) {
@@ -471,6 +489,10 @@ int ReplayRecording(const Recording& recording) {
     engine::Screen::height = recording.screenHeight;
     engine::SetPlatformBackend(&platform);
     session.LoadScenes(RegisterGameScenes);
+    // The recorded window paused on the player's P and in the background as this one does; its
+    // keys that stood in for clicks were recorded as the taps they made.
+    PauseMenu::Create();
+    std::optional<BackgroundPause> background(std::in_place);
     auto step = [&](double seconds) {
         clock.Set(FrameWallClock(recording.start, seconds));
         session.Step(seconds);
@@ -488,6 +510,7 @@ int ReplayRecording(const Recording& recording) {
     std::printf("replayed %zu frames (%.2f s of game time) with %d tap(s), seed %llu\n",
                 recording.frames.size(), engine::Time::realtimeSinceStartup, platform.taps,
                 static_cast<unsigned long long>(recording.seed));
+    background.reset();
     session.Shutdown();
     return 0;
 }

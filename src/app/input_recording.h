@@ -12,10 +12,11 @@
 //   p 1 270.5 480.5 1        the pointer at x, y (screen pixels, origin bottom left), button down
 //   k 1 30 0                 key released (the engine::KeyCode value)
 //   t 1 "Anna"               text typed (a JSON string)
-//   w 1 0 -1                 the mouse wheel turned by x, y notches (y -1: towards the user)
 //   s 1 1080 1920            the screen took this size
 //   r 1 2                    the network's reachability was asked: sdk::NetworkReachability 2
 //   n 1 0                    the oldest page fetch under way came back: 1 reached, 0 failed
+//   w 1 0 -1                 the mouse wheel turned by x, y notches
+//   b 1 0                    the window went to the background (0) or came back (1)
 //   q 1                      the game was asked to quit
 // The header's "start" is the wall clock in 100 ns ticks (engine::DateTime). Every line after it
 // belongs to the frame of the "f" line before it and repeats that frame's number; frames count
@@ -47,6 +48,7 @@ struct RecordedFrame {
     std::vector<engine::InputFeed> input;                // in the order it was fed
     std::vector<sdk::NetworkReachability> reachability;  // answers given, in order
     std::vector<bool> fetchesDone;  // page fetches that came back, oldest first: reached?
+    std::vector<bool> windowFocus;  // the window went to the background (false), came back
     bool quit = false;              // asked to quit in this frame
 };
 
@@ -102,6 +104,7 @@ class InputRecorder {
     std::vector<Line> lines_;     // by frame, not yet in `pending_`
     std::vector<Fetch> fetches_;  // under way, oldest first
     int64_t frame_ = 0;           // the last frame begun
+    int focusListener_ = 0;       // on engine::Application::windowFocusChanged
     int screenWidth_ = 0;
     int screenHeight_ = 0;
     bool quitWritten_ = false;

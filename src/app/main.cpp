@@ -16,18 +16,22 @@
 #include "ads_game/ads_stack.h"
 #include "app/app_session.h"
 #include "app/autoplay.h"
+#include "app/build_info.h"
 #include "app/clock_option.h"
 #include "app/demo_scene.h"
 #include "app/frame_times.h"
 #include "app/icon_render.h"
 #include "app/input_recording.h"
 #include "app/notification_tools.h"
+#include "app/run_files.h"
 #include "app/scripted_player.h"
+#include "app/shipped_files.h"
 #include "app/startup_run.h"
 #include "app/stress_scene.h"
 #include "core/game_manager.h"
 #include "customize/customize_ui_manager.h"
 #include "engine/assets/assets.h"
+#include "engine/backends/gl_renderer.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -87,6 +91,7 @@ struct Options {
     bool animOverride = false;
     bool frameTimes = false;  // window: print the frame-time percentiles at the end
     bool help = false;
+    bool version = false;
     // The platform services' addresses, replacing the authored ones when given.
     std::optional<std::string> remoteConfig, analyticsExport, probeUri;
 };
@@ -197,6 +202,8 @@ void PrintUsage() {
         "       catwalk-crown --contact-sheets OUT_DIR\n"
         "         Renders every item worn, every model, effect, topic and map picture and every\n"
         "         walk and win animation into PNG sheets in OUT_DIR.\n"
+        "       catwalk-crown --version\n"
+        "         Prints the version, the commit the game was built from and how it was built.\n"
         "       catwalk-crown --deliver-notifications [--data-dir DIR]\n"
         "         Shows the profile's notifications that are due through the desktop's\n"
         "         notification service and leaves the rest pending; a desktop timer runs it\n"
@@ -212,7 +219,8 @@ void PrintUsage() {
         "         (NoError, ServiceUnavailable, RequestExpired, Cancelled, InternalError), so\n"
         "         the rating prompt's five stars can be tried against each failure.\n"
         "       Any mode takes --content-root DIR to read the game's content from DIR instead\n"
-        "         of the build's content/ folder.\n"
+        "         of the build's content/ folder (an installed game: the one it was installed\n"
+        "         with).\n"
         "       Any mode takes --clock TIME to start the wall clock (the daily calendar's and\n"
         "         the online gifts' time) at a local time, 2027-03-31T23:59:50, or at an offset\n"
         "         from now, +3d, -2h, +90m or +30s; it runs on from there.\n"
@@ -267,6 +275,7 @@ struct Flag {
 constexpr Flag kFlags[] = {
     {"--help", [](Options& o) { o.help = true; }},
     {"-h", [](Options& o) { o.help = true; }},
+    {"--version", [](Options& o) { o.version = true; }},
     {"--headless", [](Options& o) { o.mode = Mode::Headless; }},
     {"--validate-content", [](Options& o) { o.mode = Mode::ValidateContent; }},
     {"--render-icons", [](Options& o) { o.mode = Mode::RenderIcons; }},
@@ -479,7 +488,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& refusal) {
 // Exit status when the data directory belongs to another running game or cannot hold a lock.
 constexpr int kExitDataDirectoryUnusable = 3;
 
-// Makes this run the data directory's one owner, then opens the log in it and clears what
+// Makes this run the data directory's one owner, then opens the log and clears what
 // killed saves left behind. The lock comes before anything else touches the directory: a
 // second game on it would start log.txt afresh under the running one, log a first open again
 // and overwrite the running game's saves with its own. Cleaning up is only safe while holding
@@ -503,10 +512,7 @@ bool ClaimDataDirectory(const Options& options, engine::DataLock& lock) {
                      dir.c_str(), result.message.c_str());
         return false;
     }
-    // The console shows what a player needs, warnings and errors; log.txt keeps every line (a
-    // log that cannot be opened leaves them all on the console).
-    if (engine::SetLogFile(engine::DataPath("log.txt")))
-        engine::SetConsoleLevel(engine::LogLevel::Warning);
+    app::OpenRunFiles();
     engine::RemoveStaleTempFiles(dir);
     return true;
 }
@@ -751,6 +757,10 @@ int main(int argc, char** argv) {
         PrintUsage();
         return 0;
     }
+    if (options.version) {
+        std::printf("%s\n%s\n", app::VersionLine().c_str(), app::BuildSettingsLine().c_str());
+        return 0;
+    }
     AnimManager::enabled = options.animOverride;
     if (options.mode == Mode::Headless && options.scene != "game") {
         std::fprintf(stderr,
@@ -769,6 +779,22 @@ int main(int argc, char** argv) {
             return 2;
         }
         engine::Assets::SetContentRoot(options.contentRoot);
+    }
+    // An installed game reads what it was installed with, never the tree it was built in.
+    app::ShippedFiles shipped = app::FindShippedFiles("/proc/self/exe");
+    if (shipped.where == app::ShippedFiles::Where::Missing) {
+        std::string searched;
+        for (const std::string& folder : shipped.searched)
+            searched += engine::Str(searched.empty() ? "" : " or ", folder);
+        std::fprintf(stderr,
+                     "catwalk-crown: the game's content and font are not in %s (content/ and "
+                     "fonts/); reinstall the game\n",
+                     searched.c_str());
+        return 1;
+    }
+    if (shipped.where == app::ShippedFiles::Where::Installed) {
+        if (options.contentRoot.empty()) engine::Assets::SetContentRoot(shipped.contentRoot);
+        engine::SetFontDirectory(shipped.fontDir);
     }
     // The game-play scene starts from a fresh profile unless it is given one. Made first of the
     // statics below, so that it is removed last.
@@ -856,7 +882,7 @@ int main(int argc, char** argv) {
         // The player saw the banner; a script or a test sees the exit status.
         if (int failures = engine::SaveFailureCount(); failures > 0) {
             std::fprintf(stderr, "catwalk-crown: %d saves of the player's files failed; see %s\n",
-                         failures, engine::DataPath("log.txt").c_str());
+                         failures, engine::StatePath("log.txt").c_str());
             if (status == 0) status = 1;
         }
     }

@@ -11,6 +11,7 @@
 #include "level/item_manager.h"
 #include "level/map_manager.h"
 #include "level/score_manager.h"
+#include "records/desktop_settings.h"
 #include "records/game_events.h"
 #include "records/user_data.h"
 #include "ui/game_play_sound.h"
@@ -58,12 +59,14 @@ void ChoosingRounds::StartChoseEvent() {
         L.itemManager->RenderItem();
         L.itemManager->RandomItemPos();
     }
+    // A player who asked for longer rounds gets them; the authored length otherwise.
+    float seconds = choseTime * desktop_settings::RoundTimeScale();
     if (L.ui.roundInterface) {
-        L.ui.roundInterface->ShowChoseTime(choseTime);
+        L.ui.roundInterface->ShowChoseTime(seconds);
         L.ui.roundInterface->ShowEquipNow(true);
     }
     if (L.characterManager) L.characterManager->StartChoseEvent();
-    choseEvent_ = StartRoutine(ChoseEventEnd(choseTime));
+    choseEvent_ = StartRoutine(ChoseEventEnd(seconds));
     if (L.userData && L.userData->playTime == 1) {
         LogCheckpoint(logChoseItemFirstTime + 3);
         ++logChoseItemFirstTime;

@@ -20,7 +20,8 @@ class ChoosingRounds : public engine::Component {
     static constexpr float kLikeByTimeSeconds = 3;
 
     engine::Ref<GamePlayManager> level;  // bound by the scene
-    // The length of a round (authored).
+    // The length of a round (authored); half as long again with the player's longer rounds on
+    // (records/desktop_settings.h).
     float choseTime = 9;
 
     // [SECTION] Rounds

@@ -638,6 +638,45 @@ void CheckLayoutPictures(Checker& c, const std::string& file, const nlohmann::js
     }
 }
 
+// A looping particle system with bursts flashes once a burst, every cycle. Light that flashes more
+// than three times a second can set off seizures, so no effect may, whatever it is worn with.
+constexpr double kMaxFlashesPerSecond = 3;
+
+void CheckFlashes(Checker& c, const std::string& file, const nlohmann::json& node,
+                  const std::string& path) {
+    if (!node.is_object()) return;
+    auto components = node.find("components");
+    if (components != node.end() && components->is_array()) {
+        for (size_t i = 0; i < components->size(); ++i) {
+            const nlohmann::json& system = (*components)[i];
+            if (!system.is_object() || system.value("type", "") != "ParticleSystem") continue;
+            auto bursts = system.find("bursts");
+            if (!system.value("looping", true) || bursts == system.end() || !bursts->is_array())
+                continue;
+            // Bursts at the same moment are one flash; the cycle is at least 0.05 s, as played.
+            std::set<double> times;
+            for (const nlohmann::json& burst : *bursts)
+                if (burst.is_object()) times.insert(burst.value("time", 0.0));
+            double cycle = std::max(0.05, system.value("duration", 5.0));
+            double perSecond = double(times.size()) / cycle;
+            if (perSecond > kMaxFlashesPerSecond)
+                c.Problem(file, Str(path, "components[", i, "].bursts"),
+                          Str("flashes ", perSecond, " times a second (", times.size(),
+                              " bursts every ", cycle, " s); at most ", kMaxFlashesPerSecond));
+        }
+    }
+    auto children = node.find("children");
+    if (children == node.end() || !children->is_array()) return;
+    for (size_t i = 0; i < children->size(); ++i) {
+        const nlohmann::json& child = (*children)[i];
+        const std::string name =
+            child.is_object() && child.contains("name") && child["name"].is_string()
+                ? child["name"].get<std::string>()
+                : Str(i);
+        CheckFlashes(c, file, child, Str(path, name, "/"));
+    }
+}
+
 // Every prefab, material, layout, picture, glTF mesh and settings asset under the root, named or
 // not: a broken file nobody refers to yet is found before someone does.
 void CheckShippedFiles(Checker& c) {
@@ -664,6 +703,10 @@ void CheckShippedFiles(Checker& c) {
             std::optional<std::string> text =
                 engine::ReadFile((c.Root() / file).string(), engine::kMaxContentJsonBytes);
             if (text) CheckLayoutPictures(c, file, engine::ParseJson(*text), "");
+        } else if (KindOf(file) == Kind::Prefab) {
+            std::optional<std::string> text =
+                engine::ReadFile((c.Root() / file).string(), engine::kMaxContentJsonBytes);
+            if (text) CheckFlashes(c, file, engine::ParseJson(*text), "");
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/entry_panel.h"
 
+#include "ads_game/native_ads.h"
 #include "engine/core/log.h"
 #include "flow/scene_flow.h"
 #include "records/user_data.h"
@@ -58,6 +59,7 @@ void EntryPanel::OnClickEntry(bool state) {
         engine::LogWarning("EntryPanel: no panel in this scene for ", feature.visitEvent);
         return;
     }
+    if (state != panel->activeSelf()) ToggleNativeAd(state);
     panel->SetActive(state);
     bool& visitedFirstTime = userData_->*feature.visitedFirstTime;
     if (!visitedFirstTime) {
@@ -66,4 +68,16 @@ void EntryPanel::OnClickEntry(bool state) {
         if (gameFlow_) gameFlow_->SaveUserData();
     }
     if (state) zelk::GAManager::LogEvent(feature.visitEvent);
+}
+
+void EntryPanel::ToggleNativeAd(bool panelOpens) {
+    NativeTraveling* native = NativeTraveling::Instance();
+    if (!native || !native->nativeUI) return;
+    if (panelOpens) {
+        nativeHidden_ = native->nativeUI->activeSelf();
+        if (nativeHidden_) native->TurnOffNative();
+    } else if (nativeHidden_) {
+        nativeHidden_ = false;
+        native->TurnOnNative();
+    }
 }

@@ -41,7 +41,8 @@ class EntryPanel : public engine::Component, public HomeEntry {
 
     // Opens (true) or closes the panel. The first opening ever logs firstVisitEvent, sets the
     // profile's flag and saves; every opening logs visitEvent. Does nothing before the profile
-    // has come; without the panel it only warns.
+    // has come; without the panel it only warns. The native ad panel, when it shows, is turned
+    // off while the panel is open and on again when it closes.
     void OnClickEntry(bool state);
 
     // [SECTION] HomeEntry
@@ -55,7 +56,10 @@ class EntryPanel : public engine::Component, public HomeEntry {
     }
 
   private:
+    void ToggleNativeAd(bool panelOpens);
+
     engine::Ref<engine::GameObject> button_;
+    bool nativeHidden_ = false;  // this panel turned the native ad off when it opened
     UserData* userData_ = nullptr;
     engine::Ref<GameFlow> gameFlow_;
 };

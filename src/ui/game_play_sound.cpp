@@ -18,3 +18,11 @@ void GamePlaySound::ChangeMusicState(bool state) {
 void GamePlaySound::TriggerSound(ClipName clipName) {
     SoundManager::PlayOneShot(clipName);
 }
+
+void GamePlaySound::ChangeSoundVolume(int percent) {
+    if (soundManager) soundManager->SetSoundVolume(percent);
+}
+
+void GamePlaySound::ChangeMusicVolume(int percent) {
+    if (soundManager) soundManager->SetMusicVolume(percent);
+}

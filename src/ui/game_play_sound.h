@@ -17,6 +17,10 @@ class GamePlaySound : public engine::Component {
     // Nothing without a manager.
     void ChangeSoundState(bool state);
     void ChangeMusicState(bool state);
+    // The settings sliders: the manager's volume becomes `percent` (SoundManager::SetSoundVolume,
+    // SetMusicVolume). Nothing without a manager.
+    void ChangeSoundVolume(int percent);
+    void ChangeMusicVolume(int percent);
     // Plays `clipName` once (SoundManager::PlayOneShot).
     void TriggerSound(ClipName clipName);
 };

@@ -3,10 +3,13 @@
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
 #include "flow/scene_flow.h"
+#include "records/desktop_settings.h"
 #include "records/user_data.h"
 #include "ui/game_play_sound.h"
 #include "ui/layout_nodes.h"
+#include "ui/sound_manager.h"
 #include "zelk/ads/ads_manager.h"
+#include "zelk/services/consent_flow.h"
 
 using engine::GameObject;
 using ui_nodes::Node;
@@ -21,6 +24,15 @@ void SettingsPanel::BindLayout(GameObject& root) {
     uiVirba = Node(root, "Settings/Music/Off");
     soundState = NodeComponent<engine::Text>(root, "Settings/Sound/State");
     musicState = NodeComponent<engine::Text>(root, "Settings/Music/State");
+    soundVolumeFill = NodeComponent<engine::Image>(root, "Settings/SoundVolume/Bar/Fill");
+    musicVolumeFill = NodeComponent<engine::Image>(root, "Settings/MusicVolume/Bar/Fill");
+    soundVolumeLabel = NodeComponent<engine::Text>(root, "Settings/SoundVolume/Label");
+    musicVolumeLabel = NodeComponent<engine::Text>(root, "Settings/MusicVolume/Label");
+    longerRoundsState = NodeComponent<engine::Text>(root, "Settings/LongerRounds/State");
+    fullScreenState = NodeComponent<engine::Text>(root, "Settings/FullScreen/State");
+    backgroundState = NodeComponent<engine::Text>(root, "Settings/Background/State");
+    largerTextState = NodeComponent<engine::Text>(root, "Settings/LargerText/State");
+    reduceMotionState = NodeComponent<engine::Text>(root, "Settings/ReduceMotion/State");
     uiRemoveAds = Node(root, "RemoveAds");
     uiNotRemoveAds = Node(root, "RemoveAds/NotRemoved");
     uiRemovedAds = Node(root, "RemoveAds/Removed");
@@ -35,6 +47,35 @@ void SettingsPanel::BindLayout(GameObject& root) {
     OnTap(root, "Settings/Music", [self] {
         if (self) self->OnClickVibra(!(self->uiVirba && self->uiVirba->activeSelf()));
     });
+    struct Step {
+        const char* path;
+        void (SettingsPanel::*change)(int);
+        int steps;
+    };
+    for (const Step& step :
+         {Step{"Settings/SoundVolume/Down", &SettingsPanel::ChangeSoundVolume, -1},
+          Step{"Settings/SoundVolume/Up", &SettingsPanel::ChangeSoundVolume, 1},
+          Step{"Settings/MusicVolume/Down", &SettingsPanel::ChangeMusicVolume, -1},
+          Step{"Settings/MusicVolume/Up", &SettingsPanel::ChangeMusicVolume, 1}}) {
+        OnTap(root, step.path, [self, step] {
+            if (self) (self.get()->*step.change)(step.steps);
+        });
+    }
+    struct Switch {
+        const char* path;
+        const char* key;
+    };
+    for (const Switch& flip :
+         {Switch{"Settings/LongerRounds", desktop_settings::kLongerRoundsKey},
+          Switch{"Settings/FullScreen", desktop_settings::kFullScreenKey},
+          Switch{"Settings/Background", desktop_settings::kKeepRunningKey},
+          Switch{"Settings/LargerText", desktop_settings::kLargerTextKey},
+          Switch{"Settings/ReduceMotion", desktop_settings::kReduceMotionKey}}) {
+        OnTap(root, flip.path, [self, key = flip.key] {
+            if (self) self->FlipDesktopSetting(key);
+        });
+    }
+    OnTap(root, "Settings/Privacy", [] { zelk::ConsentFlow::AskAgain(); });
     OnTap(root, "RemoveAds/CloseButton", [self] {
         if (self) self->OnClickRemoveAds(false);
     });
@@ -57,10 +98,66 @@ void SettingsPanel::ShowSwitch(const engine::Ref<GameObject>& offMark,
 void SettingsPanel::ShowSetting(bool sound, bool music) {
     ShowSwitch(uiSound, soundState, !sound);
     ShowSwitch(uiVirba, musicState, !music);
+    ShowVolumes();
+    ShowDesktopSettings();
+}
+
+void SettingsPanel::FlipDesktopSetting(const char* key) {
+    bool on = !desktop_settings::IsOn(key);
+    desktop_settings::Set(key, on);
+    desktop_settings::Apply();
+    ShowDesktopSettings();
+}
+
+void SettingsPanel::ShowDesktopSettings() {
+    struct Shown {
+        const engine::Ref<engine::Text>& word;
+        const char* key;
+    };
+    for (const Shown& shown : {Shown{longerRoundsState, desktop_settings::kLongerRoundsKey},
+                               Shown{fullScreenState, desktop_settings::kFullScreenKey},
+                               Shown{backgroundState, desktop_settings::kKeepRunningKey},
+                               Shown{largerTextState, desktop_settings::kLargerTextKey},
+                               Shown{reduceMotionState, desktop_settings::kReduceMotionKey}}) {
+        if (shown.word) shown.word->text = desktop_settings::IsOn(shown.key) ? "ON" : "OFF";
+    }
+}
+
+void SettingsPanel::ChangeSoundVolume(int steps) {
+    if (gamePlaySound)
+        gamePlaySound->ChangeSoundVolume(SoundManager::SoundVolume() +
+                                         steps * SoundManager::kVolumeStep);
+    ShowVolumes();
+}
+
+void SettingsPanel::ChangeMusicVolume(int steps) {
+    if (gamePlaySound)
+        gamePlaySound->ChangeMusicVolume(SoundManager::MusicVolume() +
+                                         steps * SoundManager::kVolumeStep);
+    ShowVolumes();
+}
+
+void SettingsPanel::ShowVolumes() {
+    struct Slider {
+        const engine::Ref<engine::Image>& fill;
+        const engine::Ref<engine::Text>& label;
+        const char* what;
+        int percent;
+    };
+    for (const Slider& slider :
+         {Slider{soundVolumeFill, soundVolumeLabel, "Effects", SoundManager::SoundVolume()},
+          Slider{musicVolumeFill, musicVolumeLabel, "Music", SoundManager::MusicVolume()}}) {
+        if (slider.fill) slider.fill->SetFillAmount(float(slider.percent) / 100);
+        if (slider.label) slider.label->text = engine::Str(slider.what, " ", slider.percent, "%");
+    }
 }
 
 void SettingsPanel::OnClickSetting(bool turnOn) {
-    if (turnOn) SetActive(uiRemoveAds, false);
+    if (turnOn) {
+        SetActive(uiRemoveAds, false);
+        ShowVolumes();
+        ShowDesktopSettings();
+    }
     SetActive(uiSetting, turnOn);
 }
 

@@ -1,5 +1,7 @@
 #include "ui/sound_manager.h"
 
+#include <algorithm>
+
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -12,8 +14,7 @@ void SoundManager::Start() {
     // Anything but 1 in the store reads as off, as IsMusicOn and IsSoundOn read it.
     volumeMusic = IsMusicOn() ? 1 : 0;
     volumSound = IsSoundOn() ? 1 : 0;
-    if (music) music->volume = float(volumeMusic) * kMusicLevel;
-    if (sound) sound->volume = float(volumSound);
+    ApplyVolumes();
 
     engine::Ref<SoundManager> self(this);
     playSoundListener_ = OnPlaySound.Add([self](ClipName clipName) {
@@ -107,14 +108,14 @@ void SoundManager::ChangeStatusMusic() {
     volumeMusic = 1 - volumeMusic;
     engine::Prefs::SetInt(MUSIC_KEY, volumeMusic);
     engine::Prefs::Save();
-    if (music) music->volume = float(volumeMusic) * kMusicLevel;
+    ApplyVolumes();
 }
 
 void SoundManager::ChangeStatusSound() {
     volumSound = 1 - volumSound;
     engine::Prefs::SetInt(SOUND_KEY, volumSound);
     engine::Prefs::Save();
-    if (sound) sound->volume = float(volumSound);
+    ApplyVolumes();
 }
 
 bool SoundManager::IsMusicOn() {
@@ -123,4 +124,42 @@ bool SoundManager::IsMusicOn() {
 
 bool SoundManager::IsSoundOn() {
     return engine::Prefs::GetInt(SOUND_KEY, 1) == 1;
+}
+
+// [SECTION] Volumes
+
+namespace {
+
+int StoredVolume(const char* key) {
+    return std::clamp(engine::Prefs::GetInt(key, 100), 0, 100);
+}
+
+void StoreVolume(const char* key, int percent) {
+    engine::Prefs::SetInt(key, std::clamp(percent, 0, 100));
+    engine::Prefs::Save();
+}
+
+}  // namespace
+
+int SoundManager::MusicVolume() {
+    return StoredVolume(MUSIC_VOLUME_KEY);
+}
+
+int SoundManager::SoundVolume() {
+    return StoredVolume(SOUND_VOLUME_KEY);
+}
+
+void SoundManager::SetMusicVolume(int percent) {
+    StoreVolume(MUSIC_VOLUME_KEY, percent);
+    ApplyVolumes();
+}
+
+void SoundManager::SetSoundVolume(int percent) {
+    StoreVolume(SOUND_VOLUME_KEY, percent);
+    ApplyVolumes();
+}
+
+void SoundManager::ApplyVolumes() {
+    if (music) music->volume = float(volumeMusic) * kMusicLevel * float(MusicVolume()) / 100;
+    if (sound) sound->volume = float(volumSound) * float(SoundVolume()) / 100;
 }

@@ -5,7 +5,10 @@
 // on its first use and kept for the run. Music and effects each have an on/off switch kept in
 // the preference store ("MUSIC_KEY", "SOUND_KEY", 1 on, 0 off, on when absent); a switched-off
 // player still plays, at volume 0. The music plays under the effects, at kMusicLevel, so that a
-// card tap or a button click stands out clearly over it.
+// card tap or a button click stands out clearly over it. Under each switch the player sets a
+// volume, 0 to 100 percent in steps of kVolumeStep (the settings panel's sliders), kept in the
+// preference store too ("SoundManager_musicVolume", "SoundManager_soundVolume", 100 when
+// absent): a player's volume is its switch times its volume (times kMusicLevel for the music).
 #pragma once
 
 #include <map>
@@ -33,6 +36,9 @@ class SoundManager : public zelk::SingletonComponent<SoundManager> {
     static constexpr const char* SOUND_KEY = "SOUND_KEY";
     // The music player's volume while the music is on (-8 dB): the effects play at full volume.
     static constexpr float kMusicLevel = 0.4f;
+    static constexpr const char* MUSIC_VOLUME_KEY = "SoundManager_musicVolume";
+    static constexpr const char* SOUND_VOLUME_KEY = "SoundManager_soundVolume";
+    static constexpr int kVolumeStep = 10;  // percent
 
     // Kept for the whole run.
     SoundManager() { dontDestroyOnLoad = true; }
@@ -85,10 +91,24 @@ class SoundManager : public zelk::SingletonComponent<SoundManager> {
     static bool IsMusicOn();
     static bool IsSoundOn();
 
+    // [SECTION] Volumes
+
+    // The stored volume, percent: 0 to 100 (100 when absent; a stored value out of range is
+    // clamped).
+    static int MusicVolume();
+    static int SoundVolume();
+    // Stores `percent` (clamped to 0..100), saves the store and sets the player's volume; the
+    // switch stays as it is.
+    void SetMusicVolume(int percent);
+    void SetSoundVolume(int percent);
+
     void Start() override;
     void OnDestroy() override;
 
   private:
+    // The players' volumes from the switches and the stored volumes.
+    void ApplyVolumes();
+
     int playSoundListener_ = 0;
     int musicRequest_ = 0;       // counts PlayMusic calls; a load plays only if still the latest
     bool musicLoading_ = false;  // the latest PlayMusic's clip has not arrived yet

@@ -57,6 +57,8 @@ std::string Describe(const app::RecordedFrame& frame) {
                 break;
         }
     }
+    for (bool focused : frame.windowFocus)
+        out += engine::Str(" b ", focused ? 1 : 0);
     if (frame.quit) out += " q";
     return out;
 }
@@ -79,8 +81,10 @@ TEST(InputRecording, WhatIsRecordedReadsBackInTheFramesThatReadIt) {
             if (frame == 2) {
                 engine::Input::FeedKey(engine::KeyCode::A, true);
                 engine::Input::FeedText("a \"b\"\n");
+                engine::Input::FeedScroll({0, -1.5f});
             }
-            if (frame == 3) engine::Input::FeedScroll({0, -1.5f});
+            // Raised while frame 4 polls, as the window's backend raises it.
+            if (frame == 4) engine::Application::SendWindowFocus(false);
             if (frame == 5) engine::Application::Quit();
             recorder.BeginFrame(lengths[frame - 1]);
             h.Step(lengths[frame - 1]);
@@ -107,9 +111,9 @@ TEST(InputRecording, WhatIsRecordedReadsBackInTheFramesThatReadIt) {
     const int keyA = static_cast<int>(engine::KeyCode::A);
     EXPECT_EQ(frames, (std::vector<std::string>{
                           engine::Str(1.0 / 60, " p 10.25,20.5 down"),
-                          engine::Str(1.0 / 3, " k ", keyA, " down t [a \"b\"\n]"),
-                          engine::Str("0 s 720x1280 r ", InFrameFeeder::reachability, " w 0,-1.5"),
-                          engine::Str(0.1 + 1e-12, " p 11,21 up"),
+                          engine::Str(1.0 / 3, " k ", keyA, " down t [a \"b\"\n] w 0,-1.5"),
+                          engine::Str("0 s 720x1280 r ", InFrameFeeder::reachability),
+                          engine::Str(0.1 + 1e-12, " p 11,21 up b 0"),
                           "0.25 q",
                       }));
 }
@@ -135,7 +139,6 @@ TEST(InputRecording, ABadFileIsRefusedNamingTheLineAtFault) {
         {header + "f 1 0.1\nzoom 1\n", "line 3: unknown line \"zoom 1\""},
         {header + "f 1 0.1\nr 1 3\n", "line 3: a \"r\" line reads \"r FRAME REACHABILITY\""},
         {header + "f 1 0.1\nn 1 yes\n", "line 3: a \"n\" line reads \"n FRAME REACHED\""},
-        {header + "f 1 0.1\nw 1 up 1\n", "line 3: a \"w\" line reads \"w FRAME X Y\""},
     };
     engine::testing::TempDir dir;
     const std::string path = dir.path() + "/bad.rec";

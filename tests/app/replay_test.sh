@@ -2,8 +2,8 @@
 # Record and replay: the scripted player plays in the window (offscreen) with --record, unpaced
 # on the game's clock, the recording is played back headless with --replay on an empty data
 # directory, and both runs end with the same profile apart from its dates; a recording cut short
-# by a kill still plays; bad recordings are refused with one line naming the fault and exit
-# status 2.
+# by a kill still plays; a window that went to the background stands the replay still too; bad
+# recordings are refused with one line naming the fault and exit status 2.
 # Usage: replay_test.sh GAME [SECONDS]  (SECONDS of play in the window; a level is about 95)
 set -u
 game="$1"
@@ -29,6 +29,23 @@ refused "missing.rec: " --replay "$work/missing.rec" --data-dir "$work/refused"
 refused "line 3: a \"p\" line reads" --replay "$work/malformed.rec" --data-dir "$work/refused"
 refused "--replay needs --data-dir" --replay "$work/malformed.rec"
 [ -z "$(ls -A "$work/refused")" ] || fail "a refused replay touched its data directory"
+
+# A window that went to the background and came back: the replay stands the game still in the
+# same frames, as the recorded run did.
+{
+  echo "catwalk-crown recording 1 seed 7 screen 540 960 start 0"
+  for frame in $(seq 1 120); do
+    echo "f $frame 0.016"
+    [ "$frame" -eq 30 ] && echo "b 30 0"
+    [ "$frame" -eq 90 ] && echo "b 90 1"
+  done
+} > "$work/background.rec"
+mkdir "$work/background"
+"$game" --headless --replay "$work/background.rec" --data-dir "$work/background" \
+  > "$work/background.out" 2>&1 || fail "the replay of a backgrounded window failed"
+grep -q "BackgroundPause: the window is in the background" "$work/background/log.txt" &&
+  grep -q "BackgroundPause: the window is back" "$work/background/log.txt" ||
+  fail "the replay did not stand still while the recorded window was in the background"
 
 if [ -n "${CATWALK_SKIP_GL_TESTS:-}" ]; then
   echo "the window run is skipped (CATWALK_SKIP_GL_TESTS)"

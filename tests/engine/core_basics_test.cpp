@@ -345,7 +345,7 @@ TEST(Log, FileGetsEveryLineWithItsLevel) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(Log, EachRunStartsAfreshAndKeepsThePreviousRunsLog) {
+TEST(Log, EachRunStartsAfreshAndKeepsTheTwoPreviousRunsLogs) {
     char pattern[] = "/tmp/catwalk-log-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string path = std::string(pattern) + "/log.txt";
@@ -353,14 +353,15 @@ TEST(Log, EachRunStartsAfreshAndKeepsThePreviousRunsLog) {
         std::ifstream in(file);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    for (const char* run : {"first run", "second run", "third run"}) {
+    for (const char* run : {"first run", "second run", "third run", "fourth run"}) {
         SetLogFile(path);
         Log(run);
         SetLogFile("");
     }
-    EXPECT_EQ(read(path), "third run\n");
-    EXPECT_EQ(read(path + ".1"), "second run\n");
-    EXPECT_FALSE(std::filesystem::exists(path + ".2"));
+    EXPECT_EQ(read(path), "fourth run\n");
+    EXPECT_EQ(read(path + ".1"), "third run\n");
+    EXPECT_EQ(read(path + ".2"), "second run\n");
+    EXPECT_FALSE(std::filesystem::exists(path + ".3"));
     std::filesystem::remove_all(pattern);
 }
 

@@ -105,6 +105,23 @@ TEST_F(ParticlesTest, RateOverTimeEmitsRatePerSecond) {
     }
 }
 
+TEST_F(ParticlesTest, ReducedMotionRunsEverySystemAtItsFractionOfTheClock) {
+    ParticleSystem* ps = MakeSystem();
+    ps->rateOverTime = 60;
+    ps->startSpeed = {2, 2};
+    ps->Play();
+    ParticleSystem::motionScale = 0.5f;
+    h.RunFor(1);
+    ParticleSystem::motionScale = 1;
+    EXPECT_NEAR(ps->time(), 0.5f, 0.02f);
+    EXPECT_NEAR(Count(ps), 30, 1);
+    // The oldest particle has flown half as far as a second at full speed takes it.
+    float farthest = 0;
+    for (const auto& particle : ps->particles())
+        farthest = std::max(farthest, Length(particle.position - ps->transform().position()));
+    EXPECT_NEAR(farthest, 1.0f, 0.06f);
+}
+
 TEST_F(ParticlesTest, MaxParticlesCapsEmission) {
     ParticleSystem* ps = MakeSystem({{0, 100}});
     ps->maxParticles = 10;

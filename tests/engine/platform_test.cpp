@@ -52,12 +52,15 @@ class PlatformTest : public testing::Test {
     std::string dir;
 };
 
-// Restores an environment variable when it goes out of scope.
+// Restores an environment variable when it goes out of scope; a null value unsets it.
 class EnvVar {
   public:
     EnvVar(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value, 1);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~EnvVar() {
         if (old_)
@@ -82,6 +85,7 @@ TEST_F(PlatformTest, DataDirectoryIsCreatedWithItsParents) {
 
 TEST_F(PlatformTest, DefaultDataDirectoryFollowsXdg) {
     EnvVar home("HOME", (dir + "/home").c_str());
+    EnvVar game(kHomeVariable, nullptr);
     {
         EnvVar xdg("XDG_DATA_HOME", (dir + "/xdg").c_str());
         SetDataDirectory("");
@@ -93,6 +97,71 @@ TEST_F(PlatformTest, DefaultDataDirectoryFollowsXdg) {
     SetDataDirectory("");
     EXPECT_EQ(DataDirectory(), dir + "/home/.local/share/catwalk-crown");
     EXPECT_TRUE(fs::is_directory(DataDirectory()));
+}
+
+TEST_F(PlatformTest, TheStateDirectoryFollowsXdgUnlessTheDataDirectoryWasChosen) {
+    struct Case {
+        const char* what;
+        const char* stateHome;    // XDG_STATE_HOME, under dir when it is absolute
+        const char* gameHome;     // kHomeVariable, under dir
+        const char* dataDir;      // given to SetDataDirectory, under dir
+        std::string data, state;  // expected, under dir
+    };
+    const Case cases[] = {
+        {"XDG_STATE_HOME", "/state", nullptr, nullptr, "/xdg/catwalk-crown",
+         "/state/catwalk-crown"},
+        {"a relative XDG_STATE_HOME", "relative/state", nullptr, nullptr, "/xdg/catwalk-crown",
+         "/home/.local/state/catwalk-crown"},
+        {"the environment variable", "/state", "/several/one", nullptr, "/several/one",
+         "/several/one"},
+        {"--data-dir, over the variable", "/state", "/several/one", "/chosen", "/chosen",
+         "/chosen"},
+    };
+    EnvVar home("HOME", (dir + "/home").c_str());
+    EnvVar xdgData("XDG_DATA_HOME", (dir + "/xdg").c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string stateHome = c.stateHome[0] == '/' ? dir + c.stateHome : c.stateHome;
+        EnvVar xdgState("XDG_STATE_HOME", stateHome.c_str());
+        std::string gameHome = c.gameHome ? dir + c.gameHome : "";
+        EnvVar game(kHomeVariable, c.gameHome ? gameHome.c_str() : nullptr);
+        SetDataDirectory(c.dataDir ? dir + c.dataDir : "");
+        EXPECT_EQ(DataDirectory(), dir + c.data);
+        EXPECT_EQ(StateDirectory(), dir + c.state);
+        EXPECT_EQ(StatePath("log.txt"), dir + c.state + "/log.txt");
+        EXPECT_TRUE(fs::is_directory(StateDirectory()));
+    }
+    SetDataDirectory(dir);
+}
+
+TEST_F(PlatformTest, MoveFileOverMovesWholeAndOverwritesNothing) {
+    // /dev/shm is another file system than /tmp where it is a tmpfs: the copying path.
+    std::vector<std::string> places = {dir + "/elsewhere"};
+    char pattern[] = "/dev/shm/catwalk-move-XXXXXX";
+    struct stat tmp {
+    }, shm{};
+    bool otherFileSystem = stat("/dev/shm", &shm) == 0 && stat(dir.c_str(), &tmp) == 0 &&
+                           shm.st_dev != tmp.st_dev && mkdtemp(pattern) != nullptr;
+    if (otherFileSystem) places.push_back(pattern);
+    fs::create_directory(dir + "/elsewhere");
+    for (const std::string& place : places) {
+        SCOPED_TRACE(place);
+        std::string bytes(70000, 'x');
+        Put(dir + "/log.txt", bytes);
+        EXPECT_TRUE(MoveFileOver(dir + "/log.txt", place + "/log.txt"));
+        EXPECT_FALSE(PathExists(dir + "/log.txt"));
+        EXPECT_EQ(ReadFile(place + "/log.txt"), bytes);
+
+        // A name already taken keeps both files as they were.
+        Put(dir + "/log.txt", "newer");
+        LogCapture capture;
+        EXPECT_FALSE(MoveFileOver(dir + "/log.txt", place + "/log.txt"));
+        EXPECT_TRUE(capture.Contains(LogLevel::Warning, "something has that name already"));
+        EXPECT_EQ(ReadFile(dir + "/log.txt"), "newer");
+        EXPECT_EQ(ReadFile(place + "/log.txt"), bytes);
+        fs::remove(dir + "/log.txt");
+    }
+    if (otherFileSystem) fs::remove_all(pattern);
 }
 
 TEST_F(PlatformTest, ReadFileReturnsExactBytes) {

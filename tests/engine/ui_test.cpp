@@ -818,39 +818,77 @@ TEST_F(UITest, ScrollListFollowsDragsWithinItsContent) {
     EXPECT_FLOAT_EQ(content->transform().localPosition.x, 0);
 }
 
-TEST_F(UITest, TheMouseWheelScrollsTheListUnderThePointer) {
+TEST_F(UITest, TheWheelScrollsTheListUnderThePointerAndTheHandShowsOverControls) {
     UINode* view = Node("View", Root(), {400, 400});
     auto* scroll = view->gameObject().AddComponent<ScrollRect>();
     UINode* content = Node("Content", &view->transform(), {400, 1000}, {0, 200});
     content->pivot = {0.5f, 1};
     scroll->content = &content->gameObject();
     int clicks = 0;
-    MakeButton("Card", &content->transform(), clicks);
-    const float top = WorldRect(content->gameObject()).max.y;
-    auto wheel = [this](Vec2 canvasAt, float notches) {
-        Input::FeedPointer(Canvas::CanvasToScreen(canvasAt), false);
+    Button* card = MakeButton("Card", &content->transform(), clicks);
+    card->transform().localPosition = {0, -100, 0};
+    const Rect viewRect = WorldRect(view->gameObject());
+    auto top = [&] { return WorldRect(content->gameObject()).max.y; };
+    auto wheel = [&](Vec2 pointer, float notches) {
+        Input::FeedPointer(Canvas::CanvasToScreen(pointer), false);
         Input::FeedScroll({0, notches});
         h.Step();
     };
-    const Vec2 inside = WorldRect(view->gameObject()).center();
     struct Case {
-        Vec2 at;
+        const char* what;
+        Vec2 pointer;
         float notches;
-        float moved;  // how far the content's top is above where it started
+        float top;  // the content's top edge after, above the viewport's
     };
     const Case cases[] = {
-        {inside, -1, 120},           // towards the user: down the list
-        {inside, -2, 360},           // two notches at once
-        {{inside.x, 100}, -1, 360},  // the wheel beside the list moves nothing
-        {inside, -10, 600},          // clamped at the list's end
-        {inside, 3, 240},            // back up
-        {inside, 10, 0},             // clamped at its top
+        {"one notch towards the player", viewRect.center(), -1, 120},
+        {"two more", viewRect.center(), -2, 360},
+        {"past the end stops at the end", viewRect.center(), -10, 600},
+        {"away from the player goes back", viewRect.center(), 1, 480},
+        {"beside the list nothing moves", {100, 100}, 3, 480},
     };
     for (const Case& c : cases) {
-        wheel(c.at, c.notches);
-        EXPECT_FLOAT_EQ(WorldRect(content->gameObject()).max.y - top, c.moved) << c.notches;
+        SCOPED_TRACE(c.what);
+        wheel(c.pointer, c.notches);
+        EXPECT_FLOAT_EQ(top() - viewRect.max.y, c.top);
     }
-    EXPECT_EQ(clicks, 0) << "a wheel turn is no tap";
+    EXPECT_EQ(clicks, 0) << "the wheel taps nothing";
+
+    wheel(viewRect.center(), 10);
+    Input::FeedPointer(Canvas::CanvasToScreen(WorldRect(card->gameObject()).center()), false);
+    h.Step();
+    EXPECT_TRUE(PointerOverControl());
+    card->interactable = false;
+    EXPECT_FALSE(PointerOverControl());
+    Input::FeedPointer(Canvas::CanvasToScreen({100, 100}), false);
+    h.Step();
+    EXPECT_FALSE(PointerOverControl());
+}
+
+TEST_F(UITest, LargerTextStartsLargerAndShrinksNoSmallerThanBefore) {
+    struct Case {
+        float minFontSize;
+        float floor;  // the size it may shrink to, scaled or not
+    };
+    // Its own floor (60% of its size), one set lower, and one that keeps its size.
+    for (const Case& c : {Case{0, 24}, Case{20, 20}, Case{40, 40}}) {
+        SCOPED_TRACE(c.minFontSize);
+        UINode* node = Node("Label", Root(), {300, 80});
+        Text* text = node->gameObject().AddComponent<Text>();
+        text->text = "Settings";
+        text->fontSize = 40;
+        text->minFontSize = c.minFontSize;
+        for (float scale : {1.0f, 1.25f}) {
+            Text::sizeScale = scale;
+            UIDrawList list;
+            canvas->BuildDrawList(list);
+            Text::sizeScale = 1;
+            ASSERT_EQ(list.size(), 1u);
+            EXPECT_FLOAT_EQ(list[0].fontSize, 40 * scale);
+            EXPECT_FLOAT_EQ(list[0].minFontSize, c.floor);
+        }
+        DestroyImmediate(&node->gameObject());
+    }
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "level/score_manager.h"
 #include "level_test_support.h"
 #include "records/catalogue.h"
+#include "records/desktop_settings.h"
 #include "records/game_events.h"
 #include "records/user_data.h"
 #include "scenes/game_scenes.h"
@@ -174,6 +175,23 @@ TEST_F(LevelFlowTest, ARoundWithoutAPickAddsNothing) {
     EXPECT_EQ(level->roundsPlayed, 1);
     EXPECT_EQ(scores->characterScore[0].score, 0);
     EXPECT_EQ(level->like, 0);
+}
+
+TEST_F(LevelFlowTest, LongerRoundsLastHalfAsLongAgainAndTheAuthoredLengthOtherwise) {
+    for (bool longer : {false, true}) {
+        SCOPED_TRACE(longer ? "longer rounds" : "authored rounds");
+        desktop_settings::Set(desktop_settings::kLongerRoundsKey, longer);
+        const float seconds = level->rounds->choseTime * (longer ? 1.5f : 1.0f);
+        int before = level->roundsPlayed;
+        level->rounds->StartChoseEvent();
+        h.RunFor(seconds - 0.2);
+        EXPECT_TRUE(level->rounds->IsRoundRunning());
+        EXPECT_EQ(level->roundsPlayed, before);
+        h.RunFor(0.3);
+        EXPECT_FALSE(level->rounds->IsRoundRunning());
+        EXPECT_EQ(level->roundsPlayed, before + 1);
+    }
+    desktop_settings::Set(desktop_settings::kLongerRoundsKey, false);
 }
 
 TEST_F(LevelFlowTest, LikesOfAPickFollowTheLikeBonus) {

@@ -70,6 +70,8 @@ TEST(ContentValidator, BrokenFixtureNamesEachProblem) {
         {"Catalogue/Models.json", "modelData", "at least 4 models"},
         {"Catalogue/Reactions.json", "", "missing"},
         {"Catalogue/Customize.json", "", "missing"},
+        // Four bursts a second, every second: a strobe.
+        {"Effect/strobe.prefab", "particles/components[0].bursts", "flashes 4 times a second"},
         // The loader refuses these pictures when the layout is shown.
         {"Layouts/UnsafePictures.json", "components[0].sprite", "unsafe address"},
         {"Layouts/UnsafePictures.json", "Up/components[0].sprite", "unsafe address"},
@@ -86,9 +88,10 @@ TEST(ContentValidator, BrokenFixtureNamesEachProblem) {
             << c.field << ": " << p->message;
     }
     // The valid entries of the same fixture are not reported.
-    for (const char* good : {"topics[0].topicImage", "topics[0].topicItem[0].itemPath[0]",
-                             "topicInMap[0]", "topicInMap[0].mapImg", "lables[Hair].prefab",
-                             "lables[Hair]", "Plain/components[0].sprite"}) {
+    for (const char* good :
+         {"topics[0].topicImage", "topics[0].topicItem[0].itemPath[0]", "topicInMap[0]",
+          "topicInMap[0].mapImg", "lables[Hair].prefab", "lables[Hair]",
+          "Plain/components[0].sprite", "calm/components[0].bursts", "once/components[0].bursts"}) {
         for (const ContentProblem& p : problems) {
             EXPECT_NE(p.field, good) << p.file << ": " << p.message;
         }

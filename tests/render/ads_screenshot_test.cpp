@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "accessibility_check.h"
 #include "ads_game/ads_stack.h"
 #include "ads_game/my_ad_controller.h"
 #include "ads_game/native_ads.h"
@@ -90,7 +91,9 @@ class AdsScreenshotTest : public ::testing::Test {
         harness_.Step();
         SetRenderBackend(nullptr);
         EXPECT_TRUE(renderer_.Screenshot(OutputPath(picture)));
-        return renderer_.ReadFrame();
+        FrameImage frame = renderer_.ReadFrame();
+        accessibility::ExpectAccessible(frame, picture);
+        return frame;
     }
 
     // The colours drawn over the node's rectangle, and how much of it is the bare sky.

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "accessibility_check.h"
 #include "engine/assets/assets.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_platform.h"
@@ -104,7 +105,9 @@ class QueenEventScreenshotTest : public ::testing::Test {
         harness_.Step();
         SetRenderBackend(nullptr);
         EXPECT_TRUE(renderer_.Screenshot(OutputPath(name)));
-        return renderer_.ReadFrame();
+        FrameImage frame = renderer_.ReadFrame();
+        accessibility::ExpectAccessible(frame, name);
+        return frame;
     }
 
     engine::testing::Harness harness_;

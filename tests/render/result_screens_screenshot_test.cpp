@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "accessibility_check.h"
+#include "app/pause_menu.h"
 #include "engine/assets/assets.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_platform.h"
@@ -194,6 +196,7 @@ TEST_F(ResultScreensScreenshotTest, EachResultScreenDrawsARealPanel) {
         harness_.RunFor(c.settle);
         FrameImage frame = Render();
         ASSERT_TRUE(renderer_.Screenshot(OutputPath(c.picture)));
+        accessibility::ExpectAccessible(renderer_.ReadFrame(), c.picture);
 
         GameObject& panel = Node(c.panel);
         ASSERT_TRUE(panel.activeInHierarchy());
@@ -273,6 +276,7 @@ TEST_F(ResultScreensScreenshotTest, TheHomeScreenShowsEachPanelAlone) {
         harness_.RunFor(0.2);
         FrameImage frame = Render();
         ASSERT_TRUE(renderer_.Screenshot(OutputPath(c.picture)));
+        accessibility::ExpectAccessible(renderer_.ReadFrame(), c.picture);
         EXPECT_TRUE(Node(c.panel).activeInHierarchy());
         EXPECT_FALSE(Node(c.other).activeInHierarchy());
         // The panel's label is drawn: its colour shows inside its rectangle.
@@ -305,12 +309,31 @@ TEST_F(ResultScreensScreenshotTest, RubiesFlyFromTheWinScreenToTheWallet) {
     harness_.RunFor(0.45);
     FrameImage frame = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("results_flight.png")));
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "results_flight.png");
     Transform& spawn = Node("RubyFlight/Spawn").transform();
     ASSERT_GT(spawn.childCount(), 0);
     for (Transform* ruby : spawn.children()) {
         Color p = PixelAt(frame, ruby->gameObject());
         EXPECT_GT(p.r, p.g + 0.2f) << "a red ruby, not the sky";
     }
+}
+
+// The player's pause (P) over the result screens' layout: the dimmed game, the "Paused" panel
+// and its play-on button, which can be tapped. The picture is pause.png.
+TEST_F(ResultScreensScreenshotTest, ThePausePanelStandsOverTheGame) {
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    ui_.resultScreens->ShowUIWin();
+    harness_.RunFor(1);
+    app::PauseMenu* menu = app::PauseMenu::Create();
+    harness_.Step();
+    menu->Pause();
+    FrameImage frame = Render();
+    ASSERT_TRUE(renderer_.Screenshot(OutputPath("pause.png")));
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "pause.png");
+    EXPECT_TRUE(IsTappable(*FindNode("Pause/Panel/CloseButton")));
+    EXPECT_FALSE(IsTappable(Node("Win/CollectButton")))
+        << "the game under the panel is out of play";
+    menu->Resume();
 }
 
 }  // namespace

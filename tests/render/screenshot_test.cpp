@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "accessibility_check.h"
 #include "app/demo_scene.h"
 #include "app/scripted_player.h"
 #include "app/stress_scene.h"
@@ -178,6 +179,8 @@ TEST_P(DemoSceneTest, ShowsTheLitShowcaseTheModelAndThePanel) {
     ASSERT_EQ(frame.width, Screen::width);
     ASSERT_EQ(frame.height, Screen::height);
     ASSERT_TRUE(renderer_.Screenshot(OutputPath(GetParam() ? "demo_gles.png" : "demo.png")));
+    accessibility::ExpectAccessible(renderer_.ReadFrame(),
+                                    GetParam() ? "demo_gles.png" : "demo.png");
 
     // Not blank: a real picture has many colours.
     std::set<uint32_t> colours;
@@ -494,6 +497,49 @@ TEST_F(OffscreenTest, TextIsShapedOnceAndClippedToItsBox) {
     label->text = "WWW";
     Render();
     EXPECT_EQ(renderer_.stats().textsShaped, 1);
+}
+
+// The accessibility check itself, on a screen made to fail it: a grey label on a grey panel
+// and a small button are named; a plum label on white, a big button with a small part of its
+// own, and a faint label under a popup's dimmed backdrop (out of play) are not.
+TEST_F(OffscreenTest, TheAccessibilityCheckNamesFaintTextAndSmallTargets) {
+    harness_.Boot([&](Scene&) {
+        AddCameraAndLight({1, 1, 1, 1});
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        auto panel = [&](const char* name, Vec2 at, Vec2 size, Color colour) {
+            UINode* node = CreateUINode(name, &canvas->transform(), size);
+            node->transform().localPosition = {at.x, at.y, 0};
+            node->gameObject().AddComponent<Image>()->color = colour;
+            return node;
+        };
+        auto label = [&](UINode* on, const char* text, Color colour) {
+            UINode* node = CreateUINode("Label", &on->transform(), on->size);
+            Text* t = node->gameObject().AddComponent<Text>();
+            t->text = text;
+            t->fontSize = 48;
+            t->color = colour;
+        };
+        label(panel("Faint", {0, 700}, {600, 120}, {0.6f, 0.6f, 0.6f, 1}), "GREY",
+              {0.75f, 0.75f, 0.75f, 1});
+        label(panel("Clear", {0, 500}, {600, 120}, {1, 1, 1, 1}), "PLUM", {0.33f, 0.18f, 0.45f, 1});
+        panel("Small", {-200, 300}, {80, 120}, {1, 0.8f, 0.3f, 1})
+            ->gameObject()
+            .AddComponent<Button>();
+        UINode* big = panel("Big", {200, 300}, {200, 200}, {1, 0.8f, 0.3f, 1});
+        big->gameObject().AddComponent<Button>();
+        // A small part of the big button: a tap that misses it lands on the big one.
+        UINode* part = CreateUINode("Part", &big->transform(), {60, 60});
+        part->gameObject().AddComponent<Image>()->color = {0.82f, 0.16f, 0.45f, 1};
+        part->gameObject().AddComponent<Button>();
+        label(panel("Behind", {0, -300}, {600, 120}, {0.6f, 0.6f, 0.6f, 1}), "OUT OF PLAY",
+              {0.7f, 0.7f, 0.7f, 1});
+        panel("Backdrop", {0, -300}, {1080, 400}, {0.2f, 0.1f, 0.3f, 0.55f});
+    });
+    std::vector<std::string> problems = accessibility::Problems(Render());
+    ASSERT_EQ(problems.size(), 2u) << ::testing::PrintToString(problems);
+    EXPECT_EQ(problems[0].rfind("Canvas/Faint/Label: text contrast ", 0), 0u) << problems[0];
+    EXPECT_EQ(problems[1], "Canvas/Small: tap target 40 x 60 px at 540 x 960 < 48 px");
 }
 
 // A label too long for its box is drawn whole at a smaller size: its letters come out shorter
@@ -1353,6 +1399,7 @@ TEST_F(GamePlayScreenshotTest, HomeShowsThePlayButtonTheRubiesAndTheFigure) {
     harness_.RunFor(1);  // the home screen settles
     FrameImage frame = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("home.png")));
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "home.png");
     Color sky = Camera::main()->backgroundColor;
 
     for (const char* path : {app::kStartButtonPath, "Ruby"}) {
@@ -1386,6 +1433,7 @@ TEST_F(GamePlayScreenshotTest, GamePlayMidRoundShowsTheRunwayAndTheCards) {
     ASSERT_GT(app::RoundTimeLeft(), 0) << "round 3 is over";
     FrameImage frame = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("gameplay.png")));
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "gameplay.png");
     Color sky = Camera::main()->backgroundColor;
 
     // The cards: on the canvas, each showing a picture rather than a flat rectangle.
@@ -1418,6 +1466,7 @@ TEST_F(GamePlayScreenshotTest, AfterTheRatingShowTheContestantsStandOnTheirPodiu
     harness_.RunFor(3);  // the last score panel counts up
     FrameImage frame = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("podium.png")));
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "podium.png");
     Color sky = Camera::main()->backgroundColor;
 
     GamePlayManager& level = *Level();
@@ -1460,6 +1509,7 @@ TEST_F(GamePlayScreenshotTest, AWonLevelShowsTheWinScreenThenTheRubiesFlyToTheWa
     harness_.RunFor(1);
     FrameImage win = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("result_win.png")));
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "result_win.png");
     Color sky = Camera::main()->backgroundColor;
     GameObject* panel = app::FindControl("Win");
     ASSERT_NE(panel, nullptr);
@@ -1472,6 +1522,7 @@ TEST_F(GamePlayScreenshotTest, AWonLevelShowsTheWinScreenThenTheRubiesFlyToTheWa
     ASSERT_GT(level.results->rubiesInFlight, 0);
     FrameImage flight = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("result_rubies.png")));
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "result_rubies.png");
     int flying = 0;
     GameObject* spawn = app::FindControl("RubyFlight/Spawn");
     ASSERT_NE(spawn, nullptr);
@@ -1491,6 +1542,7 @@ TEST_F(GamePlayScreenshotTest, AWonLevelShowsTheWinScreenThenTheRubiesFlyToTheWa
         280));
     FrameImage map = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("result_map.png")));
+    accessibility::ExpectAccessible(renderer_.ReadFrame(), "result_map.png");
     EXPECT_GT(LookAt(map, WorldRect(*app::FindControl("NextMap")), sky).colours, 30u);
 }
 

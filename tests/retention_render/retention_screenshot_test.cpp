@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "accessibility_check.h"
 #include "engine/assets/assets.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_platform.h"
@@ -133,6 +134,7 @@ class RetentionScreenshotTest : public ::testing::Test {
     void Check(const char* picture, const char* panel, const char* title) {
         FrameImage frame = Render();
         ASSERT_TRUE(renderer_.Screenshot(OutputPath(picture)));
+        accessibility::ExpectAccessible(frame, picture);
         GameObject& node = Node(panel);
         ASSERT_TRUE(node.activeInHierarchy());
         Rect r = WorldRect(node);
@@ -184,6 +186,7 @@ TEST_F(RetentionScreenshotTest, TheHomeScreenShowsTheEntriesWithTheirBadgesAndCo
     EXPECT_EQ(Node("Home/Features/OnlineButton/Time").GetComponent<Text>()->text, "00:01:25");
     FrameImage frame = Render();
     ASSERT_TRUE(renderer_.Screenshot(OutputPath("retention_home.png")));
+    accessibility::ExpectAccessible(frame, "retention_home.png");
     // The badges and the countdown's pill are drawn where they stand, over the sky.
     for (const char* node :
          {"Home/Features/DailyButton/Badge", "Home/Features/AchievementButton/Badge",

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "accessibility_check.h"
 #include "app/scripted_player.h"
 #include "core/game_manager.h"
 #include "engine/backends/gl_renderer.h"
@@ -74,6 +75,7 @@ class WindowSizeTest : public ::testing::TestWithParam<WindowSize> {
         engine::SetRenderBackend(nullptr);
         frame_ = renderer_.ReadFrame();
         ASSERT_TRUE(renderer_.Screenshot(OutputPath(GetParam(), screen)));
+        accessibility::ExpectAccessible(frame_, screen);
     }
 
     // The node at `path` lies wholly inside the window and a tap reaches it.

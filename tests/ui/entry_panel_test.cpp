@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ads_game/native_ads.h"
 #include "engine/testing/ui_test_tap.h"
 #include "game_play_ui_test.h"
 #include "ui/home_screen.h"
@@ -105,6 +106,22 @@ TEST_F(EntryPanelTest, OpeningTheDailyPanelTwiceLogsTheFirstVisitOnce) {
     EXPECT_TRUE(profile.visitDailyRewardFirstTime);
     EXPECT_EQ(flow->saves, 1);
     EXPECT_TRUE(panel->activeSelf());
+}
+
+TEST_F(EntryPanelTest, AnOpenPanelHidesTheNativeAdAndClosingGivesBackWhatWasThere) {
+    auto* native = GameObject::Create("Native")->AddComponent<NativeTraveling>();
+    native->nativeUI = GameObject::Create("NativePanel", &native->transform());
+    ui.dailyReward->panel = panel;
+    panel->SetActive(false);
+    for (bool shownBefore : {true, false}) {
+        SCOPED_TRACE(shownBefore ? "the native ad showed" : "the native ad was off");
+        native->nativeUI->SetActive(shownBefore);
+        ui.dailyReward->OnClickEntry(true);
+        EXPECT_FALSE(native->nativeUI->activeSelf()) << "hidden under the open panel";
+        ui.dailyReward->OnClickEntry(true);  // opened again while open: nothing to give back
+        ui.dailyReward->OnClickEntry(false);
+        EXPECT_EQ(native->nativeUI->activeSelf(), shownBefore);
+    }
 }
 
 TEST_F(EntryPanelTest, TheEntryButtonOpensItsPanel) {

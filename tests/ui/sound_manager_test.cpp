@@ -223,6 +223,61 @@ TEST_F(SoundManagerTest, SwitchesStoredOffAreOffAtTheNextStart) {
     EXPECT_FLOAT_EQ(manager->sound->volume, 0);
 }
 
+TEST_F(SoundManagerTest, EachVolumeScalesItsPlayerUnderItsSwitchAndIsKept) {
+    manager->GetBgMusic(0);
+    ASSERT_TRUE(RunUntilPlayed(1));
+    struct Case {
+        const char* what;
+        void (SoundManager::*set)(int);
+        int (*stored)();
+        const char* key;
+        void (SoundManager::*flip)();
+        engine::AudioSource* player;
+        float full;  // the player's volume at 100 percent
+    };
+    const Case cases[] = {
+        {"music", &SoundManager::SetMusicVolume, &SoundManager::MusicVolume,
+         SoundManager::MUSIC_VOLUME_KEY, &SoundManager::ChangeStatusMusic, manager->music.get(),
+         SoundManager::kMusicLevel},
+        {"effects", &SoundManager::SetSoundVolume, &SoundManager::SoundVolume,
+         SoundManager::SOUND_VOLUME_KEY, &SoundManager::ChangeStatusSound, manager->sound.get(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.stored(), 100) << "full volume on a fresh install";
+        std::invoke(c.set, manager, 40);
+        engine::Prefs::Reload();
+        EXPECT_EQ(engine::Prefs::GetInt(c.key, -1), 40) << "saved at once";
+        EXPECT_FLOAT_EQ(c.player->volume, c.full * 0.4f);
+        // The switch silences it and gives the same volume back.
+        std::invoke(c.flip, manager);
+        EXPECT_FLOAT_EQ(c.player->volume, 0);
+        std::invoke(c.flip, manager);
+        EXPECT_FLOAT_EQ(c.player->volume, c.full * 0.4f);
+        // Out of range is clamped, in the store too.
+        std::invoke(c.set, manager, 150);
+        EXPECT_EQ(c.stored(), 100);
+        std::invoke(c.set, manager, -20);
+        EXPECT_EQ(c.stored(), 0);
+        EXPECT_FLOAT_EQ(c.player->volume, 0);
+        std::invoke(c.set, manager, 70);
+    }
+    // The music as the backend plays it, and an effect started now.
+    h.Step();
+    EXPECT_FLOAT_EQ(Played()[0].currentVolume, SoundManager::kMusicLevel * 0.7f);
+    SoundManager::PlayOneShot(ClipName::ButtonClick);
+    ASSERT_TRUE(RunUntilPlayed(2));
+    EXPECT_FLOAT_EQ(Played()[1].volume, 0.7f);
+
+    // Kept for the next start; a value stored out of range reads clamped.
+    engine::Prefs::SetInt(SoundManager::SOUND_VOLUME_KEY, 300);
+    engine::Destroy(&manager->gameObject());
+    h.Step();
+    SetUp();
+    EXPECT_FLOAT_EQ(manager->music->volume, SoundManager::kMusicLevel * 0.7f);
+    EXPECT_FLOAT_EQ(manager->sound->volume, 1);
+}
+
 TEST_F(SoundManagerTest, TheGamePlayScreensButtonsClickWhenTapped) {
     GameObject* canvas = GameObject::Create("Canvas");
     canvas->AddComponent<engine::Canvas>();

@@ -107,5 +107,22 @@ TEST_F(ConsentTest, TappingAgreeOnTheRealPopupStoresOneAndEndsTheFlow) {
     EXPECT_TRUE(h.log().Contains("ConsentFlow:ShowConsentFlowUI: done"));
 }
 
+TEST_F(ConsentTest, AskingAgainShowsThePopupOverAStoredAnswerAndTheNewAnswerReplacesIt) {
+    for (int stored : {1, 0}) {
+        SCOPED_TRACE(stored);
+        Prefs::SetInt(ConsentFlow::consentKey, stored);
+        Boot();
+        ConsentFlow::AskAgain();
+        ASSERT_TRUE(popup->gameObject().activeSelf());
+        EXPECT_EQ(ConsentFlow::GetConsentSetting(), stored == 1) << "kept until answered";
+        // The other answer this time.
+        (stored == 1 ? popup->btnSecondary : popup->btnPrimary)->onClick.Invoke();
+        h.Step();
+        EXPECT_FALSE(popup->gameObject().activeSelf());
+        Prefs::Reload();
+        EXPECT_EQ(Prefs::GetInt(ConsentFlow::consentKey, -1), stored == 1 ? 0 : 1);
+    }
+}
+
 }  // namespace
 }  // namespace zelk

@@ -241,7 +241,16 @@ TTF_Font* AsFont(void* font) {
     return static_cast<TTF_Font*>(font);
 }
 
+std::string& FontDirectory() {
+    static std::string directory = CATWALK_FONT_DIR;
+    return directory;
+}
+
 }  // namespace
+
+void FontLibrary::SetDefaultDirectory(std::string directory) {
+    FontDirectory() = std::move(directory);
+}
 
 FontLibrary::FontLibrary() = default;
 FontLibrary::~FontLibrary() {
@@ -249,7 +258,7 @@ FontLibrary::~FontLibrary() {
 }
 
 std::string FontLibrary::DefaultDirectory() {
-    return CATWALK_FONT_DIR;
+    return FontDirectory();
 }
 
 bool FontLibrary::Init(const std::string& directory) {

@@ -78,8 +78,9 @@ class FontLibrary {
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
 
-    // The folder the build copies the font files into.
+    // The folder SetFontDirectory named, else the one the build copies the font files into.
     static std::string DefaultDirectory();
+    static void SetDefaultDirectory(std::string directory);
     // Starts SDL2_ttf with the font files in `directory`. False, with one line logged naming the
     // missing files, when either is not there: text is then not drawn.
     bool Init(const std::string& directory = DefaultDirectory());

@@ -1040,6 +1040,10 @@ Color FrameImage::PixelAt(int x, int y) const {
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
+void SetFontDirectory(std::string directory) {
+    gl::FontLibrary::SetDefaultDirectory(std::move(directory));
+}
+
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() {
     Shutdown();

@@ -37,6 +37,10 @@ struct FrameImage {
     Color PixelAt(int x, int y) const;
 };
 
+// The folder the UI font's files are read from: the build's copy unless an installed game
+// names the one it ships. Set it before a renderer starts.
+void SetFontDirectory(std::string directory);
+
 class GlRenderer : public RenderBackend {
   public:
     GlRenderer();

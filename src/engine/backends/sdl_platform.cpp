@@ -8,6 +8,7 @@
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "engine/ui/ui.h"
 
 namespace engine {
 
@@ -110,12 +111,18 @@ bool SdlPlatform::Init(const WindowOptions& options) {
     }
     UpdateDrawableSize();
     lastFrameCounter_ = SDL_GetPerformanceCounter();
+    arrowCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    handCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     Log("Window: ", Screen::width, "x", Screen::height, " pixels, ",
         gles_ ? "OpenGL ES 3" : "OpenGL 3.3 core", " on the '", videoDriver(), "' video driver");
     return true;
 }
 
 void SdlPlatform::Shutdown() {
+    for (void* cursor : {arrowCursor_, handCursor_})
+        if (cursor) SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor));
+    arrowCursor_ = handCursor_ = nullptr;
+    handShown_ = false;
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
     context_ = nullptr;
@@ -124,6 +131,7 @@ void SdlPlatform::Shutdown() {
     videoStarted_ = false;
     gles_ = false;
     paused_ = false;
+    fullScreen_ = false;
     touchFinger_ = -1;
 }
 
@@ -151,10 +159,21 @@ void SdlPlatform::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
     Application::SendPause(paused);
+    Application::SendWindowFocus(!paused);
 }
 
 void SdlPlatform::PollEvents() {
     if (!window_) return;
+    if (Screen::fullScreen != fullScreen_) {
+        // The desktop's own resolution: no mode switch, the drawable just grows.
+        if (SDL_SetWindowFullscreen(window_,
+                                    Screen::fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            LogWarning("Window: cannot ",
+                       Screen::fullScreen ? "fill the screen" : "leave full screen", ": ",
+                       SDL_GetError());
+        fullScreen_ = Screen::fullScreen;
+        UpdateDrawableSize();
+    }
     int windowW = 1, windowH = 1;
     SDL_GetWindowSize(window_, &windowW, &windowH);
     windowW = std::max(windowW, 1);
@@ -215,13 +234,6 @@ void SdlPlatform::PollEvents() {
                     toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
                     e.type == SDL_MOUSEBUTTONDOWN);
                 break;
-            case SDL_MOUSEWHEEL: {
-                // Natural scrolling reports the wheel turned the other way.
-                const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-                Input::FeedScroll(
-                    {flip * static_cast<float>(e.wheel.x), flip * static_cast<float>(e.wheel.y)});
-                break;
-            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
@@ -243,9 +255,20 @@ void SdlPlatform::PollEvents() {
             case SDL_TEXTINPUT:
                 Input::FeedText(e.text.text);
                 break;
+            case SDL_MOUSEWHEEL: {
+                float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                Input::FeedScroll({sign * float(e.wheel.x), sign * float(e.wheel.y)});
+                break;
+            }
             default:
                 break;
         }
+    }
+    // A hand over what can be tapped, the arrow elsewhere; set only when it changes.
+    bool hand = PointerOverControl();
+    if (hand != handShown_ && arrowCursor_ && handCursor_) {
+        SDL_SetCursor(static_cast<SDL_Cursor*>(hand ? handCursor_ : arrowCursor_));
+        handShown_ = hand;
     }
 }
 

@@ -60,6 +60,11 @@ class SdlPlatform : public PlatformBackend {
     int touchFinger_ = -1;     // the finger that drives the pointer, or -1
     bool gles_ = false;
     bool paused_ = false;
+    bool fullScreen_ = false;  // what the window was last set to (Screen::fullScreen)
+    // The arrow, and the hand shown over what can be tapped (SDL_Cursor).
+    void* arrowCursor_ = nullptr;
+    void* handCursor_ = nullptr;
+    bool handShown_ = false;
     bool videoStarted_ = false;
     unsigned long long lastFrameCounter_ = 0;
 };

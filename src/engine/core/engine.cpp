@@ -20,7 +20,8 @@ struct LoopState {
     double fixedAccumulator = 0;
     bool quitRequested = false;
     bool quitAnnounced = false;
-    std::vector<bool> pendingPauses;  // focus changes raised since the last frame
+    std::vector<bool> pendingPauses;       // focus changes raised since the last frame
+    std::vector<bool> pendingWindowFocus;  // the window's, since the last frame
 };
 
 LoopState& Loop() {
@@ -61,6 +62,10 @@ void DeliverAppEvents() {
         ForEachComponent([paused](Component& c) { c.OnApplicationPause(paused); });
         Application::focusChanged.Invoke(!paused);
     }
+    auto windowFocus = std::move(s.pendingWindowFocus);
+    s.pendingWindowFocus.clear();
+    for (bool focused : windowFocus)
+        Application::windowFocusChanged.Invoke(focused);
 }
 
 void RunFixedSteps() {
@@ -149,6 +154,7 @@ void Init() {
     s.quitRequested = false;
     s.quitAnnounced = false;
     s.pendingPauses.clear();
+    s.pendingWindowFocus.clear();
     Application::isFocused = true;
     Application::isPlaying = true;
 }
@@ -163,6 +169,7 @@ void Shutdown() {
     detail::ShutdownAssets();
     detail::ShutdownAudio();
     Application::focusChanged.Clear();
+    Application::windowFocusChanged.Clear();
     Application::quitting.Clear();
 }
 
@@ -181,6 +188,9 @@ bool Application::QuitRequested() {
 }
 void Application::SendPause(bool paused) {
     Loop().pendingPauses.push_back(paused);
+}
+void Application::SendWindowFocus(bool focused) {
+    Loop().pendingWindowFocus.push_back(focused);
 }
 
 void VirtualClock::Step(double seconds) {

@@ -48,6 +48,11 @@ struct Application {
     static void SendPause(bool paused);
 
     static inline Event<bool> focusChanged;  // true when focus is gained
+    // Raised by the window backend (and tests) when the game's window goes to the background,
+    // unfocused or minimised (false), and when it is back (true); delivered after the pauses at
+    // the start of the next frame. Only the window raises it: a full-screen ad's pause does not.
+    static void SendWindowFocus(bool focused);
+    static inline Event<bool> windowFocusChanged;
     static inline Event<> quitting;
 };
 

@@ -1,7 +1,11 @@
 #include "engine/core/log.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "engine/platform/platform.h"
@@ -17,6 +21,16 @@ struct LogSinks {
     LogLevel consoleLevel = LogLevel::Info;
     std::FILE* file = nullptr;
     std::vector<LogCapture*> captures;
+    // The newest kLogTailBytes of the lines, a ring; tailEnd counts every byte ever written.
+    char tail[kLogTailBytes] = {};
+    std::atomic<size_t> tailEnd{0};
+
+    void AppendTail(std::string_view bytes) {
+        size_t end = tailEnd.load(std::memory_order_relaxed);
+        for (char c : bytes)
+            tail[end++ % kLogTailBytes] = c;
+        tailEnd.store(end, std::memory_order_release);
+    }
 
     static LogSinks& Get() {
         // Never destroyed, so that lines logged while statics are torn down still have a home.
@@ -38,6 +52,9 @@ struct LogSinks {
         }
         for (LogCapture* capture : captures)
             capture->lines_.push_back({level, std::string(text)});
+        AppendTail(prefix);
+        AppendTail(text);
+        AppendTail("\n");
     }
 
     std::vector<LogLine> Lines(const LogCapture& capture) {
@@ -63,6 +80,26 @@ void LogWarning(std::string_view text) {
 }
 void LogError(std::string_view text) {
     LogSinks::Get().Write(LogLevel::Error, text);
+}
+
+void WriteLogTail(int fd) {
+    LogSinks& sinks = LogSinks::Get();
+    size_t end = sinks.tailEnd.load(std::memory_order_acquire);
+    size_t start = end > kLogTailBytes ? end - kLogTailBytes : 0;
+    // A ring that went round starts in the middle of a line: from the next whole one.
+    if (start > 0) {
+        while (start < end && sinks.tail[start % kLogTailBytes] != '\n')
+            ++start;
+        ++start;
+    }
+    for (size_t at = start; at < end;) {
+        // Up to the buffer's end, then on from its start.
+        size_t from = at % kLogTailBytes;
+        size_t size = std::min(end - at, kLogTailBytes - from);
+        ssize_t n = write(fd, sinks.tail + from, size);
+        if (n <= 0) return;
+        at += size_t(n);
+    }
 }
 
 void SetLogToStderr(bool on) {

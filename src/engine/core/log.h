@@ -1,4 +1,4 @@
-// The log: one line per message to "log.txt" in the data directory and to stderr (the console),
+// The log: one line per message to "log.txt" in the state directory and to stderr (the console),
 // which may be told to show only warnings and errors.
 // Tests install a capture sink and read back what was logged.
 #pragma once
@@ -37,15 +37,21 @@ void LogError(A&& a, B&& b, R&&... r) {
 }
 
 // Where log lines go besides the capture sinks. Stderr is on by default; the file opens when a
-// path is given (the app gives <data dir>/log.txt) and is started afresh each run, the
-// previous run's log kept as "<path>.1" (engine::StartLogFile). Lines of warnings and errors
-// carry a "[warning] " or "[error] " prefix there.
+// path is given (the app gives <state dir>/log.txt) and is started afresh each run, the
+// previous two runs' logs kept as "<path>.1" and "<path>.2" (engine::StartLogFile). Lines of
+// warnings and errors carry a "[warning] " or "[error] " prefix there.
 void SetLogToStderr(bool on);
 // Lines below `level` go to the file and the captures only (Info, the default, shows all).
 void SetConsoleLevel(LogLevel level);
 // Empty closes the file; a file that cannot be opened is reported on stderr and left closed.
 // True when the file is open.
 bool SetLogFile(const std::string& path);
+
+// The last lines logged (up to kLogTailBytes of them, at every level), written to the file
+// descriptor `fd` with write(2) alone and without the log's lock, so a signal handler may call
+// it (engine/platform/crash_report.h); a line being logged at that moment may come out torn.
+inline constexpr size_t kLogTailBytes = 16384;
+void WriteLogTail(int fd);
 
 namespace detail {
 struct LogSinks;

@@ -179,17 +179,6 @@ void Input::FeedPointer(Vec2 screenPos, bool down) {
     s.down = down;
 }
 
-void Input::FeedScroll(Vec2 notches) {
-    if (FeedListener()) {
-        InputFeed feed;
-        feed.kind = InputFeed::Kind::Scroll;
-        feed.position = notches;
-        Report(std::move(feed));
-    }
-    FrameEdges& in = Incoming();
-    in.scroll = in.scroll + notches;
-}
-
 void Input::FeedKey(KeyCode key, bool down) {
     if (!IsKey(key)) return;
     InputState& s = State();
@@ -214,6 +203,17 @@ void Input::FeedText(std::string utf8) {
         Report(std::move(feed));
     }
     Incoming().text += utf8;
+}
+
+void Input::FeedScroll(Vec2 notches) {
+    if (FeedListener()) {
+        InputFeed feed;
+        feed.kind = InputFeed::Kind::Scroll;
+        feed.position = notches;
+        Report(std::move(feed));
+    }
+    FrameEdges& in = Incoming();
+    in.scroll = in.scroll + notches;
 }
 
 void SetInputFeedListener(std::function<void(const InputFeed&)> listener) {

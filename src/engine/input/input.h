@@ -54,13 +54,13 @@ class Input {
     // A press and release within one frame reads as Began.
     static int touchCount();
     static Touch GetTouch(int index);
-    // The mouse wheel's turn this frame in notches: y above 0 away from the user (up the page),
-    // x above 0 to the right.
-    static Vec2 mouseScrollDelta();
 
     // "Mouse X" / "Mouse Y": this frame's pointer movement in pixels times mouseSensitivity.
     // Any other name is a programming error.
     static float GetAxis(std::string_view axisName);
+    // The mouse wheel's turn this frame, in notches: x to the right, y away from the player
+    // (a list scrolls back towards its top).
+    static Vec2 mouseScrollDelta();
     static inline float mouseSensitivity = 0.1f;
 
     // [SECTION] Keys and text
@@ -75,11 +75,11 @@ class Input {
 
     // The pointer is at `screenPos` with its button `down`.
     static void FeedPointer(Vec2 screenPos, bool down);
-    // The wheel turned by `notches` (as mouseScrollDelta reads them).
-    static void FeedScroll(Vec2 notches);
     // Repeats of a held key (keyboard auto-repeat) are not new presses.
     static void FeedKey(KeyCode key, bool down);
     static void FeedText(std::string utf8);
+    // The wheel turned by `notches` (added up over a frame).
+    static void FeedScroll(Vec2 notches);
 
     // Forgets everything: nothing held, no edges, pointer at the origin. For engine start and
     // tests, since input state outlives an engine restart.

@@ -286,7 +286,7 @@ namespace detail {
 // game code, so the registry cannot change during the walk.
 void UpdateParticles() {
     for (ParticleSystem* system : Registry())
-        system->Simulate(Time::deltaTime);
+        system->Simulate(Time::deltaTime * ParticleSystem::motionScale);
 }
 
 }  // namespace detail

@@ -72,6 +72,10 @@ class ParticleSystem : public Component {
   public:
     ~ParticleSystem() override;
 
+    // Every system runs at this fraction of the game clock (the player's reduced motion: 0.5,
+    // so confetti and sparkles drift at half speed).
+    static inline float motionScale = 1;
+
     float duration = 5;  // seconds of one emission cycle (at least 0.05)
     bool looping = true;
     // Play() when the system first starts and whenever it is enabled after that.

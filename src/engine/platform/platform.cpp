@@ -23,8 +23,11 @@ namespace {
 constexpr const char* kAppFolder = "catwalk-crown";
 
 std::mutex dataDirMutex;
-std::string dataDir;        // empty: the per-user default
-bool dataDirReady = false;  // resolved and created
+std::string dataDir;         // empty: the per-user default
+bool dataDirReady = false;   // resolved and created
+bool dataDirChosen = false;  // set by SetDataDirectory or kHomeVariable
+std::string stateDir;
+bool stateDirReady = false;
 
 std::atomic<bool> failBeforeRename{false};
 
@@ -101,9 +104,10 @@ void WriteWorked(const std::string& file) {
     if (!repeats.empty()) Log(repeats);
 }
 
-std::string DefaultDataDirectory() {
-    // XDG asks to ignore a relative XDG_DATA_HOME.
-    const char* xdg = std::getenv("XDG_DATA_HOME");
+// The game's folder under the XDG base directory `variable` names, else under ~/`fallback`.
+std::string XdgDirectory(const char* variable, const char* fallback) {
+    // XDG asks to ignore a relative base directory.
+    const char* xdg = std::getenv(variable);
     if (xdg && xdg[0] == '/') return Str(xdg, "/", kAppFolder);
     const char* home = std::getenv("HOME");
     if (!home || home[0] != '/') {
@@ -111,10 +115,16 @@ std::string DefaultDataDirectory() {
         home = user ? user->pw_dir : nullptr;
     }
     if (!home || home[0] != '/') {
-        LogWarning("No home directory; keeping game data in ./", kAppFolder);
+        LogWarning("No home directory; keeping game files in ./", kAppFolder);
         return kAppFolder;
     }
-    return Str(home, "/.local/share/", kAppFolder);
+    return Str(home, "/", fallback, "/", kAppFolder);
+}
+
+// The folder kHomeVariable names, or "" when it names none.
+std::string HomeFromEnvironment() {
+    const char* home = std::getenv(kHomeVariable);
+    return home && home[0] != '\0' ? std::string(home) : std::string();
 }
 
 // mkdir -p. Folders the game creates are private to the user.
@@ -200,7 +210,11 @@ int OpenOwnFile(const std::string& path, int flags, std::string& note) {
 const std::string& DataDirectory() {
     std::lock_guard lock(dataDirMutex);
     if (!dataDirReady) {
-        if (dataDir.empty()) dataDir = DefaultDataDirectory();
+        if (dataDir.empty()) {
+            dataDir = HomeFromEnvironment();
+            dataDirChosen = !dataDir.empty();
+        }
+        if (dataDir.empty()) dataDir = XdgDirectory("XDG_DATA_HOME", ".local/share");
         // A folder that cannot be made is reported here; the writes into it then fail and log.
         MakeDirectories(dataDir);
         dataDirReady = true;
@@ -214,10 +228,55 @@ void SetDataDirectory(std::string dir) {
     std::lock_guard lock(dataDirMutex);
     dataDir = std::move(dir);
     dataDirReady = false;
+    dataDirChosen = !dataDir.empty();
+    stateDirReady = false;
 }
 
 std::string DataPath(std::string_view name) {
     return Str(DataDirectory(), "/", name);
+}
+
+const std::string& StateDirectory() {
+    // Resolves the data directory first: whether it was chosen decides where the state goes.
+    const std::string& data = DataDirectory();
+    std::lock_guard lock(dataDirMutex);
+    if (!stateDirReady) {
+        stateDir = dataDirChosen ? data : XdgDirectory("XDG_STATE_HOME", ".local/state");
+        if (stateDir != data) MakeDirectories(stateDir);
+        stateDirReady = true;
+    }
+    return stateDir;
+}
+
+std::string StatePath(std::string_view name) {
+    return Str(StateDirectory(), "/", name);
+}
+
+bool MoveFileOver(const std::string& from, const std::string& to) {
+    if (PathExists(to)) {
+        LogWarning("Not moving ", from, " to ", to, ": something has that name already");
+        return false;
+    }
+    if (rename(from.c_str(), to.c_str()) == 0) {
+        SyncDirectory(ParentDirectory(to), false);
+        return true;
+    }
+    if (errno != EXDEV) {
+        LogError("Cannot move ", from, " to ", to, ": ", ErrorText(errno));
+        return false;
+    }
+    // Another file system: the whole copy is in place and durable before the original goes.
+    std::string error;
+    std::optional<std::string> bytes = ReadFile(from, kMaxReadBytes, &error);
+    if (!bytes) {
+        LogError("Cannot move ", from, " to ", to, ": ", error);
+        return false;
+    }
+    if (!WriteFileAtomic(to, *bytes)) return false;
+    if (unlink(from.c_str()) != 0)
+        LogWarning("Moved ", from, " to ", to,
+                   " but cannot remove the old copy: ", ErrorText(errno));
+    return true;
 }
 
 std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes, std::string* error) {
@@ -342,7 +401,7 @@ void RotateFile(const std::string& path, int keep) {
 std::FILE* StartLogFile(const std::string& path, std::vector<std::string>& notes) {
     // Only the game's own log moves on; anything else under the name is kept aside on opening.
     struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) RotateFile(path, 1);
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) RotateFile(path, kLogsKept - 1);
     std::string note;
     int fd = OpenOwnFile(path, O_TRUNC, note);
     if (!note.empty()) notes.push_back(std::move(note));

@@ -12,14 +12,33 @@
 
 namespace engine {
 
-// The per-user data directory ($XDG_DATA_HOME/catwalk-crown, else ~/.local/share/catwalk-crown).
-// SetDataDirectory overrides it (the app's --data-dir, the test harness); an empty one goes
-// back to the default. The directory and its parents are created on first use (a failure is
-// logged). Always ends without a slash. Set it before other threads start using it.
+// The per-user data directory, the profile, settings and preferences: $XDG_DATA_HOME/catwalk-crown,
+// else ~/.local/share/catwalk-crown. SetDataDirectory overrides it (the app's --data-dir, the
+// test harness), and so does the environment variable CATWALK_CROWN_HOME (kHomeVariable) for a
+// player with several profiles; an empty one goes back to the default. The directory and its
+// parents are created on first use (a failure is logged). Always ends without a slash. Set it
+// before other threads start using it.
 const std::string& DataDirectory();
 void SetDataDirectory(std::string dir);
 // DataDirectory() + "/" + name.
 std::string DataPath(std::string_view name);
+
+// The environment variable that moves every file of the game into one folder, as --data-dir.
+inline constexpr const char* kHomeVariable = "CATWALK_CROWN_HOME";
+
+// The per-user state directory, the log and crash reports: $XDG_STATE_HOME/catwalk-crown, else
+// ~/.local/state/catwalk-crown. A data directory chosen by SetDataDirectory or kHomeVariable is
+// the state directory too, so that one folder holds all of a run's files. Created on first use.
+const std::string& StateDirectory();
+// StateDirectory() + "/" + name.
+std::string StatePath(std::string_view name);
+
+// Moves the file `from` to `to`, which must not exist: one rename on the same file system;
+// across file systems a copy written and synced under a temporary name, renamed into place, and
+// only then the original removed, so that at every moment one of the names holds the whole
+// file. Nothing is overwritten: when `to` exists `from` stays. True when the file is at `to`
+// (false, logged, when it stays at `from`).
+bool MoveFileOver(const std::string& from, const std::string& to);
 
 // Reads are bounded: anything bigger is not a file the game wrote or ships.
 inline constexpr size_t kMaxReadBytes = size_t(256) << 20;
@@ -62,10 +81,12 @@ std::string FreeSiblingName(const std::string& path, std::string_view label);
 // so nothing is followed or copied; a generation that is missing is skipped.
 void RotateFile(const std::string& path, int keep);
 
-// The log's file (engine/core/log.h) at `path` for a new run: the previous run's log, when it
-// is a regular file, is kept as "<path>.1", and the new file opens empty without following a
-// link (as AppendFile::OpenNoFollow). Null when it cannot be opened; `notes` gets a line for
-// anything kept aside, for the log to write once the file is open.
+// How many runs' logs are kept: this run's and the two before it.
+inline constexpr int kLogsKept = 3;
+// The log's file (engine/core/log.h) at `path` for a new run: the previous runs' logs, when
+// they are regular files, are kept as "<path>.1" and "<path>.2", and the new file opens empty
+// without following a link (as AppendFile::OpenNoFollow). Null when it cannot be opened; `notes`
+// gets a line for anything kept aside, for the log to write once the file is open.
 std::FILE* StartLogFile(const std::string& path, std::vector<std::string>& notes);
 
 // Failed saves of the player's files (profile, settings, preferences), for the one message

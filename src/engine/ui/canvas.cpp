@@ -239,7 +239,7 @@ void Canvas::BuildDrawList(UIDrawList& out) {
                 if (text->text.empty()) continue;
                 item.kind = UIDrawItem::Kind::Text;
                 item.text = text->text;
-                item.fontSize = text->fontSize * std::abs(s.scale.y);
+                item.fontSize = text->fontSize * Text::sizeScale * std::abs(s.scale.y);
                 item.minFontSize = text->ShrinkFloor() * std::abs(s.scale.y);
                 item.align = text->align;
                 item.wrap = text->wrap;

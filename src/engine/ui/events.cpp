@@ -15,7 +15,7 @@ namespace {
 // stops being a tap.
 constexpr float kDragThreshold = 20;
 // How far (canvas units) one notch of the mouse wheel scrolls a list.
-constexpr float kWheelStep = 120;
+constexpr float kWheelNotch = 120;
 
 // The topmost node under `at` that takes the pointer: canvases from the top, and inside one the
 // last node drawn.
@@ -66,7 +66,12 @@ void PointerEvents::Dispatch() {
     if (Input::GetMouseButtonDown(0)) Press(at);
     if (Input::GetMouseButton(0)) Move(at);
     if (Input::GetMouseButtonUp(0)) Release(at);
-    if (Vec2 wheel = Input::mouseScrollDelta(); wheel.x != 0 || wheel.y != 0) Wheel(at, wheel);
+    // The wheel scrolls the list under the pointer as a drag the other way would: turned away,
+    // the list goes back towards its top.
+    if (Vec2 wheel = Input::mouseScrollDelta(); wheel.x != 0 || wheel.y != 0) {
+        if (ScrollRect* list = NearestUp<ScrollRect>(Raycast(at)))
+            list->ScrollBy({wheel.x * -kWheelNotch, wheel.y * -kWheelNotch});
+    }
     Type();
 }
 
@@ -118,12 +123,6 @@ void PointerEvents::Release(Vec2 at) {
     control->OnClick();
 }
 
-void PointerEvents::Wheel(Vec2 at, Vec2 notches) {
-    // Turning the wheel towards the user goes down the list: its content moves up.
-    if (ScrollRect* list = NearestUp<ScrollRect>(Raycast(at)))
-        list->ScrollBy({-notches.x * kWheelStep, -notches.y * kWheelStep});
-}
-
 void PointerEvents::Type() {
     InputField* field = focused.get();
     if (!field) return;
@@ -148,6 +147,12 @@ void DispatchUIEvents() {
 }  // namespace detail
 
 // [SECTION] Taps by code (tests, the scripted player)
+
+bool PointerOverControl() {
+    Selectable* control =
+        NearestUp<Selectable>(Raycast(Canvas::ScreenToCanvas(Input::mousePosition())));
+    return control && control->IsInteractable();
+}
 
 bool IsTappable(GameObject& node) {
     if (!node.activeInHierarchy()) return false;

@@ -179,6 +179,10 @@ class Text : public Graphic {
     // fontSize, and fontSize or more keeps the size (the text is then cut at the node's edges).
     float minFontSize = 0;
 
+    // Every text is drawn this much larger (the player's larger text), shrinking to fit its node
+    // as far as its own floor (ShrinkFloor), so it never comes out smaller than at 1.
+    static inline float sizeScale = 1;
+
     // The floor the text may shrink to, in the text's own units.
     float ShrinkFloor() const {
         if (minFontSize <= 0) return fontSize * 0.6f;
@@ -440,6 +444,10 @@ std::string CheckLayout(std::string_view address, std::string_view text);
 // and the nearest control on that node or above it is interactable. What a player sees before
 // tapping: a panel still off screen, a button under a popup or a greyed-out one is not tappable.
 bool IsTappable(GameObject& node);
+
+// True when the pointer is over a control a tap would reach now (an interactable one): what a
+// desktop's hand cursor shows.
+bool PointerOverControl();
 
 // Taps `node` the way a finger does: the pointer goes down at the node's centre, `stepFrame`
 // runs a frame, the pointer goes up, another frame runs; the real hit test decides. True when

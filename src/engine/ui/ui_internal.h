@@ -70,8 +70,6 @@ struct PointerEvents {
     void Press(Vec2 at);
     void Move(Vec2 at);
     void Release(Vec2 at);
-    // The wheel turned over `at`: the scroll list under it moves.
-    void Wheel(Vec2 at, Vec2 notches);
     void Type();
 };
 

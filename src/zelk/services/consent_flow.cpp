@@ -36,7 +36,8 @@ bool ConsentFlow::GetConsentSetting() {
 void ConsentFlow::SetConsentSetting(bool agree) {
     engine::Log("ConsentFlow:SetConsentSetting");
     engine::Prefs::SetInt(consentKey, agree ? 1 : 0);
-    // The answer is never asked again, so it goes to disk now rather than at the frame's end.
+    // An answer is asked again only when the player asks for it, so it goes to disk now rather
+    // than at the frame's end.
     engine::Prefs::Save();
     if (Popup* popup = Instance().consentFlowUi.get()) popup->Hide();
 }
@@ -51,16 +52,9 @@ engine::Routine ConsentFlow::ShowConsentFlowUI() {
     }
 
     engine::Ref<ConsentFlow> flow = &Instance();
-    flow->consentFlowUi = flow->gameObject().GetComponentInChildren<Popup>(true);
-    if (Popup* popup = flow->consentFlowUi.get()) {
-        popup->SetData(
-            ConsentFlowSettings::Instance().NSUserTrackingUsageDescription,
-            [] { SetConsentSetting(true); }, [] { SetConsentSetting(false); });
-        popup->Show();
-    } else {
+    if (!flow->ShowPopup())
         engine::LogError("ConsentFlow:ShowConsentFlowUI: no consent popup under \"", flow->name(),
                          "\"; the ads wait for an answer that cannot be given");
-    }
 
     float interval = flow->readyCheckInterval;
     for (;;) {
@@ -71,6 +65,24 @@ engine::Routine ConsentFlow::ShowConsentFlowUI() {
         }
         if (flow) interval = flow->readyCheckInterval;
     }
+}
+
+bool ConsentFlow::ShowPopup() {
+    consentFlowUi = gameObject().GetComponentInChildren<Popup>(true);
+    Popup* popup = consentFlowUi.get();
+    if (!popup) return false;
+    popup->SetData(
+        ConsentFlowSettings::Instance().NSUserTrackingUsageDescription,
+        [] { SetConsentSetting(true); }, [] { SetConsentSetting(false); });
+    popup->Show();
+    return true;
+}
+
+void ConsentFlow::AskAgain() {
+    engine::Log("ConsentFlow:AskAgain");
+    ConsentFlow& flow = Instance();
+    if (!flow.ShowPopup())
+        engine::LogError("ConsentFlow:AskAgain: no consent popup under \"", flow.name(), "\"");
 }
 
 ConsentFlow* ConsentFlow::Create(engine::Transform* parent) {

@@ -62,6 +62,10 @@ class ConsentFlow : public SingletonComponent<ConsentFlow> {
     // Ends at once when an answer is stored; otherwise shows the popup and ends once the player
     // has answered. Without a popup among the flow's children it cannot ask and never ends.
     static engine::Routine ShowConsentFlowUI();
+    // The settings panel's privacy entry: shows the popup whatever is stored, and the player's
+    // answer replaces the stored one (the ads framework reads it at its next start). Logs an
+    // error and shows nothing when the flow has no popup.
+    static void AskAgain();
 
     // Builds the "ConsentFlow" object under `parent` (else a root of the active scene), popup
     // included. Null when another ConsentFlow is live (the new object then retires at the end
@@ -73,6 +77,8 @@ class ConsentFlow : public SingletonComponent<ConsentFlow> {
 
   private:
     void BuildPopup();
+    // Shows the popup among the flow's children with the two answers; false when there is none.
+    bool ShowPopup();
 };
 
 }  // namespace zelk
