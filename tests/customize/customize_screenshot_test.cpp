@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "accessibility_check.h"
 #include "customize_test_support.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/backends/sdl_platform.h"
@@ -58,7 +59,10 @@ class CustomizeScreenshotTest : public CustomizeTest {
         h.Step();
         SetRenderBackend(nullptr);
         EXPECT_TRUE(renderer_.Screenshot(OutputPath(picture)));
-        return renderer_.ReadFrame();
+        FrameImage frame = renderer_.ReadFrame();
+        // Every text a player sees stands out, every control is big enough to tap.
+        accessibility::ExpectAccessible(frame, picture);
+        return frame;
     }
     Color PixelAt(const FrameImage& frame, GameObject& node) {
         Vec2 p = Canvas::CanvasToScreen(WorldRect(node).center());
