@@ -898,6 +898,64 @@ def day_icon(font, day):
     return p
 
 
+def gift_icon():
+    """128 x 128 berry gift with a gold ribbon and bow: the online gift's entry."""
+    p = Picture(128, 128)
+    box = union(rounded_box(18, 58, 110, 120, 10), rounded_box(12, 40, 116, 62, 9))
+    p.paint(grown(box, 3), BERRY_DARK)
+    p.paint(rounded_box(18, 58, 110, 120, 10), BERRY)
+    p.paint(rounded_box(12, 40, 116, 62, 9), vertical(PINK_RIM, BERRY, 40, 62))
+    p.paint(rounded_box(56, 40, 72, 120, 2), GOLD)
+    bow = union(circle(46, 28, 14), circle(82, 28, 14))
+    p.paint(grown(bow, 3), GOLD_DARK)
+    p.paint(bow, GOLD)
+    p.paint(union(circle(46, 28, 6), circle(82, 28, 6)), BERRY)
+    p.paint(circle(30, 50, 5), WHITE, alpha=0.6)
+    return p
+
+
+def calendar_icon():
+    """128 x 128 calendar page: a berry header held by two gold rings over a white page of
+    days, one of them starred: the daily reward's entry."""
+    p = Picture(128, 128)
+    page = rounded_box(10, 18, 118, 120, 14)
+    p.paint(grown(page, 3), PINK_RIM)
+    p.paint(page, WHITE)
+    p.paint(rounded_box(10, 18, 118, 50, 14), BERRY)
+    p.paint(rounded_box(10, 38, 118, 50, 0), BERRY)
+    for cx in (38, 90):
+        p.paint(rounded_box(cx - 6, 6, cx + 6, 32, 6), GOLD_DARK)
+        p.paint(rounded_box(cx - 3, 9, cx + 3, 29, 3), GOLD_LIGHT)
+    for row in range(2):
+        for col in range(3):
+            x, y = 24 + col * 30, 60 + row * 28
+            if (row, col) == (1, 2):
+                shape = polygon(star_points(x + 10, y + 11, 14, 6, 5))
+                p.paint(grown(shape, 2), GOLD_DARK)
+                p.paint(shape, GOLD)
+            else:
+                p.paint(rounded_box(x, y, x + 20, y + 20, 5), LAVENDER)
+    return p
+
+
+def trophy_icon():
+    """128 x 128 gold cup with two handles on a berry base: the achievements' entry."""
+    p = Picture(128, 128)
+    bowl = union(rounded_box(30, 14, 98, 40, 4), circle(64, 40, 34))
+    bowl = (lambda b: lambda x, y: max(b(x, y), y - 74))(bowl)
+    handles = union(segment(30, 30, 14, 40, 5), segment(14, 40, 30, 60, 5),
+                    segment(98, 30, 114, 40, 5), segment(114, 40, 98, 60, 5))
+    stem = rounded_box(56, 70, 72, 96, 3)
+    p.paint(grown(union(bowl, handles, stem), 3), GOLD_DARK)
+    p.paint(handles, GOLD)
+    p.paint(stem, GOLD)
+    p.paint(bowl, vertical(GOLD_LIGHT, GOLD, 14, 74))
+    p.paint(rounded_box(34, 94, 94, 118, 7), BERRY_DARK)
+    p.paint(rounded_box(37, 97, 91, 115, 5), BERRY)
+    p.paint(polygon(star_points(64, 44, 16, 7, 5)), WHITE, alpha=0.85)
+    return p
+
+
 def catalogue(content, name):
     with open(os.path.join(content, "Catalogue", name + ".json"), encoding="utf-8") as f:
         return json.load(f)
@@ -939,6 +997,9 @@ ART = {
     "rating_2": lambda: stars(2),
     "rating_3": lambda: stars(3),
     "icon_play": play_icon,
+    "icon_gift": gift_icon,
+    "icon_calendar": calendar_icon,
+    "icon_trophy": trophy_icon,
     "tick": tick,
     "lock": lock,
     "glow_tint": glow,
