@@ -726,6 +726,30 @@ def play_icon():
     return p
 
 
+def tick():
+    """96 x 96 tick of a chosen card: a white check mark on a berry disc in a white rim, so the
+    choice reads by its shape, not by a colour."""
+    p = Picture(96, 96)
+    p.paint(circle(48, 48, 47), WHITE)
+    p.paint(circle(48, 48, 42), BERRY)
+    p.paint(union(segment(28, 50, 42, 64, 6), segment(42, 64, 68, 34, 6)), WHITE)
+    return p
+
+
+def lock():
+    """96 x 112 padlock of a locked card: a plum body with a gold keyhole under a white
+    shackle."""
+    plum = (0.33, 0.18, 0.45)
+    p = Picture(96, 112)
+    shackle = circle(48, 42, 26)
+    p.paint(lambda x, y: max(shackle(x, y), -shackle(x, y) - 9, y - 56), WHITE)
+    p.paint(lambda x, y: max(shackle(x, y) + 2, -shackle(x, y) - 7, y - 56), plum)
+    p.paint(rounded_box(8, 48, 88, 108, 14), WHITE)
+    p.paint(rounded_box(12, 52, 84, 104, 11), plum)
+    p.paint(union(circle(48, 72, 9), rounded_box(44, 72, 52, 92, 3)), GOLD)
+    return p
+
+
 def glow():
     """128 x 128 tint: a soft round glow, brightest in the middle."""
     p = Picture(128, 128)
@@ -976,6 +1000,8 @@ ART = {
     "icon_gift": gift_icon,
     "icon_calendar": calendar_icon,
     "icon_trophy": trophy_icon,
+    "tick": tick,
+    "lock": lock,
     "glow_tint": glow,
     "background": background,
 }

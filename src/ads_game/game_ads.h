@@ -20,6 +20,12 @@ enum class AdPlacement : int {
     // The daily reward's days that ask for an ad, and the online gifts.
     ClaimDailyReward,
     ClaimOnlineReward,
+
+    // The wardrobe's unlocks: a model, a win or walk animation, an effect.
+    UnlockModelByAds,
+    UnlockWinAnim,
+    UnlockWalkAnim,
+    UnlockEffectByAds,
 };
 
 // The placement's name: "GamePlay Claim x2 Ruby", "Upgrade Ruby Bonus", ...

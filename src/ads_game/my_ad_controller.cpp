@@ -280,6 +280,14 @@ std::string_view PlacementName(AdPlacement placement) {
             return "Claim Daily Reward";
         case AdPlacement::ClaimOnlineReward:
             return "Claim Online Reward";
+        case AdPlacement::UnlockModelByAds:
+            return "Unlock Model By Ads";
+        case AdPlacement::UnlockWinAnim:
+            return "Unlock Win Anim";
+        case AdPlacement::UnlockWalkAnim:
+            return "Unlock Walk Anim";
+        case AdPlacement::UnlockEffectByAds:
+            return "Unlock Effect By Ads";
     }
     return "";
 }

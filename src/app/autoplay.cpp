@@ -194,6 +194,9 @@ std::string BrokenInvariant(const UserData& u, const ProfileExpectations& expect
     // Pieces of a payment are fractions of it; their sum may differ from it in the last bits.
     if (std::abs(u.currentRuby - expected.wallet) > 0.01 * (1 + expected.wallet / 1000))
         return engine::Str("currentRuby: ", u.currentRuby, ", should be ", expected.wallet);
+    if (u.randomBuyCount != expected.randomBuyCount)
+        return engine::Str("randomBuyCount: ", u.randomBuyCount, ", should be ",
+                           expected.randomBuyCount, " (one more per draw bought)");
     if (u.playTime != expected.playTime)
         return engine::Str("playTime: ", u.playTime, ", should be ", expected.playTime);
     for (size_t i = 0; i < u.topicUnlockList.size(); ++i) {
@@ -268,6 +271,8 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed, double
     size_t topicListBefore = 0;
     int likeBonus = 0, rubyBonus = 0;  // the bonus levels the wallet has paid for so far
     int likeLevelsBought = 0;
+    double drawsPaid = 0;  // what the player had paid for draws at the last level's end
+    int drawsBought = 0;
     double levelStart = 0;
     int status = 0;
     std::vector<long> memoryKiB;  // after each level
@@ -339,6 +344,7 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed, double
                     static_cast<int>(gm->onlineRewardData->onceOnlineReward.size());
             likeBonus = profile->bonusLikeCost;
             rubyBonus = profile->bonusRubyCost;
+            expected.randomBuyCount = profile->randomBuyCount;
             starsBefore = profile->currentStar + profile->newStar;
             expected.rankCount =
                 gm->queenEventData ? static_cast<int>(gm->queenEventData->rank.size()) : 0;
@@ -402,6 +408,14 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed, double
         }
         for (; rubyBonus < profile->bonusRubyCost; ++rubyBonus)
             expected.wallet -= HomeUpgrades::RubyBonusPrice(rubyBonus);
+        // The wardrobe's draws since the last level, at the prices their button showed.
+        if (player.drawsBought() != drawsBought)
+            std::printf("  before level %zu the wardrobe drew %d model(s); model %d worn since\n",
+                        results.size(), player.drawsBought() - drawsBought, profile->currentModel);
+        expected.wallet -= player.drawsPaid() - drawsPaid;
+        expected.randomBuyCount += player.drawsBought() - drawsBought;
+        drawsPaid = player.drawsPaid();
+        drawsBought = player.drawsBought();
         expected.stars = starsBefore + starsPaid - starsRestarted;
         const int n = static_cast<int>(results.size());
         std::printf(
@@ -442,6 +456,9 @@ int RunAutoplay(int levels, ScriptedPlayer::Policy policy, uint64_t seed, double
     std::printf("  rewards claimed: %d daily days, %d online gifts, %d achievement gifts\n",
                 claims.days, claims.gifts, claims.achievements);
     if (likeLevelsBought > 0) std::printf("  like bonus levels bought: %d\n", likeLevelsBought);
+    if (player.wardrobeVisits() > 0)
+        std::printf("  wardrobe visits: %d, draws bought: %d for %.0f rubies\n",
+                    player.wardrobeVisits(), player.drawsBought(), player.drawsPaid());
     if (!results.empty()) std::fputs(queenLine.c_str(), stdout);
     if (ads && !results.empty()) ads->Print();
     return status;

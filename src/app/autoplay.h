@@ -33,15 +33,17 @@ struct ProfileExpectations {
     // queen spent on starting again) and the entries of the rank list.
     int stars = 0;
     int rankCount = 0;
+    int randomBuyCount = 1;  // the next draw's number: one more per draw bought
 };
 
 // The first invariant `profile` breaks, as "field: what it holds, what it should"; "" when
 // it holds them all: ownership entries only 0 or 1, every current choice owned (-1 allowed for
-// effects), the wallet not negative and equal to what was paid and spent, the play count, topic
-// lists of valid indexes, the current map within the map table, daily states of 0 to 3 with no
-// day past today reached, the online gift index within the chain (or -1), achievement states
-// of a play count or -1 (plays) and of 0 or -1 (collections), the road's rank within 0..500,
-// its stars (banked and waiting) as paid, and the name tag within the rank list.
+// effects), the wallet not negative and equal to what was paid and spent (the wardrobe's draws
+// included), the draw count, the play count, topic lists of valid indexes, the current map
+// within the map table, daily states of 0 to 3 with no day past today reached, the online gift
+// index within the chain (or -1), achievement states of a play count or -1 (plays) and of 0 or
+// -1 (collections), the road's rank within 0..500, its stars (banked and waiting) as paid, and
+// the name tag within the rank list.
 std::string BrokenInvariant(const UserData& profile, const ProfileExpectations& expected);
 
 // Plays `levels` levels headless with `policy`; the player's own draws come from `seed`. The

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@
 #include "app/shipped_files.h"
 #include "app/startup_run.h"
 #include "app/stress_scene.h"
+#include "core/game_manager.h"
+#include "customize/customize_ui_manager.h"
 #include "engine/assets/assets.h"
 #include "engine/backends/gl_renderer.h"
 #include "engine/core/engine.h"
@@ -84,6 +87,8 @@ struct Options {
     std::string replay;  // headless: the recording to play back
     // window: frames of 1/60 s of game time, as fast as they draw
     bool unpaced = false;
+    // the wardrobe's developer aid: L swaps the first walk's clip
+    bool animOverride = false;
     bool frameTimes = false;  // window: print the frame-time percentiles at the end
     bool help = false;
     bool version = false;
@@ -107,6 +112,10 @@ constexpr SceneChoice kScenes[] = {
      "              brought into a level by the taps a player makes: consent,\n"
      "              then start; a screenshot plays on: a card every round,\n"
      "              collect or replay, the next level"},
+    {"customize",
+     "the wardrobe: the game on a fresh profile (or --data-dir's) opened\n"
+     "              from the home screen's STYLE button; --at counts from\n"
+     "              the wardrobe's opening"},
     {"queen",
      "the queen road: the game brought to its home screen on a fresh\n"
      "              profile (or --data-dir's), whose QUEEN button is tapped"},
@@ -129,7 +138,7 @@ bool IsKnownScene(const std::string& name) {
 
 // The game and the game-play scene play the game's own scenes; the others are one scene each.
 bool PlaysTheGame(const std::string& scene) {
-    return scene == "game" || scene == "gameplay" || scene == "queen";
+    return scene == "game" || scene == "gameplay" || scene == "customize" || scene == "queen";
 }
 
 void RegisterScene(const std::string& name) {
@@ -152,6 +161,8 @@ void PrintUsage() {
         "         --unpaced: every frame is 1/60 s of game time, drawn as fast as it can be\n"
         "         (no frame cap, no vsync): a --seconds run then takes as long as its frames\n"
         "         take to draw.\n"
+        "         --anim-override: in the wardrobe, the key L swaps the first walk's clip for\n"
+        "         another (a developer aid).\n"
         "         --frame-times: prints the wall-clock time between frames at the end (p50,\n"
         "         p95, p99, worst and the median frame rate).\n"
         "       catwalk-crown --headless --replay FILE --data-dir DIR\n"
@@ -269,6 +280,7 @@ constexpr Flag kFlags[] = {
     {"--validate-content", [](Options& o) { o.mode = Mode::ValidateContent; }},
     {"--render-icons", [](Options& o) { o.mode = Mode::RenderIcons; }},
     {"--unpaced", [](Options& o) { o.unpaced = true; }},
+    {"--anim-override", [](Options& o) { o.animOverride = true; }},
     {"--frame-times", [](Options& o) { o.frameTimes = true; }},
     {"--deliver-notifications", [](Options& o) { o.mode = Mode::DeliverNotifications; }},
     {"--schedule-reminders", [](Options& o) { o.mode = Mode::ScheduleReminders; }},
@@ -361,7 +373,7 @@ constexpr ValueOption kValueOptions[] = {
          if (code) sdk::InAppReview::SetRequestError(*code);
          return code.has_value();
      }},
-    {"--scene", "game, gameplay, queen, demo, stress or showcase",
+    {"--scene", "game, gameplay, customize, queen, demo, stress or showcase",
      [](Options& o, const char* v) {
          o.scene = v;
          return IsKnownScene(o.scene);
@@ -566,6 +578,43 @@ bool PlayGamePlayUntil(app::AppSession& session, double at) {
     return true;
 }
 
+// Frames (by `frame`) until the wardrobe's controller is there: consent answered, the home
+// screen's STYLE button tapped (or, on a first play's home screen, which has none, the flow asked
+// to go where it leads). The game time it opened at; -1 (reported) when it did not open within a
+// minute of game time.
+double OpenWardrobe(app::AppSession& session, const std::function<void()>& frame) {
+    constexpr double kTimeout = 60;
+    app::ScriptedPlayer player(frame, app::ScriptedPlayer::Goal::Consent);
+    bool requested = false;
+    while (session.now() < kTimeout && !engine::Application::QuitRequested()) {
+        if (SceneController::Find(kCustomizeScene)) return session.now();
+        if (player.Act()) continue;
+        engine::GameObject* style = app::FindControl(app::kStyleButtonPath);
+        if (style && engine::IsTappable(*style) && engine::TapNode(*style, frame)) continue;
+        GameManager* gm = GameManager::FindInstance();
+        if (gm && gm->SceneReady(kGamePlayScene) && !requested) {
+            requested = true;
+            gm->CallLoadScene(kCustomizeScene);
+        }
+        frame();
+    }
+    if (!engine::Application::QuitRequested())
+        std::fprintf(stderr, "catwalk-crown: the wardrobe did not open within %.0f s\n", kTimeout);
+    return -1;
+}
+
+// The frames before `at` seconds of the wardrobe, counted from its opening. False when it did
+// not open.
+bool OpenWardrobeFor(app::AppSession& session, double at) {
+    const double openedAt = OpenWardrobe(session, [&session] { session.Step(); });
+    if (openedAt < 0) return false;
+    while (session.now() + app::kFrameSeconds < openedAt + at - 1e-9 &&
+           !engine::Application::QuitRequested())
+        session.Step();
+    std::printf("catwalk-crown: the wardrobe opened at t=%.2f s\n", openedAt);
+    return true;
+}
+
 // The frames before `at`, simulated: the consent answered, the home screen's QUEEN button tapped
 // as soon as it can be. False when it never could be.
 bool PlayQueenUntil(app::AppSession& session, double at) {
@@ -597,6 +646,8 @@ int RunScreenshot(const Options& options) {
     bool reached = true;
     if (options.scene == "gameplay") {
         reached = PlayGamePlayUntil(session, options.at);
+    } else if (options.scene == "customize") {
+        reached = OpenWardrobeFor(session, options.at);
     } else if (options.scene == "queen") {
         reached = PlayQueenUntil(session, options.at);
     } else {
@@ -642,6 +693,7 @@ void PlayWindowFor(app::AppSession& session, double seconds) {
 
 // A person's window run: the scripted player only brings --scene gameplay into a level.
 void RunPlayerWindow(app::AppSession& session, const Options& options) {
+    if (options.scene == "customize") OpenWardrobe(session, [&session] { session.Frame(); });
     if (options.scene == "gameplay") {
         // The scripted player brings the game into a level; the rounds are the person's.
         app::ScriptedPlayer player([&session] { session.Frame(); },
@@ -709,6 +761,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n%s\n", app::VersionLine().c_str(), app::BuildSettingsLine().c_str());
         return 0;
     }
+    AnimManager::enabled = options.animOverride;
     if (options.mode == Mode::Headless && options.scene != "game") {
         std::fprintf(stderr,
                      "catwalk-crown: --headless runs the game itself; --scene %s is for "
@@ -746,8 +799,8 @@ int main(int argc, char** argv) {
     // The game-play scene starts from a fresh profile unless it is given one. Made first of the
     // statics below, so that it is removed last.
     static FreshProfile freshProfile;
-    if ((options.scene == "gameplay" || options.scene == "queen") && options.dataDir.empty() &&
-        UsesDataDir(options.mode)) {
+    if ((options.scene == "gameplay" || options.scene == "queen" || options.scene == "customize") &&
+        options.dataDir.empty() && UsesDataDir(options.mode)) {
         options.dataDir = freshProfile.Make();
         if (options.dataDir.empty()) return kExitDataDirectoryUnusable;
     }

@@ -1,5 +1,6 @@
 #include "app/scripted_player.h"
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,27 @@ bool Shows(engine::GameObject& parent, const char* child) {
     engine::Transform* t = parent.transform().Find(child);
     return t && t->gameObject().activeInHierarchy();
 }
+
+std::string TextOf(engine::GameObject* node) {
+    auto* text = node ? node->GetComponent<engine::Text>() : nullptr;
+    return text ? text->text : "";
+}
+
+bool Tappable(engine::GameObject* node) {
+    return node && engine::IsTappable(*node);
+}
+
+// The wardrobe is on screen (its loading cover may still hide it).
+bool InWardrobe() {
+    return FindControl(kWardrobeHomePath) && FindControl(kWardrobeTabPaths[0]);
+}
+
+// Frames the best player waits for a draw to show its model before it gives up on it, and after
+// its last tap before it leaves (an ad it asked for may be on its way).
+constexpr int kDrawWaitFrames = 300;
+constexpr int kLeaveWaitFrames = 30;
+// The random player goes to the wardrobe from one home screen in this many.
+constexpr int kRandomWardrobeEvery = 4;
 
 float TimeLeftOn(engine::GameObject* timerFill) {
     auto* fill = timerFill ? timerFill->GetComponent<engine::Image>() : nullptr;
@@ -32,6 +54,22 @@ engine::GameObject* FindControl(const std::string& path) {
         }
     }
     return nullptr;
+}
+
+double ShownRubies(const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) return -1;
+    switch (*end) {
+        case 'K':
+            return value * 1e3;
+        case 'M':
+            return value * 1e6;
+        case 'B':
+            return value * 1e9;
+        default:
+            return value;
+    }
 }
 
 std::string CardPath(int card) {
@@ -55,13 +93,28 @@ bool ScriptedPlayer::Act() {
     // So does the rating prompt of a home screen, put off each time.
     if (TapIfTappable(ratingClose_, kRatingClosePath)) return true;
     if (goal_ == Goal::Consent) return false;
-    // On the way to the queen road: the screen it left stays up for a few frames, untouched.
+    // On the way to another screen: the screen it left stays up for a few frames, untouched.
     if (leftFor_) return false;
+    if (goal_ == Goal::Levels && InWardrobe()) return WardrobeAct();
     // Playing levels, every home screen's start button is tapped; otherwise the first one.
     if (!startTapped_ || goal_ == Goal::Levels) {
         if (goal_ == Goal::Levels && ClaimRewards()) {
             ++rewardClaimTaps_;
             return true;
+        }
+        // From a home screen the player may go to the wardrobe first.
+        if (goal_ == Goal::Levels && Tappable(Control(startButton_, kStartButtonPath)) &&
+            Tappable(FindControl(kStyleButtonPath)) && WantsWardrobe()) {
+            engine::GameObject* style = FindControl(kStyleButtonPath);
+            // The home screen stays up a few frames on the way; nothing more is tapped on it.
+            engine::Ref<engine::GameObject> left(style);
+            if (engine::TapNode(*style, stepFrame_)) {
+                leftFor_ = left;
+                wardrobeStep_ = 0;
+                wardrobeTaps_ = 0;
+                ++wardrobeVisits_;
+                return true;
+            }
         }
         // On each home screen the best player first buys a like level, if it can pay one.
         if (goal_ == Goal::Levels && policy_ == Policy::Best &&
@@ -233,8 +286,10 @@ bool ScriptedPlayer::VisitQueenRoad(engine::Ref<engine::GameObject>& kept, const
     engine::GameObject* button = Control(kept, path);
     // Asked only once the button can be tapped: the screen is up.
     if (!button || !engine::IsTappable(*button) || !WantsQueenRoad(fromHome)) return false;
+    // Held before the tap: the tap's frames may already take the screen, button and all.
+    engine::Ref<engine::GameObject> left(button);
     if (!engine::TapNode(*button, stepFrame_)) return false;
-    leftFor_ = button;
+    leftFor_ = left;
     ++queenTaps_;
     return true;
 }
@@ -249,6 +304,152 @@ bool ScriptedPlayer::WaitsForTheReward() {
             policy_ == Policy::Random && std::uniform_int_distribution<int>(0, 1)(random_) == 1;
     }
     return !leavesThisAd_;
+}
+
+bool ScriptedPlayer::WantsWardrobe() {
+    if (wardrobeConsideredAt_ == startTaps_) return false;
+    wardrobeConsideredAt_ = startTaps_;
+    switch (policy_) {
+        case Policy::Best: {
+            // The last price the draw button showed (the first draw's before any).
+            const double price = drawPrice_ > 0 ? drawPrice_ : 500;
+            return ShownRubies(TextOf(FindControl(kHomeRubyPath))) > price;
+        }
+        case Policy::Random:
+            return std::uniform_int_distribution<int>(0, kRandomWardrobeEvery - 1)(random_) == 0;
+        case Policy::Worst:
+        case Policy::Idle:
+            break;
+    }
+    return false;
+}
+
+bool ScriptedPlayer::TapCard(const char* listPath,
+                             const std::function<engine::GameObject*(engine::GameObject&)>& target,
+                             bool anyAtRandom) {
+    engine::GameObject* list = FindControl(listPath);
+    if (!list) return false;
+    std::vector<engine::GameObject*> targets;
+    for (engine::Transform* card : list->transform().children()) {
+        engine::GameObject* node = target(card->gameObject());
+        if (Tappable(node)) targets.push_back(node);
+    }
+    if (targets.empty()) return false;
+    const size_t pick =
+        anyAtRandom ? std::uniform_int_distribution<size_t>(0, targets.size() - 1)(random_) : 0;
+    return engine::TapNode(*targets[pick], stepFrame_);
+}
+
+bool ScriptedPlayer::WardrobeAct() {
+    // A rewarded ad asked for here is watched to its end (the random player leaves some early).
+    if (WaitsForTheReward()) return false;
+    // An ad or a pop-up over the wardrobe goes first.
+    for (const char* path : kWardrobePopupPaths) {
+        engine::GameObject* popup = FindControl(path);
+        if (Tappable(popup) && engine::TapNode(*popup, stepFrame_)) return true;
+    }
+    // The loading cover is up until the tabs can be tapped.
+    if (!Tappable(FindControl(kWardrobeTabPaths[0]))) return false;
+    auto shown = [](engine::GameObject& card, const char* child) {
+        engine::Transform* t = card.transform().Find(child);
+        return t && t->gameObject().activeSelf();
+    };
+    auto child = [](engine::GameObject& card, const char* name) -> engine::GameObject* {
+        engine::Transform* t = card.transform().Find(name);
+        return t ? &t->gameObject() : nullptr;
+    };
+    auto tap = [this](const char* path) {
+        engine::GameObject* node = FindControl(path);
+        return Tappable(node) && engine::TapNode(*node, stepFrame_);
+    };
+    auto leave = [this] {
+        if (++wardrobeTaps_ < kLeaveWaitFrames) return false;
+        engine::GameObject* home = FindControl(kWardrobeHomePath);
+        if (!Tappable(home)) return false;
+        // Nothing more is tapped on the wardrobe while it goes.
+        engine::Ref<engine::GameObject> left(home);
+        if (!engine::TapNode(*home, stepFrame_)) return false;
+        leftFor_ = left;
+        return true;
+    };
+    if (policy_ == Policy::Random) {
+        switch (wardrobeStep_) {
+            case 0: {
+                const int tab = std::uniform_int_distribution<int>(
+                    0, int(kWardrobeTabPaths.size()) - 1)(random_);
+                wardrobeStep_ = 1 + tab;
+                return tap(kWardrobeTabPaths[size_t(tab)]);
+            }
+            case 1:
+            case 2:
+            case 3:
+            case 4: {
+                // Any card, its lock or its ad button.
+                const char* list = kWardrobeListPaths[size_t(wardrobeStep_ - 1)];
+                wardrobeStep_ = 5;
+                const int part = std::uniform_int_distribution<int>(0, 2)(random_);
+                return TapCard(
+                    list,
+                    [&child, part](engine::GameObject& card) {
+                        return part == 0 ? &card : child(card, part == 1 ? "Lock" : "AdButton");
+                    },
+                    true);
+            }
+            default:
+                return leave();
+        }
+    }
+    switch (wardrobeStep_) {
+        case 0:
+            wardrobeStep_ = 1;
+            return tap(kWardrobeDrawTabPath);
+        case 1: {
+            // The draw, when the balance is more than its price.
+            engine::GameObject* draw = FindControl(kWardrobeDrawPath);
+            drawPriceShown_ = TextOf(FindControl(kWardrobeDrawPricePath));
+            drawPrice_ = ShownRubies(drawPriceShown_);
+            const double balance = ShownRubies(TextOf(FindControl(kWardrobeRubyPath)));
+            wardrobeStep_ = 3;
+            if (!Tappable(draw) || drawPrice_ <= 0 || !(balance > drawPrice_)) return false;
+            if (!engine::TapNode(*draw, stepFrame_)) return false;
+            wardrobeStep_ = 2;
+            drawWaitFrames_ = 0;
+            return true;
+        }
+        case 2: {
+            // The draw is done when the button shows the next price (or goes: the pool is empty).
+            engine::GameObject* draw = FindControl(kWardrobeDrawPath);
+            const std::string price = TextOf(FindControl(kWardrobeDrawPricePath));
+            const bool done = !draw || !draw->activeInHierarchy() || price != drawPriceShown_;
+            if (!done && ++drawWaitFrames_ < kDrawWaitFrames) return false;
+            if (done) {
+                ++drawsBought_;
+                drawsPaid_ += drawPrice_;
+                if (ShownRubies(price) > 0) drawPrice_ = ShownRubies(price);
+            }
+            wardrobeStep_ = 3;
+            return false;
+        }
+        case 3:
+            wardrobeStep_ = 4;
+            return tap(kWardrobeTabPaths[1]);
+        case 4: {
+            // An effect the player owns and does not wear yet; else one to watch an ad for.
+            wardrobeStep_ = 5;
+            if (TapCard(
+                    kWardrobeListPaths[1],
+                    [&shown](engine::GameObject& card) {
+                        return shown(card, "Lock") || shown(card, "Tick") ? nullptr : &card;
+                    },
+                    false))
+                return true;
+            return TapCard(
+                kWardrobeListPaths[1],
+                [&child](engine::GameObject& card) { return child(card, "AdButton"); }, false);
+        }
+        default:
+            return leave();
+    }
 }
 
 int ScriptedPlayer::CardToPick() {

@@ -26,6 +26,28 @@ inline constexpr const char* kConsentAgreePath = "ConsentPopup/Panel/BtnPrimary"
 // The rating prompt's close button: the player puts the prompt off whenever it opens.
 inline constexpr const char* kRatingClosePath = "RatingPopup/Panel/CloseButton";
 inline constexpr const char* kStartButtonPath = "Home/StartButton";
+inline constexpr const char* kStyleButtonPath = "Home/CustomizeButton";  // to the wardrobe
+inline constexpr const char* kHomeRubyPath = "Ruby/Text";                // the wallet's counter
+// The wardrobe's controls (content/Layouts/CustomizeScreen.json).
+inline constexpr const char* kWardrobeRubyPath = "Header/Ruby/Text";
+inline constexpr const char* kWardrobeHomePath = "Header/HomeButton";
+inline constexpr const char* kWardrobeDrawTabPath = "Panel/Pages/ModelsPage/SubTabs/Draw";
+inline constexpr const char* kWardrobeDrawPath =
+    "Panel/Pages/ModelsPage/DrawPage/DrawBar/RandomBuyButton";
+inline constexpr const char* kWardrobeDrawPricePath =
+    "Panel/Pages/ModelsPage/DrawPage/DrawBar/RandomBuyButton/Price";
+inline constexpr std::array<const char*, 4> kWardrobeTabPaths = {
+    "Panel/TabBar/Models", "Panel/TabBar/Effects", "Panel/TabBar/Walks", "Panel/TabBar/Wins"};
+// The lists of the tabs, in the order of kWardrobeTabPaths (the effects' first list: body).
+inline constexpr std::array<const char*, 4> kWardrobeListPaths = {
+    "Panel/Pages/ModelsPage/FreePage/List/Content", "Panel/Pages/EffectsPage/BodyPage/List/Content",
+    "Panel/Pages/WalksPage/List/Content", "Panel/Pages/WinsPage/List/Content"};
+// What may stand over the wardrobe: a full-screen ad and the two pop-ups of a missing one.
+inline constexpr std::array<const char*, 3> kWardrobePopupPaths = {
+    "AdOverlay/CloseButton", "NoVideo/Box/OkButton", "LostInternet/Box/CloseButton"};
+
+// A balance as a counter shows it ("1234", "12K", "3M"), at its least; -1 when it is no number.
+double ShownRubies(const std::string& text);
 inline constexpr const char* kHomePath = "Home";
 // The like bonus's pay button: the best player buys a level whenever the wallet allows.
 inline constexpr const char* kLikeUpgradePath = "Home/Upgrades/Like/PayButton";
@@ -103,11 +125,13 @@ class ScriptedPlayer {
     // Which card it picks in a round.
     enum class Policy {
         // the best card that needs no ad, a like bonus level whenever it can pay, and the
-        // x2 rubies offer of every win, its ad watched to the end
+        // x2 rubies offer of every win, its ad watched to the end; a wardrobe visit whenever
+        // the wallet exceeds the draw's price: it draws, keeps the new model and picks an effect
         Best,
         Worst,  // the plainest card; no offers
         // any card that needs no ad, drawn from the player's own seeded source; the x2 offer
-        // one win in two, and each rewarded ad watched to the end or left as soon as it can be
+        // one win in two, and each rewarded ad watched to the end or left as soon as it can be;
+        // now and then a wardrobe visit that taps any card
         Random,
         Idle,  // none: the rounds run out
     };
@@ -135,6 +159,10 @@ class ScriptedPlayer {
     int rewardClaimTaps() const { return rewardClaimTaps_; }
     int offersTaken() const { return offersTaken_; }
     int startTaps() const { return startTaps_; }
+    // Draws bought in the wardrobe, and the rubies they cost as their buttons showed them.
+    int drawsBought() const { return drawsBought_; }
+    double drawsPaid() const { return drawsPaid_; }
+    int wardrobeVisits() const { return wardrobeVisits_; }
     int queenTaps() const { return queenTaps_; }
 
   private:
@@ -144,6 +172,15 @@ class ScriptedPlayer {
     bool TapIfTappable(engine::Ref<engine::GameObject>& kept, const std::string& path);
     // The card to pick now, -1 when no round is waiting for a pick.
     int CardToPick();
+    // On a home screen: whether to go to the wardrobe now (once per home screen at most).
+    bool WantsWardrobe();
+    // One step of a wardrobe visit: true when it tapped.
+    bool WardrobeAct();
+    // Taps what `target` gives of a card of the list at `listPath` (null: nothing of that
+    // card), the first that can be tapped or one at random; true when it tapped.
+    bool TapCard(const char* listPath,
+                 const std::function<engine::GameObject*(engine::GameObject&)>& target,
+                 bool anyAtRandom);
     // On the home screen, one tap of the reward features: a claim the policy makes (Best: every
     // free claim and every claim by ad, once per home screen; Worst and Random: the free claims;
     // Idle: none), the button that closes what a claim showed, a feature's entry whose badge
@@ -179,7 +216,8 @@ class ScriptedPlayer {
     engine::Ref<engine::GameObject> homeQueen_, topicQueen_;
     int queenAskedAt_[2] = {-1, -1};  // the start tap count it last chose at (topic card, home)
     int queenTaps_ = 0;
-    // The queen button last tapped, until its scene has gone.
+    // The button last tapped that leaves its screen (a queen button, STYLE, the wardrobe's
+    // HOME), until its scene has gone.
     engine::Ref<engine::GameObject> leftFor_;
     Goal goal_;
     Policy policy_;
@@ -188,6 +226,17 @@ class ScriptedPlayer {
     bool startTapped_ = false;
     int startTaps_ = 0;
     int cardsPicked_ = 0;
+    // The wardrobe: the home screen (by start taps) it was last considered on, the visit's step,
+    // the draw under way (its price as shown, and when it was tapped).
+    int wardrobeConsideredAt_ = -1;
+    int wardrobeStep_ = 0;
+    int wardrobeTaps_ = 0;
+    double drawPrice_ = 0;
+    std::string drawPriceShown_;
+    int drawWaitFrames_ = 0;
+    int drawsBought_ = 0;
+    double drawsPaid_ = 0;
+    int wardrobeVisits_ = 0;
     int rewardClaimTaps_ = 0;
     // What the reward features saw of the current home screen (counted by start taps): the
     // entries opened (daily, online, achievements), the claims by ad asked for, the swipes

@@ -8,6 +8,7 @@
 #include "core/save_problem_banner.h"
 #include "core/scene_transitions.h"
 #include "customize/customize_manager.h"
+#include "customize/customize_ui_manager.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
 #include "engine/core/check.h"
@@ -49,12 +50,14 @@ void GameManager::Awake() {
     requireTime = loginAppTime;
     MyAdController::userData = userData.get();
     MyAdController::loginAppTime = loginAppTime;
-    // The queen-event loading cover announces the end of loading the same way; the
-    // customization scene's will once it has a cover of its own.
+    // The queen-event and wardrobe loading covers announce the end of loading the same way.
     bannerListener_ = FakeLoadingScene::onFakeLoadingDone.Add([] {
         if (GameManager* gm = GameManager::FindInstance()) gm->ToggleBannerOn();
     });
     queenBannerListener_ = QueenEventFakeLoading::onFakeLoadingDone.Add([] {
+        if (GameManager* gm = GameManager::FindInstance()) gm->ToggleBannerOn();
+    });
+    customizeBannerListener_ = CustomizeFakeLoading::onFakeLoadingDone.Add([] {
         if (GameManager* gm = GameManager::FindInstance()) gm->ToggleBannerOn();
     });
 }
@@ -74,6 +77,7 @@ void GameManager::OnDestroy() {
     if (IsRegistered()) {
         FakeLoadingScene::onFakeLoadingDone.Remove(bannerListener_);
         QueenEventFakeLoading::onFakeLoadingDone.Remove(queenBannerListener_);
+        CustomizeFakeLoading::onFakeLoadingDone.Remove(customizeBannerListener_);
         if (userData) FlushProfile();
         // The profile goes with the manager.
         MyAdController::userData = nullptr;

@@ -124,6 +124,7 @@ class GameManager : public zelk::SingletonComponent<GameManager, GameFlow> {
     int sceneLoadedListener_ = 0;
     int bannerListener_ = 0;
     int queenBannerListener_ = 0;
+    int customizeBannerListener_ = 0;
     int startedScene_ = -1;       // the scene whose start has run, until the next scene loads
     bool changingScene_ = false;  // from CallLoadScene until the scene it asked for has loaded
     // The next scene after a finished level loads once that level's save is on disk.

@@ -2,9 +2,10 @@
 // GameManager) survives every scene; each scene brings one controller, which registers itself
 // by build index when it wakes. When a scene has loaded, the flow finds its controller here
 // (waiting until it has woken), hands it the profile and itself, starts it, and asks whether it
-// is ready. Adding a scene needs its controller, in its own folder, and its builder in scenes/;
-// the flow itself does not change. Controllers reach the flow only through GameFlow, so the
-// arrows point one way: core includes the scene folders, they include this header only.
+// is ready. Adding a scene needs its controller, in its own folder, and its builder, in scenes/
+// or registered by that folder itself (customize/customize_scene.h); the flow does not change.
+// Controllers reach the flow only through GameFlow, so the arrows point one way: core includes
+// the scene folders, they include this header only.
 #pragma once
 
 #include "engine/core/object.h"

@@ -13,7 +13,7 @@
 #include "characters/player.h"
 #include "core/game_manager.h"
 #include "core/scene_transitions.h"
-#include "customize/customize_manager.h"
+#include "customize/customize_scene.h"
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
 #include "engine/audio/audio.h"
@@ -364,26 +364,6 @@ void BuildGamePlayScene(engine::Scene&) {
     loading->gamePlayManager = level;
 }
 
-// The home button of a screen's layout calls `manager`'s BackToHomeScene.
-template <class T>
-void HookHomeButton(GameObject* layout, T* manager) {
-    engine::Transform* node = layout ? layout->transform().Find("HomeButton") : nullptr;
-    auto* button = node ? node->gameObject().GetComponent<engine::Button>() : nullptr;
-    if (!button) return;
-    engine::Ref<T> target(manager);
-    button->onClick.Add([target] {
-        if (target) target->BackToHomeScene();
-    });
-}
-
-void BuildCustomizeScene(engine::Scene&) {
-    GameObject* screen = CanvasWithLayout("Layouts/CustomizeScreen.json");
-    AddClicks(screen);
-    PutInterAdsBehind(screen, {"HomeButton"}, OnClickInterAds::WhatIsScene::Customize);
-    GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
-    HookHomeButton(screen, AddTagged<CustomizeManager>("CustomizeManager", CustomizeManager::kTag));
-}
-
 void BuildTransitionScene(engine::Scene&) {
     GameObject* screen = CanvasWithLayout("Layouts/Transition.json");
     GameObject::Create("Audio Listener")->AddComponent<engine::AudioListener>();
@@ -396,7 +376,11 @@ void BuildTransitionScene(engine::Scene&) {
 void RegisterGameScenes() {
     engine::SceneManager::AddScene(kStartupScene, "Startup", BuildStartupScene);
     engine::SceneManager::AddScene(kGamePlayScene, "GamePlay", BuildGamePlayScene);
-    engine::SceneManager::AddScene(kCustomizeScene, "Customize", BuildCustomizeScene);
+    RegisterCustomizeScene([] {
+        const GameManager* gm = GameManager::FindInstance();
+        return gm ? CustomizeCatalogues{gm->allModelData, gm->customizeData}
+                  : CustomizeCatalogues{};
+    });
     RegisterQueenEventScene([] {
         const GameManager* gm = GameManager::FindInstance();
         return QueenEventContent{gm ? gm->queenEventData : nullptr, gm ? gm->allModelData : nullptr,

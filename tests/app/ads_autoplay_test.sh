@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Autoplay with the simulated ad SDKs filling every load and none: the best player takes the x2
 # rubies offers (the run checks after each level that a doubled payment came twice over), its
-# wallet is what its printed payments and reward claims add up to less the like bonus levels it
-# bought, and the run tells what the ads showed; with nothing filling, the refused offers meet the
+# wallet is what its printed payments and reward claims add up to less the like bonus levels and
+# the wardrobe's draws it bought, and the run tells what the ads showed; with nothing filling, the refused offers meet the
 # no-video popup and nothing is lost.
 set -u -o pipefail
 game="$1"
@@ -19,7 +19,10 @@ for fill in 1 0; do
     fail "fill=$fill: the run failed: $(tail -5 "$data/$fill.out")"
   paid=$(grep -oE 'rubies paid [0-9]+|rewards claimed [0-9]+' "$data/$fill.out" | awk '{s += $3} END {print s}')
   bonus=$(field "$data/$fill" bonusLikeCost)
-  spent=$(awk -v b="$bonus" 'BEGIN { for (l = 1; l < b; ++l) s += 42 + 10 * l; print s + 0 }')
+  # The like bonus levels and the wardrobe's draws (500 for the first, 1000 for the second, ...).
+  draws=$(($(field "$data/$fill" randomBuyCount) - 1))
+  spent=$(awk -v b="$bonus" -v d="$draws" \
+    'BEGIN { for (l = 1; l < b; ++l) s += 42 + 10 * l; for (k = 1; k <= d; ++k) s += 500 * k; print s + 0 }')
   wallet=$(printf '%.0f' "$(field "$data/$fill" currentRuby)")
   [ $((paid - spent)) = "$wallet" ] || fail "fill=$fill: paid $paid, spent $spent, wallet $wallet"
   shown=$(grep -E '^  ads shown: interstitial [0-9]+, rewarded [0-9]+ \([0-9]+ paid, [0-9]+ refused\), app-open [0-9]+$' "$data/$fill.out") ||

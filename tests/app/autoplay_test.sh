@@ -18,11 +18,13 @@ lines=$(grep -cE '^level [0-9]+: topic .+, place [1-4], score [0-9]+, likes [0-9
 grep -q "^balance over 10 levels:" "$data/ten.out" || fail "no balance report"
 
 # The profile agrees: what was paid and what the reward features gave, less the like bonus
-# levels the best player bought (42 + 10 per level), is in the wallet, and the play count is one
-# more a level.
+# levels the best player bought (42 + 10 per level) and its wardrobe draws (500 for the first,
+# 1000 for the second, ...), is in the wallet, and the play count is one more a level.
 paid=$(grep -oE 'rubies paid [0-9]+|rewards claimed [0-9]+' "$data/ten.out" | awk '{s += $3} END {print s}')
 bonus=$(field "$data/ten" bonusLikeCost)
-spent=$(awk -v b="$bonus" 'BEGIN { for (l = 1; l < b; ++l) s += 42 + 10 * l; print s + 0 }')
+draws=$(($(field "$data/ten" randomBuyCount) - 1))
+spent=$(awk -v b="$bonus" -v d="$draws" \
+  'BEGIN { for (l = 1; l < b; ++l) s += 42 + 10 * l; for (k = 1; k <= d; ++k) s += 500 * k; print s + 0 }')
 [ "$bonus" -gt 1 ] || fail "the best player bought no like bonus in ten levels"
 last=$(grep -E '^level 10:' "$data/ten.out" | grep -oE 'wallet [0-9]+$' | cut -d' ' -f2)
 [ $((paid - spent)) = "$last" ] || fail "paid $paid and spent $spent, the last line's wallet is $last"
@@ -32,6 +34,19 @@ wallet=$(field "$data/ten" currentRuby)
 wins=$(grep -cE 'place [12],' "$data/ten.out")
 [ "$(field "$data/ten" playWinTime)" = "$wins" ] ||
   fail "playWinTime is $(field "$data/ten" playWinTime), the run won $wins"
+
+# The best player goes to the wardrobe once its wallet exceeds the draw's price, draws, and wears
+# the model it drew from the next level on; the run reports every draw, and the profile agrees.
+mkdir "$data/best"
+"$game" --headless --autoplay 60 --policy best --seed 2 --data-dir "$data/best" \
+  > "$data/best.out" 2> "$data/best.err" || fail "--autoplay 60 --policy best failed: $(tail -5 "$data/best.out")"
+bought=$(grep -oE 'draws bought: [0-9]+' "$data/best.out" | grep -oE '[0-9]+$')
+[ "${bought:-0}" -ge 1 ] || fail "the best player bought no draw in 60 levels: $(tail -3 "$data/best.out")"
+[ "$(field "$data/best" randomBuyCount)" = $((bought + 1)) ] ||
+  fail "randomBuyCount is $(field "$data/best" randomBuyCount) after $bought draws"
+worn=$(grep -oE 'model [0-9]+ worn since' "$data/best.out" | tail -1 | grep -oE '[0-9]+')
+[ "$(field "$data/best" currentModel)" = "$worn" ] ||
+  fail "the profile wears model $(field "$data/best" currentModel), the last draw gave $worn"
 
 # The best player visits the queen road every few levels, from the home screen and from the topic
 # card, and climbs it; the invariants after every level hold the road's fields too.

@@ -49,7 +49,7 @@ done <<'CASES'
 --screenshot x.png --scene gameplay --at 1e12|--at "1e12": expected a number of seconds from 0 to 86400
 --headless --run-until-scene 9|--run-until-scene "9": expected a build index from 0 to 4
 --headless --policy lucky|--policy "lucky": expected best, worst, random or idle
---screenshot x.png --scene load|--scene "load": expected game, gameplay, queen, demo, stress or showcase
+--screenshot x.png --scene load|--scene "load": expected game, gameplay, customize, queen, demo, stress or showcase
 --screenshot ''|--screenshot "": expected a PNG file name
 --headless --content-root ''|--content-root "": expected a folder of the game's content
 --headless --bogus|"--bogus" is not an option

@@ -56,6 +56,15 @@ if [ -z "${CATWALK_SKIP_GL_TESTS:-}" ]; then
     fail "40 s is not in the third round: $(cat "$data/shot.out")"
   [ -z "$(ls -A "$data/tmp")" ] || fail "the fresh profile was left behind: $(ls "$data/tmp")"
   [ -z "$(ls -A "$data/xdg")" ] || fail "the screenshot used the player's data directory"
+  # The wardrobe's screenshot opens it from the game-play scene and counts from its opening.
+  SDL_VIDEODRIVER=offscreen "$game" --screenshot "$data/customize.png" --scene customize --at 3 \
+    --data-dir "$data/wardrobe" > "$data/wardrobe.out" 2>&1 ||
+    fail "the wardrobe screenshot failed: $(tail -5 "$data/wardrobe.out")"
+  head -c 8 "$data/customize.png" | grep -q PNG || fail "customize.png is not a PNG"
+  grep -q "the wardrobe opened at" "$data/wardrobe.out" ||
+    fail "the wardrobe did not open: $(cat "$data/wardrobe.out")"
+  grep -q '"visitCustomizeFirstTime":true' "$data/wardrobe/userData.json" ||
+    fail "the wardrobe's visit is not in the profile"
 fi
 
 # A copy of the content whose first topic is renamed and whose start-up layout is not JSON:

@@ -9,6 +9,8 @@
 #include "core/game_manager.h"
 #include "core/save_problem_banner.h"
 #include "core/scene_transitions.h"
+#include "customize/customize_manager.h"
+#include "customize/customize_ui_manager.h"
 #include "engine/core/object.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -413,6 +415,31 @@ TEST_F(GameScenesTest, StartUpReachesGamePlayAndSceneChangesPassThroughTheTransi
                                         kQueenEventScene}));
     // Its home button leads back to a level.
     ASSERT_TRUE(engine::TapNode("QueenEventScreen/NormalButtons/HomeButton", h));
+    ASSERT_TRUE(h.RunUntil([&] { return gm.SceneReady(kGamePlayScene); }, 10));
+}
+
+// The wardrobe from the flow: through the transition scene, handed the run's catalogues (not a
+// copy read again), the banner back only once its own loading cover has gone, and home again.
+TEST_F(GameScenesTest, TheWardrobeOpensThroughTheFlowAndShowsTheBannerAfterItsCover) {
+    BootToConsent(h);
+    GameManager& gm = *GameManager::FindInstance();
+    ASSERT_TRUE(
+        h.RunUntil([&] { return gm.gamePlayManager && gm.gamePlayManager->fakeLoadingDone; }, 30));
+    ASSERT_TRUE(MyAdController::Instance().isBannerShowing);
+    gm.CallLoadScene(kCustomizeScene);
+    ASSERT_TRUE(h.RunUntil([&] { return gm.SceneReady(kCustomizeScene); }, 10));
+    auto* wardrobe = SceneController::Find<CustomizeManager>(kCustomizeScene);
+    ASSERT_NE(wardrobe, nullptr);
+    EXPECT_EQ(wardrobe->allModelData.get(), gm.allModelData.get());
+    EXPECT_EQ(wardrobe->customizeData.get(), gm.customizeData.get());
+    EXPECT_EQ(wardrobe->userData, gm.userData.get());
+    EXPECT_TRUE(gm.userData->visitCustomizeFirstTime);
+    auto* cover = GameObject::FindObjectOfType<CustomizeFakeLoading>();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_FALSE(MyAdController::Instance().isBannerShowing) << "hidden under the cover";
+    ASSERT_TRUE(h.RunUntil([cover] { return cover->done(); }, 5));
+    EXPECT_TRUE(MyAdController::Instance().isBannerShowing);
+    ASSERT_TRUE(engine::TapNode("CustomizeScreen/Header/HomeButton", h));
     ASSERT_TRUE(h.RunUntil([&] { return gm.SceneReady(kGamePlayScene); }, 10));
 }
 

@@ -336,43 +336,4 @@ TEST_F(ResultScreensScreenshotTest, ThePausePanelStandsOverTheGame) {
     menu->Resume();
 }
 
-// The queen-event and customization screens until their own arrive: a title on the background
-// and a home button that can be tapped. The pictures are placeholder_QueenEventScreen.png and
-// placeholder_CustomizeScreen.png.
-// The queen-event screen is the road's own now (queen_event_screenshot_test.cpp).
-TEST_F(ResultScreensScreenshotTest, ThePlaceholderScreensShowATitleAndAHomeButton) {
-    for (const std::string name : {"CustomizeScreen"}) {
-        SCOPED_TRACE(name);
-        GameObject* screen = nullptr;
-        harness_.Boot([&](Scene&) {
-            auto* camera = GameObject::Create("Main Camera")->AddComponent<Camera>();
-            camera->gameObject().tag = "MainCamera";
-            camera->backgroundColor = kSky;
-            GameObject* canvas = GameObject::Create("Canvas");
-            canvas->AddComponent<Canvas>();
-            screen = LoadLayout("Layouts/" + name + ".json", &canvas->transform());
-        });
-        ASSERT_NE(screen, nullptr);
-        FrameImage frame = Render();
-        ASSERT_TRUE(renderer_.Screenshot(OutputPath("placeholder_" + name + ".png")));
-        accessibility::ExpectAccessible(renderer_.ReadFrame(), "placeholder_" + name + ".png");
-        Transform* home = screen->transform().Find("HomeButton");
-        ASSERT_NE(home, nullptr);
-        EXPECT_TRUE(IsTappable(home->gameObject()));
-        // The button is drawn, its label on it: many colours where it stands.
-        Rect r = WorldRect(home->gameObject());
-        Vec2 lo = Canvas::CanvasToScreen(r.min), hi = Canvas::CanvasToScreen(r.max);
-        std::set<uint32_t> colours;
-        for (int y = static_cast<int>(lo.y); y < static_cast<int>(hi.y); y += 2) {
-            for (int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); x += 2) {
-                Color p = frame.PixelAt(x, y);
-                colours.insert(static_cast<uint32_t>(p.r * 31) << 10 |
-                               static_cast<uint32_t>(p.g * 31) << 5 |
-                               static_cast<uint32_t>(p.b * 31));
-            }
-        }
-        EXPECT_GT(colours.size(), 20u);
-    }
-}
-
 }  // namespace
