@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "characters/bot.h"
 #include "characters/player.h"
 #include "engine/anim/anim.h"
+#include "engine/assets/assets.h"
+#include "engine/assets/prefab.h"
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/particles/particles.h"
@@ -67,6 +74,25 @@ class Binder {
 };
 
 }  // namespace
+
+std::shared_ptr<const engine::Prefab> LoadContestantTemplate(std::string_view scene) {
+    std::optional<std::string> text = engine::Assets::LoadSettingsText(kContestantPrefab);
+    if (!text) return nullptr;
+    auto doc = engine::ParseJson(*text);
+    std::string error;
+    auto prefab = doc.is_discarded() ? nullptr : engine::Prefab::FromJson("Contestant", doc, error);
+    if (!prefab) engine::LogError(scene, ": ", kContestantPrefab, " does not read: ", error);
+    return prefab;
+}
+
+Player* MakePlayerFigure(const engine::Prefab& figureTemplate) {
+    engine::GameObject* figure = engine::Instantiate(figureTemplate);
+    figure->name = "Player";
+    figure->tag = "Player";
+    auto* player = figure->AddComponent<Player>();
+    BindFigure(*player);
+    return player;
+}
 
 void BindFigure(Character& c) {
     Binder bind(c);

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/object.h"
 
@@ -21,6 +23,7 @@ class Prefab;
 }  // namespace engine
 
 class Character;
+class Player;
 
 inline constexpr const char* kContestantPrefab = "Character/Contestant.prefab";
 
@@ -45,6 +48,13 @@ inline constexpr const char* kPlaceStar = "Sprites/UI/star.png";
 // The template's walking speed factor until the first choosing round: the approach to the start
 // point and the first line goes quicker than the rounds' pace of 1.
 inline constexpr float kApproachSpeed = 1.8f;
+
+// The contestant template read from the content, or null: a file that does not read is one
+// error naming `scene` (a missing one was logged by the asset layer).
+std::shared_ptr<const engine::Prefab> LoadContestantTemplate(std::string_view scene);
+// The player's figure made from `figureTemplate`: an object "Player" tagged "Player" with its
+// Player component bound to the template's nodes (BindFigure).
+Player* MakePlayerFigure(const engine::Prefab& figureTemplate);
 
 // Binds `character`'s outfit, effect and body fields to the template nodes below its object:
 // itemsHolder, clothMesh and clothMeshDictionary, bodyMesh, face, invisibleMat, anim (the

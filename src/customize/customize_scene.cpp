@@ -64,16 +64,6 @@ void OnTap(GameObject* root, const std::string& path, std::function<void()> acti
         engine::LogWarning("Customize: the layout has no button ", path);
 }
 
-std::shared_ptr<const engine::Prefab> LoadFigureTemplate() {
-    std::optional<std::string> text = engine::Assets::LoadSettingsText(kContestantPrefab);
-    if (!text) return nullptr;
-    auto doc = engine::ParseJson(*text);
-    std::string error;
-    auto prefab = doc.is_discarded() ? nullptr : engine::Prefab::FromJson("Contestant", doc, error);
-    if (!prefab) engine::LogError("Customize: ", kContestantPrefab, " does not read: ", error);
-    return prefab;
-}
-
 engine::Camera* BuildStage() {
     GameObject* sun = GameObject::Create("Directional Light");
     sun->transform().SetLocalEulerAngles({40, 150, 0});
@@ -104,13 +94,10 @@ engine::Camera* BuildStage() {
 
 // The player's figure on the stand, turned by a drag; its name plate under `names`.
 Player* BuildFigure(GameObject* names, engine::Camera* camera) {
-    auto figureTemplate = LoadFigureTemplate();
+    auto figureTemplate = LoadContestantTemplate("Customize");
     if (!figureTemplate) return nullptr;
-    GameObject* figure = engine::Instantiate(*figureTemplate);
-    figure->name = "Player";
-    figure->tag = "Player";
-    auto* player = figure->AddComponent<Player>();
-    BindFigure(*player);
+    Player* player = MakePlayerFigure(*figureTemplate);
+    GameObject* figure = &player->gameObject();
     // Drags that start on the figure turn it.
     auto* body = figure->AddComponent<engine::BoxCollider>();
     body->center = {0, 0.85f, 0};

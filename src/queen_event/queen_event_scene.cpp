@@ -46,22 +46,11 @@ engine::Image* ImageAt(GameObject* root, const std::string& path) {
 
 // The contestant figure, read at once so that it stands there from the first frame.
 Player* MakeFigure() {
-    std::optional<std::string> text = engine::Assets::LoadSettingsText(kContestantPrefab);
-    if (!text) return nullptr;
-    auto doc = engine::ParseJson(*text);
-    std::string error;
-    auto prefab = doc.is_discarded() ? nullptr : engine::Prefab::FromJson("Contestant", doc, error);
-    if (!prefab) {
-        engine::LogError("QueenEvent: ", kContestantPrefab, " does not read: ", error);
-        return nullptr;
-    }
-    GameObject* figure = engine::Instantiate(*prefab);
-    figure->name = "Player";
-    figure->tag = "Player";
-    figure->transform().localPosition = kFigureStart;
-    figure->transform().SetLocalEulerAngles({0, 180, 0});
-    auto* player = figure->AddComponent<Player>();
-    BindFigure(*player);
+    auto prefab = LoadContestantTemplate("QueenEvent");
+    if (!prefab) return nullptr;
+    Player* player = MakePlayerFigure(*prefab);
+    player->transform().localPosition = kFigureStart;
+    player->transform().SetLocalEulerAngles({0, 180, 0});
     return player;
 }
 

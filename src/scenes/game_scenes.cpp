@@ -172,18 +172,6 @@ constexpr float kShowFieldOfView = 68;
 constexpr float kShowCameraSeconds = 1;
 constexpr float kCloseInCameraSeconds = 0.5f;
 
-// The contestant figure template, read at once: the player stands on the home screen from the
-// first frame, and the bots are made from the same template later.
-std::shared_ptr<const engine::Prefab> LoadFigureTemplate() {
-    std::optional<std::string> text = engine::Assets::LoadSettingsText(kContestantPrefab);
-    if (!text) return nullptr;
-    auto doc = engine::ParseJson(*text);
-    std::string error;
-    auto prefab = doc.is_discarded() ? nullptr : engine::Prefab::FromJson("Contestant", doc, error);
-    if (!prefab) engine::LogError("GamePlay: ", kContestantPrefab, " does not read: ", error);
-    return prefab;
-}
-
 // The daily reward, online gift and achievement catalogues of the run, and the online gifts'
 // wait start, which the game manager keeps across scenes.
 RetentionContent RetentionContentOfTheRun() {
@@ -316,15 +304,13 @@ void BuildGamePlayScene(engine::Scene&) {
         if (runwayRef) runwayRef->BindMap(map);
     };
 
-    // The contestants: the player at its lane, the bots' spawn points beside it.
-    spawner->botTemplate = LoadFigureTemplate();
+    // The contestants: the player at its lane, the bots' spawn points beside it. The template is
+    // read at once: the player stands on the home screen from the first frame, and the bots are
+    // made from the same template later.
+    spawner->botTemplate = LoadContestantTemplate("GamePlay");
     if (spawner->botTemplate) {
-        GameObject* figure = engine::Instantiate(*spawner->botTemplate);
-        figure->name = "Player";
-        figure->tag = "Player";
-        figure->transform().localPosition = {kLaneX[0], 0, kStartZ};
-        auto* player = figure->AddComponent<Player>();
-        BindFigure(*player);
+        Player* player = MakePlayerFigure(*spawner->botTemplate);
+        player->transform().localPosition = {kLaneX[0], 0, kStartZ};
         if (spawner->overheadRoot) BuildOverheadUI(*player, *spawner->overheadRoot, camera);
         level->characters = {player};
     }

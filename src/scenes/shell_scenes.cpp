@@ -141,29 +141,17 @@ void BuildShowcaseScene(engine::Scene&) {
                               scene->skinMat.end());
     scene->allModelData = std::make_shared<AllModelData>(std::move(catalogues.allModelData));
 
-    if (std::optional<std::string> text = engine::Assets::LoadSettingsText(kContestantPrefab)) {
-        std::string error;
-        auto doc = engine::ParseJson(*text);
-        auto prefab =
-            doc.is_discarded() ? nullptr : engine::Prefab::FromJson("Contestant", doc, error);
-        if (prefab) {
-            GameObject* figure = engine::Instantiate(*prefab);
-            figure->name = "Player";
-            figure->tag = "Player";
-            auto* player = figure->AddComponent<Player>();
-            BindFigure(*player);
-            scene->player = player;
-            // Dressed as the first model from the start.
-            if (!scene->allModelData->modelData.empty())
-                player->CallEquipModel(scene->allModelData->modelData[0]);
-            for (engine::MeshRenderer* r :
-                 figure->GetComponentsInChildren<engine::MeshRenderer>()) {
-                const std::string& name = r->gameObject().name;
-                if (name == "Face") scene->playerFace = r;
-                if (name.rfind("Skin_", 0) == 0) scene->playerSkin.push_back(r);
-            }
-        } else {
-            engine::LogError("Showcase: ", kContestantPrefab, " does not read: ", error);
+    if (auto prefab = LoadContestantTemplate("Showcase")) {
+        Player* player = MakePlayerFigure(*prefab);
+        GameObject* figure = &player->gameObject();
+        scene->player = player;
+        // Dressed as the first model from the start.
+        if (!scene->allModelData->modelData.empty())
+            player->CallEquipModel(scene->allModelData->modelData[0]);
+        for (engine::MeshRenderer* r : figure->GetComponentsInChildren<engine::MeshRenderer>()) {
+            const std::string& name = r->gameObject().name;
+            if (name == "Face") scene->playerFace = r;
+            if (name.rfind("Skin_", 0) == 0) scene->playerSkin.push_back(r);
         }
     }
 
