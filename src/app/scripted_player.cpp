@@ -23,9 +23,12 @@ float TimeLeftOn(engine::GameObject* timerFill) {
 
 }  // namespace
 
-engine::GameObject* FindControl(const std::string& path) {
-    if (engine::GameObject* node = engine::FindNode(path)) return node;
+engine::GameObject* FindControl(std::string_view path) {
+    // As FindNode, then under each canvas's layouts, the canvases listed once for both.
     auto canvases = engine::Canvas::All();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        if (engine::Transform* t = (*it)->transform().Find(path)) return &t->gameObject();
+    }
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         for (engine::Transform* layout : (*it)->transform().children()) {
             if (engine::Transform* t = layout->Find(path)) return &t->gameObject();
@@ -112,12 +115,12 @@ bool ScriptedPlayer::Act() {
 }
 
 engine::GameObject* ScriptedPlayer::Control(engine::Ref<engine::GameObject>& kept,
-                                            const std::string& path) {
+                                            std::string_view path) {
     if (!kept) kept = FindControl(path);
     return kept.get();
 }
 
-bool ScriptedPlayer::TapIfTappable(engine::Ref<engine::GameObject>& kept, const std::string& path) {
+bool ScriptedPlayer::TapIfTappable(engine::Ref<engine::GameObject>& kept, std::string_view path) {
     engine::GameObject* node = Control(kept, path);
     return node && engine::IsTappable(*node) && engine::TapNode(*node, stepFrame_);
 }

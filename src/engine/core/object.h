@@ -247,6 +247,7 @@ class GameObject : public Object {
     mutable std::vector<LookupEntry> lookups_;  // the ones past the inline ones
     std::vector<std::unique_ptr<Component>> components_;
     Scene* scene_ = nullptr;
+    size_t sceneSlot_ = 0;  // where the scene keeps this object
     Transform transform_{*this};
 };
 
