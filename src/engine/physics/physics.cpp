@@ -150,6 +150,7 @@ struct PhysicsWorld {
     std::vector<Collider*> colliders;  // movers are kept apart
     std::vector<CharacterMover*> movers;
     std::vector<Contact> contacts;
+    std::vector<OrientedBox> triggerBoxes;  // Step's reading of each collider's box
 
     static PhysicsWorld& Get() {
         // Never destroyed: colliders torn down during static destruction still unregister.
@@ -182,14 +183,21 @@ struct PhysicsWorld {
 
     void Step() {
         std::vector<Contact> touching;
+        // Nothing moves while contacts are found: each trigger's box is read once per step.
+        triggerBoxes.clear();
+        if (!movers.empty()) {
+            for (Collider* c : colliders)
+                triggerBoxes.push_back(c->isTrigger ? c->worldBox() : OrientedBox{});
+        }
         for (CharacterMover* mover : movers) {
             OrientedBox now = mover->worldBox();
             Vec3 path = std::exchange(mover->movedSinceStep_, Vec3::Zero());
             OrientedBox before = now;
             before.center -= path;
-            for (Collider* trigger : colliders) {
+            for (size_t i = 0; i < colliders.size(); ++i) {
+                Collider* trigger = colliders[i];
                 if (!trigger->isTrigger || &trigger->gameObject() == &mover->gameObject()) continue;
-                OrientedBox box = trigger->worldBox();
+                const OrientedBox& box = triggerBoxes[i];
                 Contact contact{mover, trigger};
                 bool touches = Overlaps(now, Vec3::Zero(), box);
                 // A thin trigger jumped over since the last step is touched for this one step;
