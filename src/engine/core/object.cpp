@@ -20,6 +20,8 @@ Object::~Object() {
 namespace {
 // Every rebuild of a world pose takes the next stamp, so stamps never repeat.
 uint64_t gPoseStamp = 0;
+// Moved on by every change of which objects there are and where they hang.
+uint64_t gHierarchyStamp = 0;
 }  // namespace
 
 bool Transform::PoseIsCurrent(uint64_t parentStamp) const {
@@ -139,6 +141,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     if (!parent_) return;
+    ++gHierarchyStamp;
     auto& sib = parent_->children_;
     std::erase(sib, this);
     if (index < 0 || index > static_cast<int>(sib.size())) index = static_cast<int>(sib.size());
@@ -161,6 +164,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vec3 worldPos = position();
     Quat worldRot = rotation();
     Vec3 worldScale = lossyScale();
+    ++gHierarchyStamp;
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
     if (parent_) {
@@ -215,6 +219,7 @@ void GameObject::ForgetLookups() const {
 GameObject* GameObject::Create(std::string name, Transform* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
     GameObject* go = owned.get();
+    ++gHierarchyStamp;
     Scene* scene = parent ? parent->gameObject().scene() : &SceneManager::GetActiveScene();
     scene->Adopt(std::move(owned));
     if (parent) {
@@ -272,6 +277,7 @@ void GameObject::DestroyNow() {
     // then this object's components, then the object itself.
     RefreshActiveInHierarchy(false);
     destroying_ = true;
+    ++gHierarchyStamp;
     auto children = transform_.children();
     for (Transform* child : children)
         child->owner_->DestroyNow();
@@ -283,6 +289,10 @@ void GameObject::DestroyNow() {
     transform_.parent_ = nullptr;
     // Dropping the owning pointer deletes this object: nothing may follow.
     if (scene_) scene_->Disown(this);
+}
+
+uint64_t GameObject::hierarchyStamp() {
+    return gHierarchyStamp;
 }
 
 std::vector<GameObject*> GameObject::AllObjects() {

@@ -211,6 +211,10 @@ class GameObject : public Object {
     static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
     // Every object of every loaded scene, roots before their children.
     static std::vector<GameObject*> AllObjects();
+    // Moves on whenever an object is created or destroyed, or a transform's parent or place
+    // among its siblings changes: what was looked up by path holds while this stays the same,
+    // unless a name was changed (names are plain fields and not watched).
+    static uint64_t hierarchyStamp();
 
   private:
     friend class Scene;
