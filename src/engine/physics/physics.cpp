@@ -192,6 +192,7 @@ struct PhysicsWorld {
         for (CharacterMover* mover : movers) {
             OrientedBox now = mover->worldBox();
             Vec3 path = std::exchange(mover->movedSinceStep_, Vec3::Zero());
+            const bool moved = path.x != 0 || path.y != 0 || path.z != 0;
             OrientedBox before = now;
             before.center -= path;
             for (size_t i = 0; i < colliders.size(); ++i) {
@@ -202,7 +203,9 @@ struct PhysicsWorld {
                 bool touches = Overlaps(now, Vec3::Zero(), box);
                 // A thin trigger jumped over since the last step is touched for this one step;
                 // one the mover was already in and has now left reports its exit at once.
-                if (!touches && !HasContact(contact)) touches = Overlaps(before, path, box);
+                // (Without a path the sweep is the test just made.)
+                if (!touches && moved && !HasContact(contact))
+                    touches = Overlaps(before, path, box);
                 if (touches) touching.push_back(contact);
             }
         }
