@@ -22,7 +22,19 @@ namespace {
 uint64_t gPoseStamp = 0;
 // Moved on by every change of which objects there are and where they hang.
 uint64_t gHierarchyStamp = 0;
+// The running PoseReadPass (0: none) and how deeply passes are nested; passes never repeat.
+uint64_t gReadPass = 0;
+uint64_t gLastReadPass = 0;
+int gReadPassDepth = 0;
 }  // namespace
+
+PoseReadPass::PoseReadPass() {
+    if (gReadPassDepth++ == 0) gReadPass = ++gLastReadPass;
+}
+
+PoseReadPass::~PoseReadPass() {
+    if (--gReadPassDepth == 0) gReadPass = 0;
+}
 
 bool Transform::PoseIsCurrent(uint64_t parentStamp) const {
     const WorldPose& p = pose_;
@@ -56,16 +68,20 @@ void Transform::RebuildPose(uint64_t parentStamp) const {
 const Transform::WorldPose& Transform::Pose() const {
     // Root first, down to this node: each node is checked against its parent's current stamp.
     // Chains deeper than the stack fall back to recursing on the part above.
+    // In a read pass the walk up stops at a node already checked in it.
     constexpr int kStack = 32;
     const Transform* chain[kStack];
     int n = 0;
     const Transform* t = this;
-    for (; t && n < kStack; t = t->parent_)
+    const uint64_t pass = gReadPass;
+    for (; t && n < kStack && (pass == 0 || t->readPass_ != pass); t = t->parent_)
         chain[n++] = t;
-    uint64_t parentStamp = t ? t->Pose().stamp : 0;
+    uint64_t parentStamp = 0;
+    if (t) parentStamp = pass != 0 && t->readPass_ == pass ? t->pose_.stamp : t->Pose().stamp;
     while (n > 0) {
         const Transform* at = chain[--n];
         if (!at->PoseIsCurrent(parentStamp)) at->RebuildPose(parentStamp);
+        at->readPass_ = pass;
         parentStamp = at->pose_.stamp;
     }
     return pose_;

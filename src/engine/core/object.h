@@ -164,6 +164,18 @@ class Transform {
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     mutable WorldPose pose_;
+    mutable uint64_t readPass_ = 0;  // the PoseReadPass this pose was last checked in
+};
+
+// While one lives, nothing writes a transform (a query that reads many world poses): a pose
+// checked once during it is current for the rest of it, so poses that share ancestors check
+// the shared part once. Passes may nest; the outermost one counts.
+class PoseReadPass {
+  public:
+    PoseReadPass();
+    ~PoseReadPass();
+    PoseReadPass(const PoseReadPass&) = delete;
+    PoseReadPass& operator=(const PoseReadPass&) = delete;
 };
 
 // [SECTION] GameObject

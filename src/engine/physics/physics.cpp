@@ -183,6 +183,12 @@ struct PhysicsWorld {
 
     void Step() {
         std::vector<Contact> touching;
+        FindTouching(touching);
+        RaiseEvents(std::move(touching));
+    }
+
+    void FindTouching(std::vector<Contact>& touching) {
+        PoseReadPass readOnly;  // boxes only read until the events below
         // Nothing moves while contacts are found: each trigger's box is read once per step.
         triggerBoxes.clear();
         if (!movers.empty()) {
@@ -209,7 +215,9 @@ struct PhysicsWorld {
                 if (touches) touching.push_back(contact);
             }
         }
+    }
 
+    void RaiseEvents(std::vector<Contact> touching) {
         // Settle the contact list before raising anything: handlers may enable, disable or
         // destroy colliders, which edits the lists walked above.
         using Pair = std::pair<Ref<CharacterMover>, Ref<Collider>>;
@@ -334,6 +342,7 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit
     Vec3 dir = Normalize(direction);
     if (Length(dir) == 0 || maxDistance < 0) return false;
     auto& world = detail::PhysicsWorld::Get();
+    PoseReadPass readOnly;  // colliders share their map's ancestors
     RaycastHit best;
     best.distance = maxDistance;
     auto consider = [&](Collider* c) {
