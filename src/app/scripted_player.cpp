@@ -1,6 +1,8 @@
 #include "app/scripted_player.h"
 
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,14 +47,31 @@ float TimeLeftOn(engine::GameObject* timerFill) {
 
 }  // namespace
 
-engine::GameObject* FindControl(const std::string& path) {
-    if (engine::GameObject* node = engine::FindNode(path)) return node;
+engine::GameObject* FindControl(std::string_view path) {
+    // The player asks for controls that are not there every frame of a level. A path not found
+    // stays not found while no object came, went or moved and the same canvases are live
+    // (names are given as objects are made, in the same frame).
+    struct Miss {
+        uint64_t stamp;
+        std::vector<engine::Canvas*> canvases;
+    };
+    static std::map<std::string, Miss, std::less<>> misses;
     auto canvases = engine::Canvas::All();
+    const uint64_t stamp = engine::GameObject::hierarchyStamp();
+    auto miss = misses.find(path);
+    if (miss != misses.end() && miss->second.stamp == stamp && miss->second.canvases == canvases)
+        return nullptr;
+    // As FindNode, then under each canvas's layouts, the canvases listed once for both.
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        if (engine::Transform* t = (*it)->transform().Find(path)) return &t->gameObject();
+    }
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         for (engine::Transform* layout : (*it)->transform().children()) {
             if (engine::Transform* t = layout->Find(path)) return &t->gameObject();
         }
     }
+    if (miss == misses.end()) miss = misses.emplace(std::string(path), Miss{}).first;
+    miss->second = {stamp, std::move(canvases)};
     return nullptr;
 }
 
@@ -165,12 +184,12 @@ bool ScriptedPlayer::Act() {
 }
 
 engine::GameObject* ScriptedPlayer::Control(engine::Ref<engine::GameObject>& kept,
-                                            const std::string& path) {
+                                            std::string_view path) {
     if (!kept) kept = FindControl(path);
     return kept.get();
 }
 
-bool ScriptedPlayer::TapIfTappable(engine::Ref<engine::GameObject>& kept, const std::string& path) {
+bool ScriptedPlayer::TapIfTappable(engine::Ref<engine::GameObject>& kept, std::string_view path) {
     engine::GameObject* node = Control(kept, path);
     return node && engine::IsTappable(*node) && engine::TapNode(*node, stepFrame_);
 }

@@ -16,6 +16,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "engine/core/object.h"
 
@@ -105,7 +106,7 @@ inline constexpr std::array<const char*, 3> kRewardCloseButtonPaths = {
 
 // The node at `path` below a live canvas, or below the root of a layout on one (the game-play
 // screen's controls are named from its layout's root); topmost canvas first; null when none.
-engine::GameObject* FindControl(const std::string& path);
+engine::GameObject* FindControl(std::string_view path);
 // "Cards/Card_<card>".
 std::string CardPath(int card);
 
@@ -167,9 +168,9 @@ class ScriptedPlayer {
 
   private:
     // The node at `path`, looked up once and kept while it lives (a scene change takes it).
-    engine::GameObject* Control(engine::Ref<engine::GameObject>& kept, const std::string& path);
+    engine::GameObject* Control(engine::Ref<engine::GameObject>& kept, std::string_view path);
     // Taps the node at `path` when a finger could; true when the tap landed.
-    bool TapIfTappable(engine::Ref<engine::GameObject>& kept, const std::string& path);
+    bool TapIfTappable(engine::Ref<engine::GameObject>& kept, std::string_view path);
     // The card to pick now, -1 when no round is waiting for a pick.
     int CardToPick();
     // On a home screen: whether to go to the wardrobe now (once per home screen at most).

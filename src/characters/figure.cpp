@@ -295,13 +295,16 @@ void OverheadAnchor::Place() {
         return;
     }
     const float width = float(Screen::width), height = float(Screen::height);
+    // The anchor, and a point one unit above it for the canvas units per world unit at the
+    // anchor's distance.
     Vec3 world = anchor->transform().position();
-    Vec3 screen = cam->WorldToScreenPoint(world, width, height);
+    const Vec3 points[2] = {world, world + cam->transform().up()};
+    Vec3 screens[2];
+    cam->WorldToScreenPoints(points, screens, width, height);
+    const Vec3 screen = screens[0], above = screens[1];
     if (group) group->alpha = screen.z > cam->nearClipPlane ? 1.0f : 0.0f;
     if (screen.z <= cam->nearClipPlane) return;
 
-    // Canvas units per world unit at the anchor's distance, from a point one unit above it.
-    Vec3 above = cam->WorldToScreenPoint(world + cam->transform().up(), width, height);
     Vec2 at = Canvas::ScreenToCanvas({screen.x, screen.y});
     Vec2 up = Canvas::ScreenToCanvas({above.x, above.y}) - at;
     float unitsPerWorldUnit = std::sqrt(up.x * up.x + up.y * up.y);

@@ -216,6 +216,37 @@ TEST(AnimationClipTest, RotationSpansSampleExactlyWhatTheKeysGive) {
     }
 }
 
+// A sample that starts from a hint is the sample without one, bit for bit, whatever the hint
+// (none, a stale one, one past the keys), and leaves the hint at the key after `time`: times
+// on keys, between them, two keys at one time and the held ends.
+TEST(AnimationClipTest, HintedSamplesAreTheSamplesWithoutAHint) {
+    std::string error;
+    auto clip = AnimationClip::Parse(R"({"name": "Hops", "curves": [{"node": "N",
+        "position": [[0, 0, 0, 0], [0.25, 1, 2, 3], [0.5, 4, 0, 1], [0.5, 9, 9, 9], [1, 2, 2, 2]],
+        "rotation": [[0, 0, 0, 0], [0.3, 10, 80, 0], [0.6, 0, 260, 30], [1, 5, 5, 5]]}]})",
+                                     &error);
+    ASSERT_NE(clip, nullptr) << error;
+    const AnimationCurve& curve = clip->curves.at(0);
+    const float times[] = {-0.1f, 0, 0.1f, 0.25f, 0.3f, 0.49f, 0.5f, 0.7f, 0.99f, 1, 1.5f};
+    for (float time : times) {
+        const Vec3 position = SampleKeys(curve.position, time);
+        const Quat rotation = SampleRotation(curve, time);
+        for (uint32_t start = 0; start <= 6; ++start) {
+            uint32_t positionHint = start, rotationHint = start;
+            Vec3 p = SampleKeys(curve.position, time, positionHint);
+            Quat r = SampleRotation(curve, time, rotationHint);
+            EXPECT_EQ(std::memcmp(&p, &position, sizeof p), 0) << time << " from " << start;
+            EXPECT_EQ(std::memcmp(&r, &rotation, sizeof r), 0) << time << " from " << start;
+            if (time > 0 && time < 1) {
+                EXPECT_GT(curve.position[positionHint].time, time) << time << " from " << start;
+                EXPECT_LE(curve.position[positionHint - 1].time, time) << time;
+                EXPECT_GT(curve.rotation[rotationHint].time, time) << time << " from " << start;
+                EXPECT_LE(curve.rotation[rotationHint - 1].time, time) << time;
+            }
+        }
+    }
+}
+
 TEST_F(AnimTest, PlayAtNormalizedTimePosesAtOnce) {
     struct Case {
         float normalizedTime;

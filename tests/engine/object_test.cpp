@@ -123,6 +123,41 @@ Mat4 ComposedWorld(const Transform& t) {
     return t.parent() ? ComposedWorld(*t.parent()) * local : local;
 }
 
+// Poses read during a read pass are the ones built from scratch, also for nodes first read
+// there through a shared ancestor; once the outermost pass ends, a write is seen again.
+TEST_F(ObjectTest, ReadPassPosesAreCurrentAndWritesAfterItAreSeen) {
+    auto* root = GameObject::Create("Root");
+    auto* a = GameObject::Create("A", &root->transform());
+    auto* b = GameObject::Create("B", &root->transform());
+    auto* leaf = GameObject::Create("Leaf", &b->transform());
+    root->transform().localPosition = {1, 2, 3};
+    a->transform().localPosition = {0, 0, 4};
+    b->transform().SetLocalEulerAngles({0, 30, 0});
+    leaf->transform().localPosition = {2, 0, 0};
+    auto expectCurrent = [](const Transform& t, const char* when) {
+        Mat4 want = ComposedWorld(t), got = t.localToWorldMatrix();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(got.m[i], want.m[i], 1e-5f) << when << ", element " << i;
+    };
+    {
+        PoseReadPass outer;
+        expectCurrent(a->transform(), "first read in the pass");
+        {
+            PoseReadPass inner;
+            expectCurrent(leaf->transform(), "through the checked root");
+        }
+        expectCurrent(b->transform(), "after the inner pass");
+    }
+    root->transform().localPosition.x += 5;
+    b->transform().localScale = {2, 2, 2};
+    expectCurrent(leaf->transform(), "after the pass");
+    {
+        PoseReadPass again;
+        expectCurrent(a->transform(), "in a later pass");
+        expectCurrent(leaf->transform(), "in a later pass");
+    }
+}
+
 // A cached world pose must follow every change above the node it is read from: each case warms
 // the cache of a grandchild, changes something, then reads the grandchild again.
 TEST_F(ObjectTest, CachedWorldPoseFollowsChangesAnywhereAbove) {

@@ -350,6 +350,30 @@ TEST(Camera, MainPrefersTheTaggedCameraAndMapsRightToTheRight) {
     EXPECT_EQ(Camera::main(), other);
 }
 
+// Points projected together are each projected on its own: one on the camera's plane (the
+// screen's centre, z 0) or behind it does not disturb the points after it.
+TEST(Camera, PointsProjectedTogetherAreEachProjectedOnTheirOwn) {
+    engine::testing::Harness h;
+    h.Boot([](Scene&) {});
+    auto* cam = GameObject::Create("Cam")->AddComponent<Camera>();
+    cam->transform().localPosition = {0, 0, 10};
+    cam->transform().LookAt({0, 0, 0});
+    const Vec3 world[] = {{0, 0, 0}, {0, 0, 10}, {0, 0, 20}, {0, 0, 0}, {0, 1, 0}};
+    Vec3 screen[std::size(world)];
+    cam->WorldToScreenPoints(world, screen, 540, 960);
+    for (size_t i : {0u, 3u}) {
+        EXPECT_NEAR(screen[i].x, 270, 1e-3f) << "point " << i;
+        EXPECT_NEAR(screen[i].y, 480, 1e-3f) << "point " << i;
+        EXPECT_NEAR(screen[i].z, 10, 1e-4f) << "point " << i;
+    }
+    EXPECT_EQ(screen[1].x, 270);
+    EXPECT_EQ(screen[1].y, 480);
+    EXPECT_EQ(screen[1].z, 0);
+    EXPECT_LT(screen[2].z, 0);
+    EXPECT_GT(screen[4].y, 480);
+    EXPECT_NEAR(screen[4].x, 270, 1e-3f);
+}
+
 // The matrices are kept between reads, so a read after any change must show it. Each case
 // changes one thing after a first read and compares with a fresh camera that stands where the
 // changed one now stands and has its settings.

@@ -8,6 +8,7 @@
 // loaded through Assets, or parsed from text.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -78,6 +79,11 @@ Vec3 SampleKeys(const std::vector<Vec3Key>& keys, float time);
 Quat SampleKeys(const std::vector<QuatKey>& keys, float time);
 // The curve's non-empty rotation at `time`: SampleKeys(curve.rotation, time), by its spans.
 Quat SampleRotation(const AnimationCurve& curve, float time);
+// The same, looking first at the keys around `hint` (the key after the last sample's time,
+// kept by the caller and updated here): playback mostly stays in a span or moves to the next.
+// The value is the same whatever the hint.
+Vec3 SampleKeys(const std::vector<Vec3Key>& keys, float time, uint32_t& hint);
+Quat SampleRotation(const AnimationCurve& curve, float time, uint32_t& hint);
 
 // [SECTION] Controllers
 //
@@ -292,6 +298,8 @@ class Animator : public Component {
     struct StateBinding {
         const AnimationClip* clip = nullptr;
         std::vector<int> curveNodes;  // index into nodes_, or -1 for a missing node
+        // Per curve, where its position, rotation and scale keys were last sampled.
+        mutable std::vector<std::array<uint32_t, 3>> keyHints;
     };
     struct LayerRuntime {
         int state = 0;

@@ -433,7 +433,8 @@ namespace {
 // The keys around `time`: the index of the first key after it (1 .. size-1) and how far along
 // from the key before, or a single key to hold.
 template <class Key>
-bool Between(const std::vector<Key>& keys, float time, size_t& after, float& t) {
+bool Between(const std::vector<Key>& keys, float time, size_t& after, float& t,
+             uint32_t* hint = nullptr) {
     CATWALK_ASSERT(!keys.empty(),
                    "SampleKeys: skip a channel without keys; it has nothing to sample");
     if (keys.size() == 1 || time <= keys.front().time) {
@@ -444,20 +445,32 @@ bool Between(const std::vector<Key>& keys, float time, size_t& after, float& t) 
         after = keys.size() - 1;
         return false;
     }
-    auto it = std::upper_bound(keys.begin(), keys.end(), time,
-                               [](float v, const Key& k) { return v < k.time; });
-    after = static_cast<size_t>(it - keys.begin());
+    // The first key after `time`, as the search finds it: the hinted one when the keys around
+    // it hold `time`.
+    after = 0;
+    if (hint) {
+        for (size_t h : {size_t{*hint}, size_t{*hint} + 1}) {
+            if (h >= 1 && h < keys.size() && !(time < keys[h - 1].time) && time < keys[h].time) {
+                after = h;
+                break;
+            }
+        }
+    }
+    if (after == 0) {
+        auto it = std::upper_bound(keys.begin(), keys.end(), time,
+                                   [](float v, const Key& k) { return v < k.time; });
+        after = static_cast<size_t>(it - keys.begin());
+    }
+    if (hint) *hint = static_cast<uint32_t>(after);
     const Key& a = keys[after - 1];
-    t = (time - a.time) / (it->time - a.time);
+    t = (time - a.time) / (keys[after].time - a.time);
     return true;
 }
 }  // namespace
 
 Vec3 SampleKeys(const std::vector<Vec3Key>& keys, float time) {
-    size_t after;
-    float t;
-    if (!Between(keys, time, after, t)) return keys[after].value;
-    return Lerp(keys[after - 1].value, keys[after].value, t);
+    uint32_t hint = 0;
+    return SampleKeys(keys, time, hint);
 }
 
 Quat SampleKeys(const std::vector<QuatKey>& keys, float time) {
@@ -468,9 +481,21 @@ Quat SampleKeys(const std::vector<QuatKey>& keys, float time) {
 }
 
 Quat SampleRotation(const AnimationCurve& curve, float time) {
+    uint32_t hint = 0;
+    return SampleRotation(curve, time, hint);
+}
+
+Vec3 SampleKeys(const std::vector<Vec3Key>& keys, float time, uint32_t& hint) {
     size_t after;
     float t;
-    if (!Between(curve.rotation, time, after, t)) return curve.rotation[after].value;
+    if (!Between(keys, time, after, t, &hint)) return keys[after].value;
+    return Lerp(keys[after - 1].value, keys[after].value, t);
+}
+
+Quat SampleRotation(const AnimationCurve& curve, float time, uint32_t& hint) {
+    size_t after;
+    float t;
+    if (!Between(curve.rotation, time, after, t, &hint)) return curve.rotation[after].value;
     return curve.rotationSpans[after - 1].At(t);
 }
 

@@ -447,6 +447,7 @@ void Animator::Bind() {
             const AnimationClip* clip = ClipOf(l, static_cast<int>(s));
             binding.clip = clip;
             binding.curveNodes.clear();
+            binding.keyHints.assign(clip ? clip->curves.size() : 0, {});
             if (!clip) continue;
             for (const AnimationCurve& curve : clip->curves) {
                 auto [it, added] = byPath.try_emplace(curve.node, -1);
@@ -495,9 +496,10 @@ void Animator::SampleState(const StateBinding& state, float time,
         int node = state.curveNodes[c];
         if (node < 0) continue;
         const AnimationCurve& curve = curves[c];
-        if (!curve.position.empty()) pose[node].position = SampleKeys(curve.position, t);
-        if (!curve.rotation.empty()) pose[node].rotation = SampleRotation(curve, t);
-        if (!curve.scale.empty()) pose[node].scale = SampleKeys(curve.scale, t);
+        auto& hints = state.keyHints[c];
+        if (!curve.position.empty()) pose[node].position = SampleKeys(curve.position, t, hints[0]);
+        if (!curve.rotation.empty()) pose[node].rotation = SampleRotation(curve, t, hints[1]);
+        if (!curve.scale.empty()) pose[node].scale = SampleKeys(curve.scale, t, hints[2]);
     }
 }
 

@@ -20,7 +20,21 @@ Object::~Object() {
 namespace {
 // Every rebuild of a world pose takes the next stamp, so stamps never repeat.
 uint64_t gPoseStamp = 0;
+// Moved on by every change of which objects there are and where they hang.
+uint64_t gHierarchyStamp = 0;
+// The running PoseReadPass (0: none) and how deeply passes are nested; passes never repeat.
+uint64_t gReadPass = 0;
+uint64_t gLastReadPass = 0;
+int gReadPassDepth = 0;
 }  // namespace
+
+PoseReadPass::PoseReadPass() {
+    if (gReadPassDepth++ == 0) gReadPass = ++gLastReadPass;
+}
+
+PoseReadPass::~PoseReadPass() {
+    if (--gReadPassDepth == 0) gReadPass = 0;
+}
 
 bool Transform::PoseIsCurrent(uint64_t parentStamp) const {
     const WorldPose& p = pose_;
@@ -54,16 +68,20 @@ void Transform::RebuildPose(uint64_t parentStamp) const {
 const Transform::WorldPose& Transform::Pose() const {
     // Root first, down to this node: each node is checked against its parent's current stamp.
     // Chains deeper than the stack fall back to recursing on the part above.
+    // In a read pass the walk up stops at a node already checked in it.
     constexpr int kStack = 32;
     const Transform* chain[kStack];
     int n = 0;
     const Transform* t = this;
-    for (; t && n < kStack; t = t->parent_)
+    const uint64_t pass = gReadPass;
+    for (; t && n < kStack && (pass == 0 || t->readPass_ != pass); t = t->parent_)
         chain[n++] = t;
-    uint64_t parentStamp = t ? t->Pose().stamp : 0;
+    uint64_t parentStamp = 0;
+    if (t) parentStamp = pass != 0 && t->readPass_ == pass ? t->pose_.stamp : t->Pose().stamp;
     while (n > 0) {
         const Transform* at = chain[--n];
         if (!at->PoseIsCurrent(parentStamp)) at->RebuildPose(parentStamp);
+        at->readPass_ = pass;
         parentStamp = at->pose_.stamp;
     }
     return pose_;
@@ -139,6 +157,7 @@ int Transform::GetSiblingIndex() const {
 
 void Transform::SetSiblingIndex(int index) {
     if (!parent_) return;
+    ++gHierarchyStamp;
     auto& sib = parent_->children_;
     std::erase(sib, this);
     if (index < 0 || index > static_cast<int>(sib.size())) index = static_cast<int>(sib.size());
@@ -161,6 +180,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Vec3 worldPos = position();
     Quat worldRot = rotation();
     Vec3 worldScale = lossyScale();
+    ++gHierarchyStamp;
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
     if (parent_) {
@@ -215,6 +235,7 @@ void GameObject::ForgetLookups() const {
 GameObject* GameObject::Create(std::string name, Transform* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
     GameObject* go = owned.get();
+    ++gHierarchyStamp;
     Scene* scene = parent ? parent->gameObject().scene() : &SceneManager::GetActiveScene();
     scene->Adopt(std::move(owned));
     if (parent) {
@@ -272,6 +293,7 @@ void GameObject::DestroyNow() {
     // then this object's components, then the object itself.
     RefreshActiveInHierarchy(false);
     destroying_ = true;
+    ++gHierarchyStamp;
     auto children = transform_.children();
     for (Transform* child : children)
         child->owner_->DestroyNow();
@@ -283,6 +305,10 @@ void GameObject::DestroyNow() {
     transform_.parent_ = nullptr;
     // Dropping the owning pointer deletes this object: nothing may follow.
     if (scene_) scene_->Disown(this);
+}
+
+uint64_t GameObject::hierarchyStamp() {
+    return gHierarchyStamp;
 }
 
 std::vector<GameObject*> GameObject::AllObjects() {

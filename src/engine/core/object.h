@@ -164,6 +164,18 @@ class Transform {
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     mutable WorldPose pose_;
+    mutable uint64_t readPass_ = 0;  // the PoseReadPass this pose was last checked in
+};
+
+// While one lives, nothing writes a transform (a query that reads many world poses): a pose
+// checked once during it is current for the rest of it, so poses that share ancestors check
+// the shared part once. Passes may nest; the outermost one counts.
+class PoseReadPass {
+  public:
+    PoseReadPass();
+    ~PoseReadPass();
+    PoseReadPass(const PoseReadPass&) = delete;
+    PoseReadPass& operator=(const PoseReadPass&) = delete;
 };
 
 // [SECTION] GameObject
@@ -211,6 +223,10 @@ class GameObject : public Object {
     static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
     // Every object of every loaded scene, roots before their children.
     static std::vector<GameObject*> AllObjects();
+    // Moves on whenever an object is created or destroyed, or a transform's parent or place
+    // among its siblings changes: what was looked up by path holds while this stays the same,
+    // unless a name was changed (names are plain fields and not watched).
+    static uint64_t hierarchyStamp();
 
   private:
     friend class Scene;
@@ -247,6 +263,7 @@ class GameObject : public Object {
     mutable std::vector<LookupEntry> lookups_;  // the ones past the inline ones
     std::vector<std::unique_ptr<Component>> components_;
     Scene* scene_ = nullptr;
+    size_t sceneSlot_ = 0;  // where the scene keeps this object
     Transform transform_{*this};
 };
 

@@ -36,24 +36,44 @@ Scene::~Scene() {
 
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
     object->scene_ = this;
+    object->sceneSlot_ = objects_.size();
     objects_.push_back(std::move(object));
 }
 
 std::unique_ptr<GameObject> Scene::Disown(GameObject* object) {
-    auto it =
-        std::find_if(objects_.begin(), objects_.end(),
-                     [object](const std::unique_ptr<GameObject>& p) { return p.get() == object; });
-    if (it == objects_.end()) return nullptr;
-    std::unique_ptr<GameObject> owned = std::move(*it);
-    objects_.erase(it);
+    const size_t slot = object->sceneSlot_;
+    if (object->scene_ != this || slot >= objects_.size() || objects_[slot].get() != object)
+        return nullptr;
+    std::unique_ptr<GameObject> owned = std::move(objects_[slot]);
     owned->scene_ = nullptr;
+    ++holes_;
+    while (first_ < objects_.size() && !objects_[first_])
+        ++first_;
+    if (first_ == objects_.size()) {
+        objects_.clear();
+        first_ = holes_ = 0;
+    } else if (holes_ > 64 && holes_ > objects_.size() - holes_) {
+        Compact();
+    }
     return owned;
+}
+
+void Scene::Compact() {
+    size_t kept = 0;
+    for (auto& go : objects_) {
+        if (!go) continue;
+        go->sceneSlot_ = kept;
+        objects_[kept++] = std::move(go);
+    }
+    objects_.resize(kept);
+    first_ = holes_ = 0;
 }
 
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
     std::vector<GameObject*> roots;
-    for (auto& go : objects_) {
-        if (!go->transform().parent()) roots.push_back(go.get());
+    for (size_t i = first_; i < objects_.size(); ++i) {
+        GameObject* go = objects_[i].get();
+        if (go && !go->transform().parent()) roots.push_back(go);
     }
     return roots;
 }
@@ -67,22 +87,21 @@ void CollectTree(GameObject* go, std::vector<GameObject*>& out) {
 }  // namespace
 
 void Scene::CollectObjects(std::vector<GameObject*>& out) const {
-    for (auto& go : objects_) {
-        if (!go->transform().parent()) CollectTree(go.get(), out);
+    for (size_t i = first_; i < objects_.size(); ++i) {
+        GameObject* go = objects_[i].get();
+        if (go && !go->transform().parent()) CollectTree(go, out);
     }
 }
 
 void Scene::DestroyAll() {
     // Roots one by one, each taking its subtree; destruction may create nothing new.
-    while (!objects_.empty()) {
+    while (objectCount() > 0) {
         GameObject* root = nullptr;
-        for (auto& go : objects_) {
-            if (!go->transform().parent()) {
-                root = go.get();
-                break;
-            }
+        for (size_t i = first_; i < objects_.size() && !root; ++i) {
+            GameObject* go = objects_[i].get();
+            if (go && !go->transform().parent()) root = go;
         }
-        if (!root) root = objects_.front().get();
+        if (!root) root = objects_[first_].get();
         DestroyImmediate(root);
     }
     loaded_ = false;

@@ -28,7 +28,7 @@ class Scene {
     std::vector<GameObject*> GetRootGameObjects() const;
     // Every object of the scene, each root followed by its descendants.
     void CollectObjects(std::vector<GameObject*>& out) const;
-    size_t objectCount() const { return objects_.size(); }
+    size_t objectCount() const { return objects_.size() - holes_; }
 
   private:
     friend class GameObject;
@@ -37,11 +37,18 @@ class Scene {
     void Adopt(std::unique_ptr<GameObject> object);
     std::unique_ptr<GameObject> Disown(GameObject* object);
     void DestroyAll();
+    // Closes the holes left by disowned objects, keeping the order of the rest.
+    void Compact();
 
     int buildIndex_;
     std::string name_;
     bool loaded_ = false;
+    // In the order they came, with a hole where one left (each object knows its slot, so one
+    // leaves at once); the holes before `first_` are all there is before it, and the holes are
+    // closed once they outnumber the objects.
     std::vector<std::unique_ptr<GameObject>> objects_;
+    size_t first_ = 0;
+    size_t holes_ = 0;
 };
 
 // A pending scene load. Progress reaches 0.9 once loading is done and holds there until

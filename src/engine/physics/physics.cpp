@@ -150,6 +150,7 @@ struct PhysicsWorld {
     std::vector<Collider*> colliders;  // movers are kept apart
     std::vector<CharacterMover*> movers;
     std::vector<Contact> contacts;
+    std::vector<OrientedBox> triggerBoxes;  // Step's reading of each collider's box
 
     static PhysicsWorld& Get() {
         // Never destroyed: colliders torn down during static destruction still unregister.
@@ -182,23 +183,41 @@ struct PhysicsWorld {
 
     void Step() {
         std::vector<Contact> touching;
+        FindTouching(touching);
+        RaiseEvents(std::move(touching));
+    }
+
+    void FindTouching(std::vector<Contact>& touching) {
+        PoseReadPass readOnly;  // boxes only read until the events below
+        // Nothing moves while contacts are found: each trigger's box is read once per step.
+        triggerBoxes.clear();
+        if (!movers.empty()) {
+            for (Collider* c : colliders)
+                triggerBoxes.push_back(c->isTrigger ? c->worldBox() : OrientedBox{});
+        }
         for (CharacterMover* mover : movers) {
             OrientedBox now = mover->worldBox();
             Vec3 path = std::exchange(mover->movedSinceStep_, Vec3::Zero());
+            const bool moved = path.x != 0 || path.y != 0 || path.z != 0;
             OrientedBox before = now;
             before.center -= path;
-            for (Collider* trigger : colliders) {
+            for (size_t i = 0; i < colliders.size(); ++i) {
+                Collider* trigger = colliders[i];
                 if (!trigger->isTrigger || &trigger->gameObject() == &mover->gameObject()) continue;
-                OrientedBox box = trigger->worldBox();
+                const OrientedBox& box = triggerBoxes[i];
                 Contact contact{mover, trigger};
                 bool touches = Overlaps(now, Vec3::Zero(), box);
                 // A thin trigger jumped over since the last step is touched for this one step;
                 // one the mover was already in and has now left reports its exit at once.
-                if (!touches && !HasContact(contact)) touches = Overlaps(before, path, box);
+                // (Without a path the sweep is the test just made.)
+                if (!touches && moved && !HasContact(contact))
+                    touches = Overlaps(before, path, box);
                 if (touches) touching.push_back(contact);
             }
         }
+    }
 
+    void RaiseEvents(std::vector<Contact> touching) {
         // Settle the contact list before raising anything: handlers may enable, disable or
         // destroy colliders, which edits the lists walked above.
         using Pair = std::pair<Ref<CharacterMover>, Ref<Collider>>;
@@ -323,6 +342,7 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit
     Vec3 dir = Normalize(direction);
     if (Length(dir) == 0 || maxDistance < 0) return false;
     auto& world = detail::PhysicsWorld::Get();
+    PoseReadPass readOnly;  // colliders share their map's ancestors
     RaycastHit best;
     best.distance = maxDistance;
     auto consider = [&](Collider* c) {

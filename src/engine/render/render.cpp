@@ -7,6 +7,7 @@
 
 #include "engine/assets/assets.h"
 #include "engine/assets/prefab.h"
+#include "engine/core/check.h"
 #include "engine/core/json_fields.h"
 #include "engine/core/scene.h"
 #include "engine/particles/particles.h"
@@ -327,13 +328,28 @@ Mat4 Camera::ProjectionMatrix(float aspect) const {
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world, float width, float height) const {
-    Vec3 view = ViewMatrix().MultiplyPoint(world);
-    Mat4 proj = ProjectionMatrix(height > 0 ? width / height : 1);
-    float w = -view.z;
-    if (std::abs(w) < 1e-6f) return {width * 0.5f, height * 0.5f, 0};
-    float ndcX = (proj.m[0] * view.x) / w;
-    float ndcY = (proj.m[5] * view.y) / w;
-    return {(ndcX * 0.5f + 0.5f) * width, (ndcY * 0.5f + 0.5f) * height, w};
+    Vec3 screen;
+    WorldToScreenPoints({&world, 1}, {&screen, 1}, width, height);
+    return screen;
+}
+
+void Camera::WorldToScreenPoints(std::span<const Vec3> world, std::span<Vec3> screen, float width,
+                                 float height) const {
+    CATWALK_ASSERT(screen.size() == world.size(),
+                   "Camera::WorldToScreenPoints: give as many screen points as world points");
+    const Mat4 viewMatrix = ViewMatrix();
+    const Mat4 proj = ProjectionMatrix(height > 0 ? width / height : 1);
+    for (size_t i = 0; i < world.size(); ++i) {
+        Vec3 view = viewMatrix.MultiplyPoint(world[i]);
+        float w = -view.z;
+        if (std::abs(w) < 1e-6f) {
+            screen[i] = {width * 0.5f, height * 0.5f, 0};
+            continue;
+        }
+        float ndcX = (proj.m[0] * view.x) / w;
+        float ndcY = (proj.m[5] * view.y) / w;
+        screen[i] = {(ndcX * 0.5f + 0.5f) * width, (ndcY * 0.5f + 0.5f) * height, w};
+    }
 }
 
 void Camera::OnEnable() {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -242,6 +243,9 @@ class Camera : public Component {
     // Where a world point lands on a `width` × `height` pixel screen (origin bottom-left);
     // z is the distance in front of the camera (negative behind it).
     Vec3 WorldToScreenPoint(Vec3 world, float width, float height) const;
+    // The same for each of `world` into `screen` (as many), the matrices read once.
+    void WorldToScreenPoints(std::span<const Vec3> world, std::span<Vec3> screen, float width,
+                             float height) const;
 
     void OnEnable() override;
     void OnDisable() override;

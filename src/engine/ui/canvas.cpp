@@ -167,9 +167,16 @@ void Canvas::OnDisable() {
 }
 
 std::vector<Canvas*> Canvas::All() {
+    // A handful of canvases, nearly always in order already: an insertion sort (stable, as the
+    // order of equal sort orders matters) without the merge sort's buffer.
     std::vector<Canvas*> out = LiveCanvases();
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    for (size_t i = 1; i < out.size(); ++i) {
+        Canvas* c = out[i];
+        size_t j = i;
+        for (; j > 0 && c->sortOrder < out[j - 1]->sortOrder; --j)
+            out[j] = out[j - 1];
+        out[j] = c;
+    }
     return out;
 }
 
