@@ -141,7 +141,6 @@ class NetworkAdaptersTest : public ::testing::Test {
             h.RunUntil([this] { return appOpen->IsInitialized() && native->networkReady; }, 3));
     }
 
-    engine::testing::Harness h;
     zelk::NetworkAdapterManager* network = nullptr;
     zelk::NetworkAppOpenAdAdapter* appOpen = nullptr;
     zelk::NetworkNativeAdsAdapter* native = nullptr;
@@ -150,6 +149,9 @@ class NetworkAdaptersTest : public ::testing::Test {
     std::vector<std::string> loaded;
     std::vector<double> paid;
     std::vector<std::string> displayFailures;
+    // Last, so it goes first: the SDK's thread (its worker queue) stops while the records its
+    // callbacks write to are still there.
+    engine::testing::Harness h;
 };
 
 TEST_F(NetworkAdaptersTest, AnAppOpenAdExpiresAfterFourHoursAndIsDestroyedBeforeTheNextLoad) {
