@@ -8,6 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -91,6 +95,21 @@ bool PageAnswers(const std::string& uri) {
 
 std::shared_ptr<PageRequest> DesktopFetch(const std::string& uri) {
     auto request = std::make_shared<PageRequest>();
+#ifdef __EMSCRIPTEN__
+    // A page cannot wait for an answer: the page's fetch answers between frames, on the
+    // network's queue like the desktop's.
+    HttpRequest get;
+    get.url = uri;
+    get.timeout = std::chrono::milliseconds(FetchTimeoutMs().load());
+    get.discardBody = true;
+    Http::Send(get, [request](HttpResponse answer) {
+        PostAfter(std::chrono::seconds(0), [request, ok = answer.Ok()] {
+            request->succeeded = ok;
+            request->done = true;
+        });
+    });
+    return request;
+#endif
     PostAfter(std::chrono::seconds(0), [request, uri] {
         request->succeeded = PageAnswers(uri);
         request->done = true;
@@ -157,6 +176,12 @@ std::shared_ptr<PageRequest> Network::FetchPage(const std::string& uri) {
 }
 
 NetworkReachability DesktopReachability() {
+#ifdef __EMSCRIPTEN__
+    // A page sees no routing table: the browser says whether it is on a network.
+    return EM_ASM_INT({ return navigator.onLine ? 1 : 0; })
+               ? NetworkReachability::ReachableViaLocalAreaNetwork
+               : NetworkReachability::NotReachable;
+#endif
     return DesktopReachability(kRouteTable, UpInterfaces());
 }
 
