@@ -72,8 +72,9 @@ DataLockResult DataLock::TryLock(const std::string& dir) {
 #ifdef __EMSCRIPTEN__
     // flock() in a page always succeeds. Two tabs of one site share the profile's files, so the
     // page takes the browser's lock on them (Web Locks, web/shell.html) before the game starts;
-    // a page that did not get it is a second tab.
-    if (!EM_ASM_INT({ return Module.catwalkProfileLockHeld ? 1 : 0; })) {
+    // a page that did not get it is a second tab. (A program outside a page, under node, has
+    // only the files' own flock.)
+    if (EM_ASM_INT({ return Module.catwalkProfileLockHeld == = false ? 1 : 0; })) {
         close(fd);
         return {DataLockStatus::InUse, Str(path, " is locked by another tab")};
     }
