@@ -74,7 +74,7 @@ DataLockResult DataLock::TryLock(const std::string& dir) {
     // page takes the browser's lock on them (Web Locks, web/shell.html) before the game starts;
     // a page that did not get it is a second tab. (A program outside a page, under node, has
     // only the files' own flock.)
-    if (EM_ASM_INT({ return Module.catwalkProfileLockHeld == = false ? 1 : 0; })) {
+    if (EM_ASM_INT({ return Module.catwalkProfileLockHeld == false ? 1 : 0; })) {
         close(fd);
         return {DataLockStatus::InUse, Str(path, " is locked by another tab")};
     }
