@@ -1,5 +1,9 @@
 #include "app/app_session.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -150,9 +154,24 @@ void AppSession::RunUntilQuit() {
     CATWALK_ASSERT(
         engineUp_ && kind_ == Kind::Window,
         "AppSession::RunUntilQuit: only an initialised window session runs paced frames");
+#ifdef __EMSCRIPTEN__
+    // A page must not block: the browser calls each frame (requestAnimationFrame), and the
+    // threadless worker queues are drained with it. This never returns; the page lives on.
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            if (engine::Application::QuitRequested()) {
+                emscripten_cancel_main_loop();
+                return;
+            }
+            static_cast<AppSession*>(self)->Frame();
+            engine::WorkerQueue::RunThreadless();
+        },
+        this, 0, 1);
+#else
     while (!engine::Application::QuitRequested()) {
         Frame();
     }
+#endif
 }
 
 void AppSession::Quit() {

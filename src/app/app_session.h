@@ -104,7 +104,8 @@ class AppSession {
     // kFrameSeconds otherwise. What drives the game by taps (ScriptedPlayer) steps with it.
     void Frame();
     // Window sessions: runs paced real frames until the game asks to quit; the last frame
-    // delivers OnApplicationQuit.
+    // delivers OnApplicationQuit. In a browser page the browser calls the frames and this never
+    // returns (the session must outlive its caller's frame).
     void RunUntilQuit();
     // Virtual-clock sessions: asks the game to quit and runs the one frame that delivers
     // OnApplicationQuit and saves what is dirty, as a window's last frame does.

@@ -706,7 +706,13 @@ void RunPlayerWindow(app::AppSession& session, const Options& options) {
 }
 
 int RunWindow(const Options& options) {
+#ifdef __EMSCRIPTEN__
+    // The page's frame loop runs on after this function has left (AppSession::RunUntilQuit),
+    // so the session must not live in its frame.
+    static app::AppSession session(app::AppSession::Kind::Window);
+#else
     app::AppSession session(app::AppSession::Kind::Window);
+#endif
     if (options.timed) session.AcceptInvisibleWindow();
     if (options.unpaced) session.SetUnpaced();
     switch (session.Init()) {

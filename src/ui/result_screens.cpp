@@ -88,8 +88,8 @@ void ResultScreens::BindLayout(GameObject& root) {
         {"NextTopic/HomeButton", NextScene::Home},
         {"NextTopic/CustomizeButton", NextScene::Customize},
         {"NextTopic/QueenButton", NextScene::QueenEvent}};
-    for (auto [path, scene] : sceneButtons) {
-        OnTap(root, path, [self, scene] {
+    for (const auto& [path, next] : sceneButtons) {
+        OnTap(root, path, [self, scene = next] {
             if (self) self->nextScene.Raise(scene);
         });
     }

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,6 +148,68 @@ TEST(Str, FloatsAreWrittenInTheShortestTextThatReadsBackExactly) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.text, c.expected);
+}
+
+// The replacement for a standard library without floating-point to_chars writes the same text.
+TEST(Str, PortableFloatTextMatchesTheShortestForm) {
+    struct Case {
+        double value;
+        bool asFloat;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {5.5, true, "5.5"},
+        {0.1, true, "0.1"},
+        {0.1, false, "0.1"},
+        {static_cast<double>(0.1f), false, "0.10000000149011612"},
+        {100.0, true, "100"},
+        {123456789.0, false, "123456789"},
+        {1e15, false, "1e+15"},
+        {123e5, true, "12300000"},
+        {-0.0, true, "-0"},
+        {1e20, false, "1e+20"},
+        {1e-7, true, "1e-07"},
+        {0.001, false, "0.001"},
+        {0.0001234, false, "0.0001234"},
+        {1.5e-5, false, "1.5e-05"},
+        {3.4028235e38, true, "3.4028235e+38"},
+        {1e300, false, "1e+300"},
+        {5e-324, false, "5e-324"},
+        {-2.25, false, "-2.25"},
+        {INFINITY, true, "inf"},
+        {-INFINITY, false, "-inf"},
+        {NAN, false, "nan"},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        if (c.asFloat)
+            AppendFloatPortable(text, static_cast<float>(c.value));
+        else
+            AppendFloatPortable(text, c.value);
+        EXPECT_EQ(text, c.expected) << (c.asFloat ? "float " : "double ") << c.value;
+    }
+    // Numbers of every size: the same text as the library's where it has to_chars, and text
+    // that reads back exactly everywhere.
+    std::mt19937_64 bits(7);
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t pattern = bits();
+        const auto narrow = static_cast<uint32_t>(pattern >> 32);
+        double d;
+        float f;
+        std::memcpy(&d, &pattern, sizeof d);
+        std::memcpy(&f, &narrow, sizeof f);
+        if (!std::isfinite(d) || !std::isfinite(f)) continue;
+        std::string dText, fText;
+        AppendFloatPortable(dText, d);
+        AppendFloatPortable(fText, f);
+        EXPECT_EQ(std::strtod(dText.c_str(), nullptr), d) << dText;
+        EXPECT_EQ(std::strtof(fText.c_str(), nullptr), f) << fText;
+        std::string dLibrary, fLibrary;
+        AppendFloat(dLibrary, d);
+        AppendFloat(fLibrary, f);
+        EXPECT_EQ(dText, dLibrary);
+        EXPECT_EQ(fText, fLibrary);
+    }
 }
 
 // [SECTION] DateTime

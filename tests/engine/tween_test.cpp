@@ -325,8 +325,8 @@ TEST_F(TweenTest, KillAllFindsTheTweensOfATarget) {
     harness.Step(0.25);
 
     EXPECT_EQ(tween::KillAll(a, true), 2);
-    EXPECT_EQ(a->transform().localPosition, Vec3(1, 0, 0));
-    EXPECT_EQ(a->transform().localScale, Vec3(2, 2, 2));
+    EXPECT_EQ(a->transform().localPosition, (Vec3{1, 0, 0}));
+    EXPECT_EQ(a->transform().localScale, (Vec3{2, 2, 2}));
     EXPECT_FALSE(moveA.IsActive());
     EXPECT_FALSE(seqA.IsActive());
     EXPECT_TRUE(moveB.IsActive());

@@ -19,7 +19,7 @@ namespace {
 
 GLuint CompileStage(const char* name, GLenum stage, const char* body) {
     const char* header =
-        epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
+        IsDesktopGl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
     const char* sources[] = {header, body};
     GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 2, sources, nullptr);

@@ -1,7 +1,13 @@
 // Internals of the OpenGL renderer shared by its .cpp files; promises nothing to anyone else.
 #pragma once
 
+// The one place the GL header is chosen: epoxy's loader natively, the browser's WebGL 2 (as
+// OpenGL ES 3.0) in the web build.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <cstdint>
 #include <map>
@@ -16,6 +22,15 @@
 #include "engine/ui/ui_draw.h"
 
 namespace engine::gl {
+
+// True on a desktop OpenGL context, false on OpenGL ES (and WebGL 2).
+inline bool IsDesktopGl() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return epoxy_is_desktop_gl();
+#endif
+}
 
 // [SECTION] Shaders
 

@@ -53,6 +53,10 @@ KeyCode ToKeyCode(SDL_Keycode sym) {
 bool OpenWindow(const WindowOptions& options, SDL_Window*& window, SDL_GLContext& context) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+#ifdef __EMSCRIPTEN__
+    // The canvas follows the page's size (and, high-DPI, its device pixel ratio).
+    flags |= SDL_WINDOW_RESIZABLE;
+#endif
     window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               options.width, options.height, flags);
     if (!window) return false;
@@ -281,6 +285,8 @@ double SdlPlatform::PaceFrame() {
     auto elapsed = [&] {
         return static_cast<double>(SDL_GetPerformanceCounter() - lastFrameCounter_) / frequency;
     };
+#ifndef __EMSCRIPTEN__
+    // A page is not paced here: the browser calls each frame when the display wants one.
     if (Time::targetFrameRate > 0) {
         double target = 1.0 / Time::targetFrameRate;
         double left = target - elapsed();
@@ -289,6 +295,7 @@ double SdlPlatform::PaceFrame() {
         while (elapsed() < target)
             SDL_Delay(0);
     }
+#endif
     double seconds = elapsed();
     lastFrameCounter_ = SDL_GetPerformanceCounter();
     return seconds;

@@ -37,7 +37,11 @@ void SetRenderBackend(RenderBackend* backend);
 struct Application {
     static inline std::string productName = "Catwalk Crown";
     static inline std::string version = CATWALK_VERSION;  // the build's project version
+#ifdef __EMSCRIPTEN__
+    static inline std::string platform = "Web";
+#else
     static inline std::string platform = "Linux";
+#endif
     static inline bool isFocused = true;
     static inline bool isPlaying = true;
 

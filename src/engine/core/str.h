@@ -14,6 +14,11 @@ namespace engine {
 // without floating-point to_chars needs a replacement here only.
 void AppendFloat(std::string& out, float v);
 void AppendFloat(std::string& out, double v);
+// The same text found without floating-point std::to_chars, from printf's digits: what
+// AppendFloat uses where the standard library lacks it (the browser build's). For float and
+// double.
+template <class Float>
+void AppendFloatPortable(std::string& out, Float v);
 
 namespace detail {
 inline void AppendOne(std::string& out, std::string_view s) {

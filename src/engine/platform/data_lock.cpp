@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <system_error>
 #include <vector>
@@ -65,6 +69,16 @@ DataLockResult DataLock::TryLock(const std::string& dir) {
             return {DataLockStatus::InUse, Str(path, " is locked by another process")};
         return {DataLockStatus::Error, Str("cannot lock ", path, ": ", ErrorText(err))};
     }
+#ifdef __EMSCRIPTEN__
+    // flock() in a page always succeeds. Two tabs of one site share the profile's files, so the
+    // page takes the browser's lock on them (Web Locks, web/shell.html) before the game starts;
+    // a page that did not get it is a second tab. (A program outside a page, under node, has
+    // only the files' own flock.)
+    if (EM_ASM_INT({ return Module.catwalkProfileLockHeld == false ? 1 : 0; })) {
+        close(fd);
+        return {DataLockStatus::InUse, Str(path, " is locked by another tab")};
+    }
+#endif
     fd_ = fd;
     return {DataLockStatus::Held, ""};
 }

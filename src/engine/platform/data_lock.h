@@ -4,7 +4,8 @@
 // The lock is an exclusive flock() on "catwalk-crown.lock" inside the data directory. The
 // kernel drops it when its holder exits, even on a crash or SIGKILL, so a lock is never stale
 // and the file itself stays in place between runs (removing it would let two games lock two
-// different files of one name).
+// different files of one name). In a browser page, where flock() always succeeds, the page's
+// lock on the profile (Web Locks, taken by web/shell.html before the game starts) decides.
 #pragma once
 
 #include <string>

@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -364,6 +368,13 @@ bool WriteAtomic(const std::string& path, std::string_view bytes, bool counted) 
     }
     if (counted) WriteWorked(path);
     SyncDirectory(ParentDirectory(path), counted);
+#ifdef __EMSCRIPTEN__
+    // A page keeps its files in memory: the browser's store (IndexedDB) takes them now, so that
+    // a tab closed next loses nothing. The page (web/shell.html) runs one copy at a time.
+    EM_ASM({
+        if (Module.catwalkPersist) Module.catwalkPersist();
+    });
+#endif
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/core/check.h"
 #include "engine/core/log.h"
@@ -17,6 +18,14 @@ namespace engine {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A browser page without threads: a queue asked for a thread of its own is drained from the
+// frame loop instead (RunThreadless).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kHaveThreads = false;
+#else
+constexpr bool kHaveThreads = true;
+#endif
 
 struct Pending {
     WorkerQueue::Task task;
@@ -39,6 +48,7 @@ void RunGuarded(const WorkerQueue::Task& task) {
 
 struct WorkerQueue::State {
     WorkerMode mode = WorkerMode::Thread;
+    bool threadless = false;  // a Thread queue in a build without threads: drained by frames
     std::function<Clock::time_point()> now;  // empty: the steady clock
 
     std::mutex mutex;
@@ -119,9 +129,35 @@ struct WorkerQueue::State {
 
 WorkerQueue::WorkerQueue() : WorkerQueue(WorkerQueueOptions{}) {}
 
+namespace {
+
+// The threadless queues alive, for RunThreadless. Only a build without threads has any.
+std::vector<WorkerQueue*>& ThreadlessQueues() {
+    static std::vector<WorkerQueue*> queues;
+    return queues;
+}
+
+}  // namespace
+
 WorkerQueue::WorkerQueue(WorkerQueueOptions options) : state_(std::make_unique<State>()) {
     state_->mode = options.mode;
     state_->now = std::move(options.now);
+    state_->threadless = options.mode == WorkerMode::Thread && !kHaveThreads;
+    if (state_->threadless) ThreadlessQueues().push_back(this);
+}
+
+int WorkerQueue::RunThreadless() {
+    int ran = 0;
+    // A copy: a task may create or destroy queues; one gone since is skipped.
+    std::vector<WorkerQueue*> queues = ThreadlessQueues();
+    for (WorkerQueue* queue : queues) {
+        const auto& live = ThreadlessQueues();
+        if (std::find(live.begin(), live.end(), queue) == live.end()) continue;
+        State& s = *queue->state_;
+        std::unique_lock lock(s.mutex);
+        if (!s.OnRunner()) ran += s.Drain(lock);
+    }
+    return ran;
 }
 
 WorkerQueue::~WorkerQueue() {
@@ -141,7 +177,7 @@ void WorkerQueue::PostAfter(std::chrono::duration<double> delay, Task task, cons
     if (s.stopped) return;
     s.tasks.emplace(std::make_pair(s.Now() + wait, s.nextSequence++),
                     Pending{std::move(task), owner});
-    if (s.mode == WorkerMode::Thread && !s.thread.joinable())
+    if (s.mode == WorkerMode::Thread && !s.threadless && !s.thread.joinable())
         s.thread = std::thread([&s] { s.WorkerLoop(); });
     s.wake.notify_all();
 }
@@ -167,7 +203,7 @@ void WorkerQueue::WaitIdle() {
         !s.OnRunner(),
         "WorkerQueue::WaitIdle: called from one of the queue's own tasks, which would wait "
         "for itself; post the follow-up work as a task instead");
-    if (s.mode == WorkerMode::Drained) {
+    if (s.mode == WorkerMode::Drained || s.threadless) {
         s.Drain(lock);
         return;
     }
@@ -198,6 +234,7 @@ void WorkerQueue::Cancel(const void* owner) {
 
 void WorkerQueue::Stop() {
     State& s = *state_;
+    if (s.threadless) std::erase(ThreadlessQueues(), this);
     Tasks dropped;
     std::thread worker;
     {

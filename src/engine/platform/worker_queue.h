@@ -97,6 +97,12 @@ class WorkerQueue {
     // nothing. Calling it again does nothing.
     void Stop();
 
+    // A build without threads (the browser's) runs every WorkerMode::Thread queue this way: the
+    // frame loop calls it once a frame, and it drains each such queue on the calling thread;
+    // WaitIdle drains too. Returns how many tasks ran; 0 in a build with threads, which has no
+    // such queues.
+    static int RunThreadless();
+
   private:
     struct State;
     std::unique_ptr<State> state_;

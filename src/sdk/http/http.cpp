@@ -1,5 +1,8 @@
 #include "sdk/http/http.h"
 
+// The desktop's HTTP is libcurl's; the browser build has its own (http_web.cpp).
+#ifndef __EMSCRIPTEN__
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -187,11 +190,6 @@ HttpResponse Run(const HttpRequest& request, const std::function<bool(std::strin
 
 }  // namespace
 
-std::string HttpResponse::Header(const std::string& name) const {
-    auto found = headers.find(name);
-    return found == headers.end() ? std::string() : found->second;
-}
-
 void Http::Post(std::function<void()> task) {
     std::lock_guard lock(QueueMutex());
     engine::WorkerQueue* queue = QueueHook();
@@ -232,27 +230,6 @@ void Http::SetQueue(engine::WorkerQueue* queue) {
     QueueHook() = queue;
 }
 
-bool IsHttpUrl(std::string_view url) {
-    std::string_view rest;
-    if (url.rfind("http://", 0) == 0) {
-        rest = url.substr(7);
-    } else if (url.rfind("https://", 0) == 0) {
-        rest = url.substr(8);
-    } else {
-        return false;
-    }
-    return !rest.empty() && rest.front() != '/' && rest.front() != ':';
-}
-
-std::string LoggableUrl(std::string_view url) {
-    size_t scheme = url.find("://");
-    size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
-    std::string_view rest = url.substr(hostStart);
-    rest = rest.substr(0, rest.find_first_of("?#"));
-    size_t pathStart = rest.find('/');
-    std::string_view authority = rest.substr(0, pathStart);
-    if (size_t at = authority.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-    return std::string(url.substr(0, hostStart)) + std::string(rest);
-}
-
 }  // namespace sdk
+
+#endif  // __EMSCRIPTEN__

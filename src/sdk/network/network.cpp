@@ -8,9 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -89,8 +95,42 @@ bool PageAnswers(const std::string& uri) {
     return Http::Perform(get).Ok();
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's probe fetches under way, by id. Main thread only, as the page has no other.
+std::map<int, std::shared_ptr<PageRequest>>& PageFetches() {
+    static std::map<int, std::shared_ptr<PageRequest>> fetches;
+    return fetches;
+}
+
+// The probe page of another site, fetched in "no-cors" mode: the browser hides its status from
+// this page, so any answer counts as the internet answering; a network failure or the time-out
+// counts as no answer.
+EM_JS(void, FetchProbePage, (int id, const char* uri, int timeoutMs), {
+    var controller = new AbortController();
+    var timer = setTimeout(
+        function() { controller.abort(); }, timeoutMs);
+    var answer = function(answered) {
+        clearTimeout(timer);
+        Module._catwalk_probe_answered(id, answered);
+    };
+    fetch(UTF8ToString(uri), {mode : 'no-cors', cache : 'no-store', signal : controller.signal})
+        .then(
+            function() { answer(1); }, function() { answer(0); });
+});
+#endif
+
 std::shared_ptr<PageRequest> DesktopFetch(const std::string& uri) {
     auto request = std::make_shared<PageRequest>();
+#ifdef __EMSCRIPTEN__
+    // A page cannot wait for an answer: the browser's fetch answers between frames
+    // (catwalk_probe_answered), and the answer is passed on from the network's queue like the
+    // desktop's.
+    static int nextId = 0;
+    const int id = ++nextId;
+    PageFetches()[id] = request;
+    FetchProbePage(id, uri.c_str(), static_cast<int>(FetchTimeoutMs().load()));
+    return request;
+#endif
     PostAfter(std::chrono::seconds(0), [request, uri] {
         request->succeeded = PageAnswers(uri);
         request->done = true;
@@ -134,6 +174,19 @@ void DesktopOpenSettings() {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+extern "C" EMSCRIPTEN_KEEPALIVE void catwalk_probe_answered(int id, int answered) {
+    auto found = PageFetches().find(id);
+    if (found == PageFetches().end()) return;
+    std::shared_ptr<PageRequest> request = std::move(found->second);
+    PageFetches().erase(found);
+    PostAfter(std::chrono::seconds(0), [request, answered] {
+        request->succeeded = answered != 0;
+        request->done = true;
+    });
+}
+#endif
+
 NetworkReachability Network::Reachability() {
     if (ReachabilityFn fn = Hook(ReachabilityHook())) return fn();
     // The system is asked at most once a second of wall time: a headless game, whose clock
@@ -157,6 +210,12 @@ std::shared_ptr<PageRequest> Network::FetchPage(const std::string& uri) {
 }
 
 NetworkReachability DesktopReachability() {
+#ifdef __EMSCRIPTEN__
+    // A page sees no routing table: the browser says whether it is on a network.
+    return EM_ASM_INT({ return navigator.onLine ? 1 : 0; })
+               ? NetworkReachability::ReachableViaLocalAreaNetwork
+               : NetworkReachability::NotReachable;
+#endif
     return DesktopReachability(kRouteTable, UpInterfaces());
 }
 

@@ -1,6 +1,8 @@
 // The desktop's notification service: one Notify call of the freedesktop notification interface
 // on the session bus, through libdbus. Nothing is formatted into a command or a message text:
-// the title and text travel as D-Bus string arguments.
+// the title and text travel as D-Bus string arguments. A browser page has no session bus: it
+// shows the browser's notification instead, when the player allowed the site to.
+#ifndef __EMSCRIPTEN__
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -113,3 +115,35 @@ bool ShowDesktopNotification(const std::string& appName, const std::string& titl
 }
 
 }  // namespace sdk
+
+#else  // __EMSCRIPTEN__
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "sdk/notifications/local_notifications.h"
+
+namespace sdk {
+
+namespace {
+
+// The texts reach the browser as strings, never as code.
+EM_JS(int, ShowBrowserNotification, (const char* title, const char* text), {
+    if (typeof Notification == 'undefined' || Notification.permission != 'granted') return 0;
+    new Notification(UTF8ToString(title), {body : UTF8ToString(text)});
+    return 1;
+});
+
+}  // namespace
+
+bool ShowDesktopNotification(const std::string&, const std::string& title, const std::string& text,
+                             const std::string&, int, std::string* error) {
+    const bool shown = ShowBrowserNotification(title.c_str(), text.c_str()) != 0;
+    if (!shown && error) *error = "the page may not show notifications";
+    return shown;
+}
+
+}  // namespace sdk
+
+#endif  // __EMSCRIPTEN__

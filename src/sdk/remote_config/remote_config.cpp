@@ -266,6 +266,12 @@ void RemoteConfigClient::AddOnConfigUpdateListener(UpdateHandler handler) {
     std::lock_guard lock(state_->streamMutex);
     state_->handler = std::move(handler);
     if (state_->streamThread.joinable()) return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // The stream holds a thread of its own, which a page without threads has not: the page's
+    // settings are those fetched at start.
+    engine::Log("RemoteConfig: no real-time updates in a build without threads");
+    return;
+#endif
     state_->streamStop = false;
     state_->streamThread = std::thread([state = state_] { state->RunStream(); });
 }
