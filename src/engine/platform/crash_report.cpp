@@ -21,8 +21,10 @@ constexpr size_t kMaxHeaderBytes = 8192;
 char reportPath[kMaxPathBytes];
 char reportHeader[kMaxHeaderBytes];
 size_t reportHeaderSize = 0;
+#ifndef __EMSCRIPTEN__
 // Room for the handler to run when the crash is a stack overflow.
 alignas(16) char handlerStack[64 * 1024];
+#endif
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
@@ -84,10 +86,13 @@ void InstallCrashReporter(const std::string& path, const std::string& header) {
     std::memcpy(reportHeader, header.data(), header.size());
     reportHeaderSize = header.size();
 
+#ifndef __EMSCRIPTEN__
+    // A page has no alternate signal stack (a crash there is a trap the browser reports).
     stack_t stack{};
     stack.ss_sp = handlerStack;
     stack.ss_size = sizeof handlerStack;
     sigaltstack(&stack, nullptr);
+#endif
     struct sigaction action {};
     action.sa_handler = OnFatalSignal;
     action.sa_flags = SA_RESETHAND | SA_ONSTACK;
