@@ -24,6 +24,10 @@ bool IsFolder(const fs::path& path) {
 
 ShippedFiles FindShippedFiles(const std::string& executable) {
     ShippedFiles found;
+#ifdef __EMSCRIPTEN__
+    // The page's packed files hold the content and the font at the build tree's own paths.
+    return found;
+#endif
     fs::path binary = Canonical(executable);
     if (binary.parent_path() == Canonical(CATWALK_BUILD_DIR)) return found;
     // <prefix>/<bindir>/catwalk-crown beside <prefix>/<datadir>/catwalk-crown, then the prefix

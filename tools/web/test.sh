@@ -10,7 +10,9 @@ if [ ! -f build-web/catwalk-crown.html ]; then
 fi
 # What cannot apply to a WebAssembly program without threads under node: the tests of work on
 # other threads, of flock() between two holders (a stub that always succeeds there), of
-# stderr moved onto a file (node's console keeps it), and of the machine's time zone.
+# stderr moved onto a file (node's console keeps it), of the machine's time zone, of the
+# crash report a fatal signal writes (a page has no signals; a crash there is a trap), and of
+# the desktop's state folder (a page keeps its log with the profile).
 not_here=(
   Log.CaptureTakesLinesFromManyThreads
   WorkerQueueTest.ScriptsRunTheSameOnAThreadAndDrained
@@ -19,6 +21,9 @@ not_here=(
   DataLock.OneHolderAtATime
   Log.TheConsoleCanShowOnlyWarningsAndErrorsWhileTheFileKeepsEveryLine
   WallClock.SystemClockReadsLocalTime
+  CrashReportTest.AFatalSignalWritesTheHeaderTheSignalAndTheLogsLastLines
+  CrashReportTest.TheReportHoldsTheLogsNewestLinesFromALineStart
+  PlatformTest.TheStateDirectoryFollowsXdgUnlessTheDataDirectoryWasChosen
 )
 if [ -f build-web/tests/engine_tests.js ]; then
   echo "Engine tests under node (build-web/tests/engine_tests.js; ${#not_here[@]} left out)"

@@ -245,7 +245,12 @@ const std::string& StateDirectory() {
     const std::string& data = DataDirectory();
     std::lock_guard lock(dataDirMutex);
     if (!stateDirReady) {
+#ifdef __EMSCRIPTEN__
+        // A page keeps one folder in the browser's storage, the profile's: the log goes there.
+        stateDir = data;
+#else
         stateDir = dataDirChosen ? data : XdgDirectory("XDG_STATE_HOME", ".local/state");
+#endif
         if (stateDir != data) MakeDirectories(stateDir);
         stateDirReady = true;
     }
