@@ -280,13 +280,18 @@ engine::Routine QueenEventManager::AdvancePlayer() {
         if (player) player->transform().SetParent(&piece->transform(), true);
     }
 
-    // The whole move goes on record at once: rank, banked stars, the milestone's name tag, and
-    // the waiting stars used up (the wallet's spend saves it).
+    // The whole move goes on record at once: rank, the milestone's name tag, and the waiting
+    // stars banked (or, at the queen's fresh start, used up) by the wallet, which saves it.
     const bool congrats = IsMilestone(target);
     u.currentRank = target;
-    if (!restart) u.currentStar = banked;
     if (congrats) AwardNameTag();
-    if (gameManager) gameManager->GetWallet().Spend(Currency::Star, stars, {});
+    if (gameManager) {
+        Wallet& wallet = gameManager->GetWallet();
+        if (restart)
+            wallet.Spend(Currency::Star, stars, {});
+        else
+            wallet.BankStars(stars);
+    }
     movedTo = target;
     MovePlayer(StandPosition(target, *queenEventData), congrats, target);
 }

@@ -52,6 +52,15 @@ bool Wallet::Spend(Currency currency, double amount, std::string_view itemName) 
     return true;
 }
 
+bool Wallet::BankStars(int stars) {
+    if (profile_.newStar < stars) return false;
+    profile_.newStar -= stars;
+    profile_.currentStar += stars;
+    if (save_) save_();
+    Changed(Currency::Star, -stars, {});
+    return true;
+}
+
 void Wallet::Reserve(double amount) {
     reserved_ += amount;
     profile_.rubyInFlight += static_cast<float>(amount);

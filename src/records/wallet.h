@@ -44,6 +44,9 @@ class Wallet {
     void Earn(Currency currency, double amount, std::string_view source);
     // Takes `amount` when the balance covers it and returns true; otherwise changes nothing.
     bool Spend(Currency currency, double amount, std::string_view itemName);
+    // The queen road's move: takes `stars` waiting stars (newStar) into the road's bank
+    // (currentStar) in one save, when the waiting stars cover them; otherwise changes nothing.
+    bool BankStars(int stars);
 
     // [SECTION] Deliveries (rubies only)
 

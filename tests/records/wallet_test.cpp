@@ -92,6 +92,22 @@ TEST_F(WalletTest, EarningAndSpendingSaveOnceReportRubiesAndTellTheListeners) {
     }
 }
 
+TEST_F(WalletTest, BankingStarsMovesTheWaitingOnesToTheRoadInOneSaveOrNotAtAll) {
+    profile.newStar = 27;
+    profile.currentStar = 100;
+    EXPECT_FALSE(wallet.BankStars(28)) << "more than are waiting";
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(changes.empty());
+    ASSERT_TRUE(wallet.BankStars(27));
+    EXPECT_EQ(profile.newStar, 0);
+    EXPECT_EQ(profile.currentStar, 127);
+    EXPECT_EQ(saves, 1);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].currency, Currency::Star);
+    EXPECT_EQ(changes[0].change, -27);
+    EXPECT_TRUE(CurrencyEvents().empty()) << "stars have no analytics currency event";
+}
+
 TEST_F(WalletTest, ADeliveryIsOnRecordAtOnceAndInTheWalletWithItsLastPiece) {
     profile.currentRuby = 5;
     wallet.BeginDelivery(30, "levelCompleted");
