@@ -231,11 +231,10 @@ void BuildNativePanel() {
     }
     traveling->nativeUI = panel;
     // Home: under the battle count, clear of the side buttons; in play, over the left of the
-    // item cards; in the wardrobe at the top; on the rank road over the road, above the ruby
-    // counter and the home button, clear of the medals.
+    // item cards; in the wardrobe and on the rank road, at the top.
     traveling->homeWayPoint = {{0, 548, 0}, {-222, -612, 0}};
     traveling->customizeWayPoint = {{0, 700, 0}};
-    traveling->queenEventWayPoint = {{0, -430, 0}};
+    traveling->queenEventWayPoint = {{0, 700, 0}};
 
     // Hidden until a scene shows it; the handler, on the canvas, loads ads meanwhile.
     panel->SetActive(false);
